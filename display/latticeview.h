@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// Where the cells lie in the client area: margins of a twentieth of the
+// client size, and cells as wide and high as the space between them allows.
+struct GridGeometry {
+    std::uint32_t marginX;
+    std::uint32_t marginY;
+    std::uint32_t cellWidth;
+    std::uint32_t cellHeight;
+};
+GridGeometry computeGridGeometry(std::uint32_t clientWidth, std::uint32_t clientHeight,
+                                 std::uint32_t columns, std::uint32_t rows);
+
+// One whole frame into the back buffer: black background, the overlay with
+// the last clicked cell, and the lattice, 1 red and 0 blue.
+void drawScene();
+void drawGrid();
+
+// Asks for an RGBA, double-buffered OpenGL surface with a 16-bit depth buffer.
+void setupPixelFormat(DeviceContext dc);

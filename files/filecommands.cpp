@@ -1,0 +1,68 @@
+#include "files/filecommands.h"
+
+#include <fstream>
+
+#include "files/latticefile.h"
+
+FileDialogRecord fileDialogRecord;
+
+namespace {
+
+char saveTitleBuffer[kFileNameBufferSize];
+char openTitleBuffer[kFileNameBufferSize];
+
+void prepareChooser(WindowHandle owner, char* fileName, char* titleBuffer, std::uint32_t flags)
+{
+    fileDialogRecord.owner = owner;
+    fileDialogRecord.file = fileName;
+    fileDialogRecord.fileTitle = titleBuffer;
+    fileDialogRecord.flags = flags;
+}
+
+}  // namespace
+
+void initFileDialogs(WindowHandle owner)
+{
+    fileDialogRecord = FileDialogRecord{};
+    fileDialogRecord.owner = owner;
+    fileDialogRecord.filter = "SPN Files (*.SPN)\0*.spn\0";
+    fileDialogRecord.filterIndex = 0;
+    fileDialogRecord.maxFile = kFileNameBufferSize;
+    fileDialogRecord.maxFileTitle = kFileNameBufferSize;
+    fileDialogRecord.flags = 0;
+    fileDialogRecord.defaultExtension = "spn";
+}
+
+bool chooseSaveFile(WindowHandle owner, char* fileName)
+{
+    prepareChooser(owner, fileName, saveTitleBuffer, kChooserOverwritePrompt);
+    return platformGetSaveFileName(fileDialogRecord);
+}
+
+bool chooseOpenFile(WindowHandle owner, char* fileName)
+{
+    prepareChooser(owner, fileName, openTitleBuffer, kChooserHideReadOnly | kChooserCreatePrompt);
+    return platformGetOpenFileName(fileDialogRecord);
+}
+
+void saveLatticeFile(WindowHandle owner, char* fileName, std::uint32_t width, std::uint32_t height,
+                     Lattice cells)
+{
+    if (!chooseSaveFile(owner, fileName))
+        return;
+    if (!writeLatticeFile(fileName, width, height, cells))
+        platformMessageBox(owner, "Blad zapisu pliku", fileName, MessageIcon::Error);
+}
+
+void openLatticeFile(WindowHandle owner, char* fileName)
+{
+    if (!chooseOpenFile(owner, fileName))
+        return;
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file) {
+        platformMessageBox(owner, "Blad otwarcia pliku", fileName, MessageIcon::None);
+        return;
+    }
+    if (readLatticeFile(file) == ReadResult::SizeRefused)
+        platformMessageBox(owner, "Nieprawidlowy rozmiar sieci", fileName, MessageIcon::Error);
+}

@@ -1,0 +1,207 @@
+#include "files/latticefile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/simulationstate.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr std::size_t kHeaderLineLimit = 1023;
+
+bool writeAll(std::FILE* file, const char* data, std::size_t size)
+{
+    return std::fwrite(data, 1, size, file) == size;
+}
+
+bool writeLatticeText(std::FILE* file, std::uint32_t width, std::uint32_t height, Lattice cells)
+{
+    char header[64];
+    const int headerLength = std::snprintf(header, sizeof header, "W = %lu, H = %lu\r\n",
+                                           static_cast<unsigned long>(width),
+                                           static_cast<unsigned long>(height));
+    if (!writeAll(file, header, static_cast<std::size_t>(headerLength)))
+        return false;
+    std::vector<char> line(std::size_t(width) * 2 + 2);
+    for (std::uint32_t j = height; j-- > 0;) {
+        char* out = line.data();
+        for (std::uint32_t i = 0; i < width; ++i) {
+            *out++ = cells[i][j] ? '1' : '0';
+            *out++ = ' ';
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+        if (!writeAll(file, line.data(), line.size()))
+            return false;
+    }
+    return std::fflush(file) == 0;
+}
+
+bool isSpace(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+// The first line without its line end (LF or CR LF). False when 1024 or more
+// characters stand before the line end: the first 1023 are kept.
+bool readHeaderLine(std::streambuf& in, std::string& line)
+{
+    using Traits = std::streambuf::traits_type;
+    for (;;) {
+        const int c = in.sgetc();
+        if (c == Traits::eof())
+            return true;
+        if (c == '\n') {
+            in.sbumpc();
+            return true;
+        }
+        if (line.size() == kHeaderLineLimit) {
+            if (c == '\r') {
+                in.sbumpc();
+                if (in.sgetc() == '\n') {
+                    in.sbumpc();
+                    return true;
+                }
+            }
+            return false;
+        }
+        line.push_back(static_cast<char>(in.sbumpc()));
+    }
+}
+
+// A "%d" conversion in the manner of sscanf: white space, an optional sign,
+// decimal digits. The value saturates far beyond 32 bits, so an overlong
+// number still reads as one outside any lattice bound.
+bool scanNumber(const char*& p, std::int64_t& value)
+{
+    while (isSpace(static_cast<unsigned char>(*p)))
+        ++p;
+    const char* q = p;
+    const bool negative = *q == '-';
+    if (*q == '-' || *q == '+')
+        ++q;
+    if (!isDigit(static_cast<unsigned char>(*q)))
+        return false;
+    std::int64_t magnitude = 0;
+    for (; isDigit(static_cast<unsigned char>(*q)); ++q)
+        if (magnitude < (std::int64_t(1) << 40))
+            magnitude = magnitude * 10 + (*q - '0');
+    value = negative ? -magnitude : magnitude;
+    p = q;
+    return true;
+}
+
+// Matches the line against "W = %d, H = %d" by the rules of sscanf; each
+// number read replaces its start value, and matching stops at the first place
+// where the line departs from the pattern.
+void parseHeader(const std::string& line, std::int64_t& fileWidth, std::int64_t& fileHeight)
+{
+    const char* p = line.c_str();
+    std::int64_t* targets[] = {&fileWidth, &fileHeight};
+    int next = 0;
+    for (const char* f = "W = %d, H = %d"; *f; ++f) {
+        if (*f == ' ') {
+            while (isSpace(static_cast<unsigned char>(*p)))
+                ++p;
+        } else if (*f == '%') {
+            ++f;
+            if (!scanNumber(p, *targets[next++]))
+                return;
+        } else if (*p == *f) {
+            ++p;
+        } else {
+            return;
+        }
+    }
+}
+
+// Extracts the next value as a signed 32-bit integer after any white space,
+// as a formatted stream read does; false at the end of the data, at text that
+// is not a number, or at a number beyond 32 bits.
+bool extractValue(std::streambuf& in, bool& nonzero)
+{
+    using Traits = std::streambuf::traits_type;
+    int c = in.sgetc();
+    while (c != Traits::eof() && isSpace(c))
+        c = in.snextc();
+    bool negative = false;
+    if (c == '-' || c == '+') {
+        negative = c == '-';
+        c = in.snextc();
+    }
+    if (c == Traits::eof() || !isDigit(c))
+        return false;
+    const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
+    std::uint64_t magnitude = 0;
+    bool overflow = false;
+    for (; c != Traits::eof() && isDigit(c); c = in.snextc()) {
+        magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
+        if (magnitude > limit) {
+            overflow = true;
+            magnitude = limit;
+        }
+    }
+    nonzero = magnitude != 0;
+    return !overflow;
+}
+
+}  // namespace
+
+bool writeLatticeFile(const char* path, std::uint32_t width, std::uint32_t height, Lattice cells)
+{
+    // A device or a pipe takes the text in place; there is nothing to replace.
+    if (platformIsSpecialFile(path)) {
+        std::FILE* device = std::fopen(path, "wb");
+        if (!device)
+            return false;
+        const bool written = writeLatticeText(device, width, height, cells);
+        return (std::fclose(device) == 0) && written;
+    }
+    std::string temporaryPath;
+    std::FILE* file = platformCreateFileBeside(path, temporaryPath);
+    if (!file)
+        return false;
+    bool written = writeLatticeText(file, width, height, cells) && platformSyncFile(file);
+    written = (std::fclose(file) == 0) && written;
+    if (written && platformReplaceFile(temporaryPath.c_str(), path))
+        return true;
+    std::remove(temporaryPath.c_str());
+    return false;
+}
+
+ReadResult readLatticeFile(std::istream& stream)
+{
+    std::streambuf& in = *stream.rdbuf();
+    std::string line;
+    const bool valuesFollow = readHeaderLine(in, line);
+
+    std::int64_t fileWidth = state.width;
+    std::int64_t fileHeight = state.height;
+    parseHeader(line, fileWidth, fileHeight);
+    if (!resizeLattice(fileWidth, fileHeight))
+        return ReadResult::SizeRefused;
+    if (!valuesFollow)
+        return ReadResult::Read;
+
+    const std::uint32_t width = state.width;
+    const std::uint32_t height = state.height;
+    std::uint32_t i = 0;
+    std::uint32_t j = 0;
+    bool nonzero = false;
+    while (extractValue(in, nonzero)) {
+        if (i >= width) {
+            i = 0;
+            ++j;
+        }
+        if (j >= height)
+            break;
+        state.cells[i][height - 1 - j] = nonzero ? 1 : 0;
+        ++i;
+    }
+    return ReadResult::Read;
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <istream>
+
+#include "model/lattice.h"
+
+// Writes the ".spn" text of a W x H lattice to path: the header line
+// "W = <W>, H = <H>", then the rows from the top down, each cell as "0 " or
+// "1 ", every line ended by CR LF. The bytes go to a new file beside the
+// target that replaces it only once all of them are on disk, so a failure
+// leaves an existing file as it was. False when the file could not be written.
+bool writeLatticeFile(const char* path, std::uint32_t width, std::uint32_t height, Lattice cells);
+
+enum class ReadResult { Read, SizeRefused };
+
+// Reads a ".spn" stream into `state`: the header may change the size (the
+// lattice is then replaced by zeros), then the values fill the cells from the
+// top row down. A header size outside the lattice bounds, or one that cannot
+// be allocated, changes nothing, reads no value and returns SizeRefused.
+ReadResult readLatticeFile(std::istream& stream);

@@ -1,0 +1,55 @@
+#include "model/lattice.h"
+
+#include <cstring>
+#include <new>
+
+#include "model/random.h"
+
+bool latticeSizeAllowed(std::int64_t width, std::int64_t height)
+{
+    return width >= 1 && height >= 1 && width <= kMaxLatticeSide && height <= kMaxLatticeSide &&
+           width * height <= kMaxLatticeCells;
+}
+
+Lattice createLattice(std::int64_t width, std::int64_t height, std::uint8_t value)
+{
+    if (!latticeSizeAllowed(width, height))
+        return nullptr;
+    const auto columns = static_cast<std::size_t>(width);
+    const auto rows = static_cast<std::size_t>(height);
+    Lattice lattice = new (std::nothrow) std::uint8_t*[columns];
+    if (!lattice)
+        return nullptr;
+    auto* block = new (std::nothrow) std::uint8_t[columns * rows];
+    if (!block) {
+        delete[] lattice;
+        return nullptr;
+    }
+    std::memset(block, value, columns * rows);
+    for (std::size_t i = 0; i < columns; ++i)
+        lattice[i] = block + i * rows;
+    return lattice;
+}
+
+void destroyLattice(Lattice lattice)
+{
+    if (!lattice)
+        return;
+    delete[] lattice[0];
+    delete[] lattice;
+}
+
+void clearLattice(Lattice lattice, std::uint32_t width, std::uint32_t height)
+{
+    std::memset(lattice[0], 0, std::size_t(width) * height);
+}
+
+void fillRandom(Lattice lattice, std::uint32_t width, std::uint32_t height, float probOne,
+                std::uint32_t& generatorState)
+{
+    const double threshold = probOne;
+    std::uint8_t* cell = lattice[0];
+    const std::size_t count = std::size_t(width) * height;
+    for (std::size_t k = 0; k < count; ++k)
+        cell[k] = nextRandom(generatorState) / 32767.0 < threshold ? 1 : 0;
+}

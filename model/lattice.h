@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+
+// W column arrays of H one-byte cells: cells[i][j] is column i from the left
+// and row j from the bottom. The columns lie one after another in a single
+// block, so cells[0] is the start of all W x H cells, column by column.
+using Lattice = std::uint8_t**;
+
+// Largest side and largest cell count a lattice may have. The site choice
+// multiplies a draw of up to 32767 by W - 1 in 32 bits, which stays exact up
+// to a side of 131077.
+constexpr std::int64_t kMaxLatticeSide = 131077;
+constexpr std::int64_t kMaxLatticeCells = 16777216;
+
+bool latticeSizeAllowed(std::int64_t width, std::int64_t height);
+
+// Returns a lattice with every cell set to value, or nullptr when the size is
+// outside the bounds or the memory cannot be had.
+Lattice createLattice(std::int64_t width, std::int64_t height, std::uint8_t value);
+void destroyLattice(Lattice lattice);
+void clearLattice(Lattice lattice, std::uint32_t width, std::uint32_t height);
+
+// The fill of randomFill on any lattice and generator state.
+void fillRandom(Lattice lattice, std::uint32_t width, std::uint32_t height, float probOne,
+                std::uint32_t& generatorState);

@@ -1,0 +1,48 @@
+#include "model/persuasion.h"
+
+#include "model/random.h"
+#include "model/simulationstate.h"
+
+namespace {
+
+// Sets the cells of the 3 x 3 block around (ci, cj) that lie inside the lattice.
+void imposeOnBlock(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t ci,
+                   std::uint32_t cj, std::uint8_t value)
+{
+    const std::uint32_t iFirst = ci > 0 ? ci - 1 : 0;
+    const std::uint32_t iLast = ci + 1 < width ? ci + 1 : width - 1;
+    const std::uint32_t jFirst = cj > 0 ? cj - 1 : 0;
+    const std::uint32_t jLast = cj + 1 < height ? cj + 1 : height - 1;
+    for (std::uint32_t i = iFirst; i <= iLast; ++i)
+        for (std::uint32_t j = jFirst; j <= jLast; ++j)
+            cells[i][j] = value;
+}
+
+}  // namespace
+
+void persuasionStep(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t i,
+                    std::uint32_t j, std::uint32_t& generatorState)
+{
+    const bool vertical = nextRandom(generatorState) & 1;
+    std::uint32_t pi = i;
+    std::uint32_t pj = j;
+    if (vertical) {
+        if (height == 1)
+            return;
+        pj = j != height - 1 ? j + 1 : j - 1;
+    } else {
+        if (width == 1)
+            return;
+        pi = i != width - 1 ? i + 1 : i - 1;
+    }
+    const std::uint8_t value = cells[i][j];
+    if (value != cells[pi][pj])
+        return;
+    imposeOnBlock(cells, width, height, i, j, value);
+    imposeOnBlock(cells, width, height, pi, pj, value);
+}
+
+void persuasionStep(std::uint32_t i, std::uint32_t j)
+{
+    persuasionStep(state.cells, state.width, state.height, i, j, randomState);
+}

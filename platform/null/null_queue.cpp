@@ -1,0 +1,133 @@
+// Headless backend: the message queue and its dispatch to the program's handlers.
+#include <cstring>
+
+#include "platform/null/null_platform.h"
+#include "shell/events.h"
+
+WindowHandle nullMainWindow();
+WindowHandle nullDialog();
+
+namespace {
+
+NullMessage messageOf(const PlatformMessage& message)
+{
+    NullMessage held;
+    std::memcpy(&held, message.native, sizeof held);
+    return held;
+}
+
+bool forDialog(NullMessage::Kind kind)
+{
+    using Kind = NullMessage::Kind;
+    return kind == Kind::Command || kind == Kind::Type || kind == Kind::Escape ||
+           kind == Kind::EnterInField;
+}
+
+// The main window closes: the dialog it owns goes first, then the window itself.
+void destroyMainWindow()
+{
+    NullPlatform& platform = nullPlatform();
+    platform.dialogExists = false;
+    platform.mainWindowExists = false;
+    onMainWindowDestroy();
+}
+
+}  // namespace
+
+static_assert(sizeof(NullMessage) <= sizeof(PlatformMessage::native), "a message fits the record");
+
+void queueMessage(const NullMessage& message) { nullPlatform().queue.push_back(message); }
+
+void queueLeftPress(std::uint32_t x, std::uint32_t y)
+{
+    queueMessage({NullMessage::Kind::LeftPress, x, y});
+}
+
+void queueCommand(unsigned id) { queueMessage({NullMessage::Kind::Command, id}); }
+
+void queueTyping(int fieldId, const std::string& text)
+{
+    NullMessage message{NullMessage::Kind::Type, static_cast<std::uint32_t>(fieldId)};
+    text.copy(message.text, sizeof message.text - 1);
+    queueMessage(message);
+}
+
+void queueClose() { queueMessage({NullMessage::Kind::Close}); }
+
+bool platformPeekMessage(PlatformMessage& message)
+{
+    NullPlatform& platform = nullPlatform();
+    if (platform.queue.empty()) {
+        ++platform.idlePolls;
+        if (platform.onIdle)
+            platform.onIdle();
+        else if (platform.idlePolls >= platform.idleLimit)
+            platformPostQuit(125);
+        return false;
+    }
+    const NullMessage next = platform.queue.front();
+    platform.queue.pop_front();
+    message = PlatformMessage{};
+    message.quit = next.kind == NullMessage::Kind::Quit;
+    message.exitCode = static_cast<int>(next.a);
+    std::memcpy(message.native, &next, sizeof next);
+    return true;
+}
+
+bool platformIsDialogMessage(WindowHandle dialog, PlatformMessage& message)
+{
+    NullPlatform& platform = nullPlatform();
+    const NullMessage held = messageOf(message);
+    if (!forDialog(held.kind))
+        return false;
+    if (dialog != nullDialog() || !platform.dialogExists)
+        return true;
+    switch (held.kind) {
+    case NullMessage::Kind::Command:
+        onDialogCommand(dialog, held.a);
+        break;
+    case NullMessage::Kind::Type:
+        platform.dialogItems[static_cast<int>(held.a)] = held.text;
+        onDialogCommand(dialog, held.a);
+        break;
+    case NullMessage::Kind::Escape:
+        onDialogCommand(dialog, 2);
+        break;
+    default:
+        onDialogCommand(dialog, 1);
+        break;
+    }
+    return true;
+}
+
+void platformDispatchMessage(PlatformMessage& message)
+{
+    NullPlatform& platform = nullPlatform();
+    const NullMessage held = messageOf(message);
+    if (!platform.mainWindowExists)
+        return;
+    switch (held.kind) {
+    case NullMessage::Kind::LeftPress:
+        onMainWindowLeftPress(held.a, held.b);
+        break;
+    case NullMessage::Kind::Size:
+        platform.clientWidth = held.a;
+        platform.clientHeight = held.b;
+        onMainWindowSize(held.a, held.b);
+        break;
+    case NullMessage::Kind::Paint:
+        onMainWindowPaint(nullMainWindow());
+        break;
+    case NullMessage::Kind::Close:
+        destroyMainWindow();
+        break;
+    default:
+        break;
+    }
+}
+
+void platformPostQuit(int exitCode)
+{
+    nullPlatform().calls.push_back("PostQuit " + std::to_string(exitCode));
+    queueMessage({NullMessage::Kind::Quit, static_cast<std::uint32_t>(exitCode)});
+}

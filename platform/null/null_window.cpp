@@ -1,0 +1,86 @@
+// Headless backend: windows, dialog items and the platform's state.
+#include "platform/null/null_platform.h"
+#include "shell/events.h"
+
+struct PlatformWindow {
+    const char* name;
+};
+
+namespace {
+
+PlatformWindow mainWindow{"Model Vellomar"};
+PlatformWindow dialogWindow{"Parametry"};
+NullPlatform platform;
+
+}  // namespace
+
+WindowHandle nullMainWindow() { return &mainWindow; }
+WindowHandle nullDialog() { return &dialogWindow; }
+
+NullPlatform& nullPlatform() { return platform; }
+
+void resetNullDeviceContext();
+
+void resetNullPlatform()
+{
+    platform = NullPlatform{};
+    resetNullDeviceContext();
+}
+
+bool platformRegisterMainWindowClass()
+{
+    platform.calls.push_back("RegisterClass");
+    return !platform.refuseClassRegistration;
+}
+
+WindowHandle platformCreateMainWindow()
+{
+    platform.calls.push_back("CreateMainWindow");
+    if (platform.refuseMainWindow)
+        return nullptr;
+    platform.mainWindowExists = true;
+    onMainWindowCreate(&mainWindow);
+    onMainWindowSize(platform.clientWidth, platform.clientHeight);
+    return &mainWindow;
+}
+
+void platformShowMainWindow(WindowHandle window, int showCommand)
+{
+    platform.calls.push_back("ShowMainWindow");
+    platform.showCommand = showCommand;
+    onMainWindowPaint(window);
+}
+
+WindowHandle platformCreateControlDialog(WindowHandle owner)
+{
+    platform.calls.push_back("CreateDialog");
+    if (platform.refuseDialog || owner != &mainWindow)
+        return nullptr;
+    platform.dialogExists = true;
+    onDialogInit(&dialogWindow);
+    return &dialogWindow;
+}
+
+void platformSetDialogItemText(WindowHandle dialog, int id, const char* text)
+{
+    if (dialog != &dialogWindow || !platform.dialogExists)
+        return;
+    platform.dialogItems[id] = text;
+    // An edit field tells its dialog of every change of its text.
+    onDialogCommand(dialog, static_cast<unsigned>(id));
+}
+
+void platformGetDialogItemText(WindowHandle dialog, int id, char* buffer, int bufferSize)
+{
+    if (bufferSize <= 0)
+        return;
+    const std::string text = dialog == &dialogWindow ? platform.dialogItems[id] : std::string();
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(bufferSize - 1));
+    text.copy(buffer, length);
+    buffer[length] = '\0';
+}
+
+void platformValidateWindow(WindowHandle window)
+{
+    platform.calls.push_back(window == &mainWindow ? "ValidateMainWindow" : "ValidateOther");
+}

@@ -1,0 +1,159 @@
+#pragma once
+// The platform seam: every operation the program needs from the window system,
+// the file choosers, the counter, OpenGL context handling and the file system,
+// grouped by area. Neutral code (model/, files/, display/, shell/) calls only
+// these. Each backend under platform/ implements them all and reports its
+// window and dialog events up through shell/events.h.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct PlatformWindow;
+struct PlatformDeviceContext;
+struct PlatformGlContext;
+struct PlatformFont;
+using WindowHandle = PlatformWindow*;
+using DeviceContext = PlatformDeviceContext*;
+using GlContext = PlatformGlContext*;
+using FontHandle = PlatformFont*;
+
+// One message taken from the queue. The backend keeps its own record of it in
+// `native`; the loop only needs to tell the quit message and its exit code.
+struct PlatformMessage {
+    bool quit = false;
+    int exitCode = 0;
+    alignas(8) unsigned char native[64] = {};
+};
+
+// --- windows and dialog ---------------------------------------------------
+
+// Registers the main window class; false when that is refused.
+bool platformRegisterMainWindowClass();
+// Creates the main window "Model Vellomar", 480 x 480 at (100, 100), not
+// resizable. onMainWindowCreate runs inside this call. nullptr on failure.
+WindowHandle platformCreateMainWindow();
+// Shows the main window with the given show command and has it painted once.
+void platformShowMainWindow(WindowHandle window, int showCommand);
+// Creates the "Parametry" dialog owned by `owner`; onDialogInit runs inside
+// this call, before the dialog is first shown. nullptr on failure.
+WindowHandle platformCreateControlDialog(WindowHandle owner);
+void platformSetDialogItemText(WindowHandle dialog, int id, const char* text);
+// Copies at most bufferSize - 1 characters of the item's text and a NUL.
+void platformGetDialogItemText(WindowHandle dialog, int id, char* buffer, int bufferSize);
+// Marks the whole client area of the window as up to date.
+void platformValidateWindow(WindowHandle window);
+
+// --- message queue --------------------------------------------------------
+
+// Takes the next waiting message for any window of the thread without waiting;
+// false when none waits.
+bool platformPeekMessage(PlatformMessage& message);
+// Offers the message to the dialog's keyboard handling; true when consumed.
+bool platformIsDialogMessage(WindowHandle dialog, PlatformMessage& message);
+// Translates key messages into characters and delivers the message.
+void platformDispatchMessage(PlatformMessage& message);
+// Queues the quit message with the given exit code.
+void platformPostQuit(int exitCode);
+
+// --- choosers and message box ---------------------------------------------
+
+enum class MessageIcon { None, Error };
+// A modal message with one OK button.
+void platformMessageBox(WindowHandle owner, const char* text, const char* caption, MessageIcon icon);
+
+constexpr std::uint32_t kChooserOverwritePrompt = 0x0002;
+constexpr std::uint32_t kChooserHideReadOnly = 0x0004;
+constexpr std::uint32_t kChooserCreatePrompt = 0x2000;
+
+// The shared record of the Save As and Open choosers.
+struct FileDialogRecord {
+    WindowHandle owner = nullptr;
+    // Pairs of description and pattern, each closed by a NUL, the list by a second NUL.
+    const char* filter = nullptr;
+    std::uint32_t filterIndex = 0;
+    // The caller's buffer: the initial name on entry, the chosen full path after a confirmed choice.
+    char* file = nullptr;
+    std::uint32_t maxFile = 0;
+    // The chosen name without its folder.
+    char* fileTitle = nullptr;
+    std::uint32_t maxFileTitle = 0;
+    std::uint32_t flags = 0;
+    // Appended after a dot to a name typed without an extension.
+    const char* defaultExtension = nullptr;
+};
+// Modal choosers; true when the user confirmed a name, which then stands in record.file.
+bool platformGetSaveFileName(FileDialogRecord& record);
+bool platformGetOpenFileName(FileDialogRecord& record);
+
+// --- high-resolution counter ----------------------------------------------
+
+// Counts per second; false when the frequency cannot be read.
+bool platformQueryCounterFrequency(std::int64_t& frequency);
+std::int64_t platformQueryCounter();
+
+// --- GL context and glyph lists -------------------------------------------
+
+// The surface a window needs for OpenGL drawing.
+struct PixelFormatRequest {
+    bool drawToWindow = true;
+    bool supportOpenGL = true;
+    bool doubleBuffer = true;
+    bool rgba = true;
+    std::uint8_t colorBits = 8;
+    std::uint8_t depthBits = 16;
+};
+
+// The font of the glyph lists, by the arguments of a GDI font.
+struct FontRequest {
+    int height = 0;
+    int width = 0;
+    int escapement = 0;
+    int orientation = 0;
+    int weight = 0;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    std::uint32_t charSet = 0;
+    std::uint32_t outputPrecision = 0;
+    std::uint32_t clipPrecision = 0;
+    std::uint32_t quality = 0;
+    std::uint32_t pitchAndFamily = 0;
+    const char* faceName = nullptr;
+};
+constexpr std::uint32_t kAnsiCharset = 0;
+constexpr std::uint32_t kSymbolCharset = 2;
+constexpr std::uint32_t kOutTtPrecis = 4;
+constexpr std::uint32_t kClipDefaultPrecis = 0;
+constexpr std::uint32_t kAntialiasedQuality = 4;
+constexpr int kBoldWeight = 700;
+
+DeviceContext platformGetDeviceContext(WindowHandle window);
+// Takes the closest format the platform has to the request, unchecked.
+void platformSetPixelFormat(DeviceContext dc, const PixelFormatRequest& request);
+GlContext platformCreateGlContext(DeviceContext dc);
+// Makes the context current on the thread; a null context releases it.
+void platformMakeCurrent(DeviceContext dc, GlContext context);
+void platformDeleteGlContext(GlContext context);
+void platformSwapBuffers(DeviceContext dc);
+// nullptr when the font cannot be made.
+FontHandle platformCreateFont(const FontRequest& request);
+// The font becomes the one the glyph lists are built from; null selects nothing.
+void platformSelectFont(DeviceContext dc, FontHandle font);
+// Lists listBase .. listBase + count - 1 draw the bitmaps of characters
+// first .. first + count - 1 of the selected font, each advancing the raster
+// position by the glyph's width. Needs a current GL context.
+void platformUseFontBitmaps(DeviceContext dc, std::uint32_t first, std::uint32_t count,
+                            std::uint32_t listBase);
+
+// --- files ----------------------------------------------------------------
+
+// Creates a new, empty file for writing in the folder of targetPath, under a
+// name no other file has; its path goes to createdPath. nullptr on failure.
+std::FILE* platformCreateFileBeside(const char* targetPath, std::string& createdPath);
+// Flushes the file's data through to the disk.
+bool platformSyncFile(std::FILE* file);
+// Renames sourcePath over targetPath in one step; false leaves both as they were.
+bool platformReplaceFile(const char* sourcePath, const char* targetPath);
+// True when the path names something that is not a plain file or folder
+// (a device, a pipe), which takes writes in place.
+bool platformIsSpecialFile(const char* path);

@@ -1,0 +1,88 @@
+#include "shell/cnumbers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+const char* skipSpace(const char* text)
+{
+    while (isSpace(*text))
+        ++text;
+    return text;
+}
+
+bool startsWithNoCase(const char* text, const char* word)
+{
+    for (; *word; ++text, ++word)
+        if ((*text | 0x20) != *word)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> leadingInteger(const char* text)
+{
+    const char* p = skipSpace(text);
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (*p < '0' || *p > '9')
+        return std::nullopt;
+    std::int64_t magnitude = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (magnitude < (std::int64_t(1) << 40))
+            magnitude = magnitude * 10 + (*p - '0');
+    return negative ? -magnitude : magnitude;
+}
+
+int cAtoi(const char* text)
+{
+    const auto value = leadingInteger(text);
+    return value ? static_cast<int>(static_cast<std::uint32_t>(*value)) : 0;
+}
+
+double cAtof(const char* text)
+{
+    const char* p = skipSpace(text);
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    double value = 0.0;
+    const char* end = p + std::strlen(p);
+    if (p[0] == '0' && (p[1] | 0x20) == 'x') {
+        if (std::from_chars(p + 2, end, value, std::chars_format::hex).ec != std::errc{})
+            value = 0.0;
+    } else if (startsWithNoCase(p, "inf")) {
+        value = HUGE_VAL;
+    } else if (startsWithNoCase(p, "nan")) {
+        value = std::nan("");
+    } else {
+        const auto result = std::from_chars(p, end, value, std::chars_format::general);
+        if (result.ec == std::errc::result_out_of_range)
+            value = std::find(p, result.ptr, '-') != result.ptr ? 0.0 : HUGE_VAL;
+        else if (result.ec != std::errc{})
+            value = 0.0;
+    }
+    return negative ? -value : value;
+}
+
+void formatInteger(char (&buffer)[50], long long value)
+{
+    std::snprintf(buffer, sizeof buffer, "%lld", value);
+}
+
+void formatTwoDecimals(char (&buffer)[50], double value)
+{
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::fixed, 2);
+    *result.ptr = '\0';
+}

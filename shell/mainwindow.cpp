@@ -1,0 +1,61 @@
+#include "shell/mainwindow.h"
+
+#include "display/latticeview.h"
+#include "files/filecommands.h"
+#include "model/simulationstate.h"
+#include "shell/events.h"
+#include "shell/program.h"
+
+bool cellUnderPointer(std::uint32_t x, std::uint32_t y, CellIndex& cell)
+{
+    const GridGeometry grid =
+        computeGridGeometry(state.clientWidth, state.clientHeight, state.width, state.height);
+    if (grid.cellWidth == 0 || grid.cellHeight == 0)
+        return false;
+    cell.i = (x - grid.marginX) / grid.cellWidth;
+    cell.j = (state.clientHeight - 1 - y - grid.marginY) / grid.cellHeight;
+    return true;
+}
+
+void onMainWindowCreate(WindowHandle window)
+{
+    deviceContext = platformGetDeviceContext(window);
+    setupPixelFormat(deviceContext);
+    glContext = platformCreateGlContext(deviceContext);
+    platformMakeCurrent(deviceContext, glContext);
+    initFileDialogs(window);
+}
+
+void onMainWindowDestroy()
+{
+    platformMakeCurrent(deviceContext, nullptr);
+    platformDeleteGlContext(glContext);
+    glContext = nullptr;
+    platformPostQuit(0);
+}
+
+void onMainWindowSize(std::uint32_t clientWidth, std::uint32_t clientHeight)
+{
+    state.clientWidth = clientWidth;
+    state.clientHeight = clientHeight;
+}
+
+void onMainWindowPaint(WindowHandle window)
+{
+    platformSwapBuffers(deviceContext);
+    platformValidateWindow(window);
+}
+
+void onMainWindowLeftPress(std::uint32_t x, std::uint32_t y)
+{
+    CellIndex cell;
+    if (cellUnderPointer(x, y, cell)) {
+        if (cell.i < state.width && cell.j < state.height) {
+            std::uint8_t& opinion = state.cells[cell.i][cell.j];
+            opinion = opinion == 0 ? 1 : 0;
+        }
+        state.lastCellI = static_cast<std::int32_t>(cell.i);
+        state.lastCellJ = static_cast<std::int32_t>(cell.j);
+    }
+    presentFrame();
+}

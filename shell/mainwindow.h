@@ -1,0 +1,11 @@
+#pragma once
+#include <cstdint>
+
+// The cell under a pointer at (x, y) from the top left of the client area, in
+// 32-bit unsigned arithmetic in which the margins wrap around. Empty when the
+// cells are narrower or lower than a pixel, so that no slot holds the pointer.
+struct CellIndex {
+    std::uint32_t i;
+    std::uint32_t j;
+};
+bool cellUnderPointer(std::uint32_t x, std::uint32_t y, CellIndex& cell);

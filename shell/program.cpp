@@ -1,0 +1,99 @@
+#include "shell/program.h"
+
+#include "display/fontmanager.h"
+#include "display/latticeview.h"
+#include "model/persuasion.h"
+#include "model/random.h"
+#include "model/simulationstate.h"
+#include "resources/resource.h"
+#include "shell/cnumbers.h"
+#include "shell/events.h"
+
+WindowHandle mainWindowHandle = nullptr;
+WindowHandle dialogHandle = nullptr;
+DeviceContext deviceContext = nullptr;
+GlContext glContext = nullptr;
+StepTimer* stepTimer = nullptr;
+
+namespace {
+
+constexpr const char* kProgramTitle = "Model Vellomar";
+
+int failStartUp(const char* text)
+{
+    platformMessageBox(nullptr, text, kProgramTitle, MessageIcon::Error);
+    return -1;
+}
+
+// Column or row of a step's site: draw x (side - 1) / 32767 in 32 bits, so the
+// last column or row comes up only for the draw 32767.
+std::uint32_t chooseCoordinate(std::uint32_t side)
+{
+    return (static_cast<std::uint32_t>(nextRandom()) * (side - 1)) / 32767u;
+}
+
+}  // namespace
+
+void presentFrame()
+{
+    drawScene();
+    platformSwapBuffers(deviceContext);
+    platformValidateWindow(mainWindowHandle);
+}
+
+void idlePass(float& timeAccumulator)
+{
+    if (!state.running)
+        return;
+    timeAccumulator = timeAccumulator + stepTimer->elapsedSeconds();
+    if (!(timeAccumulator >= state.stepInterval))
+        return;
+    timeAccumulator = 0;
+    const std::uint32_t i = chooseCoordinate(state.width);
+    const std::uint32_t j = chooseCoordinate(state.height);
+    persuasionStep(i, j);
+    // Counted in 32 bits that wrap, as the counter of a very long run must.
+    state.stepCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(state.stepCount) + 1u);
+    char fieldText[50];
+    formatInteger(fieldText, state.stepCount);
+    platformSetDialogItemText(dialogHandle, IDC_STEP_COUNT, fieldText);
+    presentFrame();
+}
+
+int vellomarMain(int showCommand)
+{
+    if (!platformRegisterMainWindowClass())
+        return failStartUp("Program wymaga Windows NT!");
+    mainWindowHandle = platformCreateMainWindow();
+    if (!mainWindowHandle)
+        return failStartUp("Nie mozna utworzyc okna programu");
+    platformShowMainWindow(mainWindowHandle, showCommand);
+    dialogHandle = platformCreateControlDialog(mainWindowHandle);
+    if (!dialogHandle)
+        return failStartUp("Nie mozna utworzyc okna Parametry");
+    fontBase = createRasterFont("Arial", 14, deviceContext);
+    state.cells = createLattice(state.width, state.height, 0);
+    float timeAccumulator = 0;
+    static StepTimer timer;
+    stepTimer = &timer;
+    stepTimer->start();
+    presentFrame();
+
+    PlatformMessage message;
+    for (;;) {
+        if (platformPeekMessage(message)) {
+            if (message.quit)
+                break;
+            if (platformIsDialogMessage(dialogHandle, message))
+                continue;
+            platformDispatchMessage(message);
+            continue;
+        }
+        idlePass(timeAccumulator);
+    }
+
+    deleteRasterFont(fontBase);
+    destroyLattice(state.cells);
+    state.cells = nullptr;
+    return message.exitCode;
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+// Wall-clock time on the high-resolution counter, for pacing the steps.
+struct StepTimer {
+    std::int64_t startCount = 0;
+    std::int64_t frequency = 0;
+    // Set when the counter's frequency could not be read: the timer then
+    // counts on the standard steady clock instead.
+    bool usesSteadyClock = false;
+
+    // Reads the frequency, then the counter; false when the frequency could not be read.
+    bool start();
+    // Seconds since the previous call of elapsedSeconds, or since start on the first call.
+    float elapsedSeconds();
+};
+
+// The counter value of the previous elapsedSeconds call, shared by every timer.
+extern std::int64_t previousCount;
+extern bool previousCountSet;

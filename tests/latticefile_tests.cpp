@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "files/latticefile.h"
+#include "lattice_helpers.h"
+#include "temp_folder.h"
+
+namespace {
+
+class LatticeFile : public ::testing::Test {
+protected:
+    void SetUp() override { resetModel(); }
+    void TearDown() override
+    {
+        destroyLattice(state.cells);
+        state.cells = nullptr;
+    }
+    TempFolder folder;
+};
+
+ReadResult readText(const std::string& text)
+{
+    std::istringstream stream(text);
+    return readLatticeFile(stream);
+}
+
+TEST_F(LatticeFile, WritesTheFormatByteForByte)
+{
+    const std::string path = folder.file("start.spn");
+    ASSERT_TRUE(writeLatticeFile(path.c_str(), state.width, state.height, state.cells));
+    std::string expected = "W = 20, H = 20\r\n";
+    for (int r = 0; r < 20; ++r) {
+        for (int i = 0; i < 20; ++i)
+            expected += "0 ";
+        expected += "\r\n";
+    }
+    EXPECT_EQ(expected.size(), 856u);
+    EXPECT_EQ(readBytes(path), expected);
+
+    setStateLattice("100/011");
+    ASSERT_TRUE(writeLatticeFile(path.c_str(), state.width, state.height, state.cells));
+    EXPECT_EQ(readBytes(path), "W = 3, H = 2\r\n1 0 0 \r\n0 1 1 \r\n");
+    EXPECT_EQ(folder.listing(), "start.spn;");
+}
+
+TEST_F(LatticeFile, SavedLatticeReadsBackIntoTheSameCells)
+{
+    ASSERT_TRUE(resizeLattice(37, 11));
+    randomFill();
+    const std::string saved = stateRows();
+    const std::string path = folder.file("round.spn");
+    ASSERT_TRUE(writeLatticeFile(path.c_str(), state.width, state.height, state.cells));
+
+    resetModel();
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(readLatticeFile(in), ReadResult::Read);
+    EXPECT_EQ(stateRows(), saved);
+}
+
+struct ReadCase {
+    const char* name;
+    const char* before;  // the lattice before reading
+    std::string text;
+    const char* after;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
+class Reader : public LatticeFile, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(Reader, ReadsHeaderAndValues)
+{
+    const ReadCase& c = GetParam();
+    setStateLattice(c.before);
+    EXPECT_EQ(readText(c.text), ReadResult::Read);
+    EXPECT_EQ(stateRows(), c.after);
+}
+
+std::string longLine(std::size_t length) { return "W = 2, H = 1" + std::string(length - 12, ' '); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Reader,
+    ::testing::Values(
+        ReadCase{"CrLf", "000/000", "W = 3, H = 2\r\n1 0 0 \r\n0 1 1 \r\n", "100/011"},
+        ReadCase{"LfOnly", "000/000", "W = 3, H = 2\n1 0 0 \n0 1 1 \n", "100/011"},
+        ReadCase{"AllOnOneLine", "000/000", "W = 3, H = 2\r\n1 0 0 0 1 1", "100/011"},
+        ReadCase{"NewSizeFromHeader", "00/00", "W = 3, H = 2\r\n1 1 1 1 1 1\r\n", "111/111"},
+        ReadCase{"FewerValuesLeaveZerosInANewLattice", "11/11", "W = 3, H = 2\r\n1 1\r\n", "110/000"},
+        ReadCase{"FewerValuesKeepCellsOfTheSameSize", "000/111", "W = 3, H = 2\r\n1 0 1 1 1\r\n", "101/111"},
+        ReadCase{"ValuesBeyondTheLatticeIgnored", "000/000", "W = 3, H = 2\r\n1 1 1 0 0 0 1 1 1\r\n", "111/000"},
+        ReadCase{"NonzeroIsOne", "0000/0000", "W = 4, H = 2\r\n5 -1 007 +3 0 00 -0 +0\r\n", "1111/0000"},
+        ReadCase{"StopsAtTheFirstNonInteger", "000/111", "W = 3, H = 2\r\n1 0 x 1\r\n", "100/111"},
+        ReadCase{"DecimalPointStopsAfterItsIntegerPart", "000/000", "W = 3, H = 2\r\n1.5 1 1\r\n", "100/000"},
+        ReadCase{"DigitsFollowedByLetters", "000/000", "W = 3, H = 2\r\n12abc 1\r\n", "100/000"},
+        ReadCase{"NumberBeyond32BitsStops", "000/000", "W = 3, H = 2\r\n1 2147483648 1\r\n", "100/000"},
+        ReadCase{"Largest32BitNumbersRead", "000/000", "W = 3, H = 2\r\n2147483647 -2147483648 0 1\r\n", "110/100"},
+        ReadCase{"HeaderWithoutBlanks", "0", "W=3,H=2\r\n1 1 1 1 1 1", "111/111"},
+        ReadCase{"HeaderWithSignedNumbers", "0", "W =+3,H=  +2\r\n1 1 1 1 1 1", "111/111"},
+        ReadCase{"HeaderWithMoreBlanksWherePatternAllows", "0", "W  =   3,   H   =   2\r\n1 1 1 1 1 1", "111/111"},
+        ReadCase{"BlankBeforeCommaSetsWidthAlone", "00/00", "W = 3 , H = 1\r\n1 1 1 1 1 1", "111/111"},
+        ReadCase{"HeaderEndingAfterWidth", "00/00", "W = 3\r\n1 1 1", "111/000"},
+        ReadCase{"LowerCaseHeaderKeepsSizeButValuesStillRead", "00/00", "w = 3, H = 1\r\n1 1 1", "11/10"},
+        ReadCase{"LeadingBlankHeaderKeepsSize", "00/00", " W = 3, H = 1\r\n1", "10/00"},
+        ReadCase{"EmptyFile", "01/10", "", "01/10"},
+        ReadCase{"TextAfterHeaderIgnored", "0", "W = 2, H = 1 trailing 1 1\r\n1 0", "10"},
+        ReadCase{"ValuesOnTheHeaderLineNeverRead", "0", "W = 2, H = 1, 1 1\r\n0 1", "01"},
+        ReadCase{"LongestHeaderLineReadWhole", "0", longLine(1023) + "\r\n1 1", "11"},
+        ReadCase{"LongerHeaderLineReadsNoValue", "0", longLine(1024) + "\r\n1 1", "00"},
+        ReadCase{"NulEndsTheHeader", "0", std::string("W = 2\0, H = 3\r\n1 1", 18), "11"}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
+TEST_F(LatticeFile, RefusedHeaderSizesChangeNothingAndReadNoValue)
+{
+    const char* refused[] = {
+        "W = 0, H = 5\r\n1",       "W = 5, H = 0\r\n1",        "W = -3, H = 2\r\n1",
+        "W = 131078, H = 1\r\n1",  "W = 4097, H = 4096\r\n1",  "W = 4294967316, H = 20\r\n1",
+        "W = 99999999999999999999999, H = 1\r\n1",
+    };
+    for (const char* text : refused) {
+        setStateLattice("010/000");
+        EXPECT_EQ(readText(text), ReadResult::SizeRefused) << text;
+        EXPECT_EQ(stateRows(), "010/000") << text;
+    }
+}
+
+TEST_F(LatticeFile, FailedSaveLeavesTheOldFileAndNoTemporaryFile)
+{
+    const std::string existing = folder.file("keep.spn");
+    writeBytes(existing, "old content");
+    std::filesystem::create_directory(folder.file("folder.spn"));
+    const std::string targets[] = {
+        folder.file("missing/lattice.spn"),  // a folder that does not exist
+        folder.file("folder.spn"),           // a target that is a folder
+        existing + "/lattice.spn",           // a path whose parent is a file
+    };
+    for (const std::string& target : targets) {
+        EXPECT_FALSE(writeLatticeFile(target.c_str(), state.width, state.height, state.cells)) << target;
+        EXPECT_EQ(folder.listing(), "folder.spn;keep.spn;") << target;
+    }
+    EXPECT_EQ(readBytes(existing), "old content");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.file("folder.spn")));
+}
+
+TEST_F(LatticeFile, SaveReplacesAnExistingFileWhole)
+{
+    const std::string path = folder.file("over.spn");
+    writeBytes(path, std::string(5000, 'x'));
+    setStateLattice("1");
+    ASSERT_TRUE(writeLatticeFile(path.c_str(), state.width, state.height, state.cells));
+    EXPECT_EQ(readBytes(path), "W = 1, H = 1\r\n1 \r\n");
+    EXPECT_EQ(folder.listing(), "over.spn;");
+}
+
+}  // namespace
