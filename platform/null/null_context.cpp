@@ -85,6 +85,8 @@ void platformSwapBuffers(DeviceContext dc)
 {
     NullPlatform& platform = nullPlatform();
     platform.calls.push_back("SwapBuffers");
+    if (!dc)
+        return;
     if (OSMesaGetCurrentContext())
         glFinish();
     platform.screen = dc->backBuffer;

@@ -1,0 +1,85 @@
+#include <algorithm>
+
+#include "program_fixture.h"
+#include "shell/mainwindow.h"
+
+namespace {
+
+// The main window's handlers with the client area of 472 x 446 pixels:
+// margins 23 and 22, cells 21 x 20 for the default 20 x 20 lattice.
+class MainWindow : public ProgramTest {
+protected:
+    static long presents()
+    {
+        const std::vector<std::string>& calls = nullPlatform().calls;
+        return std::count(calls.begin(), calls.end(), "SwapBuffers");
+    }
+
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        state.cells = createLattice(20, 20, 0);
+        onMainWindowSize(472, 446);
+    }
+};
+
+struct ClickCase {
+    std::uint32_t x, y;
+    std::int32_t storedI, storedJ;
+    bool flips;
+};
+
+TEST_F(MainWindow, ClickFlipsTheCellWhoseSlotHoldsThePointer)
+{
+    const ClickCase cases[] = {
+        {30, 423, 0, 0, true},            // pixel row 22 from the bottom: row 0
+        {43, 423, 0, 0, true},            // the black line right of column 0 belongs to its slot
+        {44, 423, 1, 0, true},
+        {442, 24, 19, 19, true},          // top right cell
+        {30, 0, 0, 21, false},            // above the grid
+        {30, 445, 0, 214748363, false},   // bottom margin: (2^32 - 22) / 20
+        {5, 423, 204522251, 0, false},    // left margin: (2^32 - 18) / 21
+        {470, 423, 21, 0, false},         // the strip right of the grid
+    };
+    for (const ClickCase& c : cases) {
+        clearLattice(state.cells, 20, 20);
+        const long presentsBefore = presents();
+        onMainWindowLeftPress(c.x, c.y);
+        EXPECT_EQ(state.lastCellI, c.storedI) << c.x << ", " << c.y;
+        EXPECT_EQ(state.lastCellJ, c.storedJ) << c.x << ", " << c.y;
+        const bool flipped = c.flips && state.cells[c.storedI][c.storedJ] == 1;
+        EXPECT_EQ(flipped, c.flips) << c.x << ", " << c.y;
+        EXPECT_EQ(stateRows().find('1') != std::string::npos, c.flips) << c.x << ", " << c.y;
+        EXPECT_EQ(presents(), presentsBefore + 1);
+    }
+}
+
+TEST_F(MainWindow, SecondClickFlipsBack)
+{
+    onMainWindowLeftPress(100, 200);
+    onMainWindowLeftPress(100, 200);
+    EXPECT_EQ(stateRows(), uniformRows(20, 20, '0'));
+}
+
+TEST_F(MainWindow, ClickWithCellsNarrowerThanAPixelKeepsTheLastCell)
+{
+    ASSERT_TRUE(resizeLattice(500, 20));
+    state.lastCellI = 3;
+    state.lastCellJ = 4;
+    onMainWindowLeftPress(30, 423);
+    EXPECT_EQ(state.lastCellI, 3);
+    EXPECT_EQ(state.lastCellJ, 4);
+    EXPECT_EQ(stateRows(), uniformRows(500, 20, '0'));
+    EXPECT_EQ(presents(), 1);
+}
+
+TEST_F(MainWindow, SizeAndPaintNeverDraw)
+{
+    onMainWindowSize(0, 0);
+    EXPECT_EQ(state.clientWidth, 0u);
+    onMainWindowSize(472, 446);
+    onMainWindowPaint(nullptr);
+    EXPECT_EQ(nullPlatform().calls, (std::vector<std::string>{"SwapBuffers", "ValidateOther"}));
+}
+
+}  // namespace

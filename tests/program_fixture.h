@@ -1,0 +1,55 @@
+#pragma once
+// Runs the whole program on the headless platform.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "display/fontmanager.h"
+#include "files/filecommands.h"
+#include "lattice_helpers.h"
+#include "platform/null/null_platform.h"
+#include "resources/resource.h"
+#include "shell/events.h"
+#include "shell/program.h"
+
+// Back to a fresh process on a fresh machine.
+inline void resetProgram()
+{
+    resetNullPlatform();
+    destroyLattice(state.cells);
+    state = SimulationState{};
+    randomState = 1;
+    previousCount = 0;
+    previousCountSet = false;
+    fontBase = 0;
+    mainWindowHandle = nullptr;
+    dialogHandle = nullptr;
+    deviceContext = nullptr;
+    glContext = nullptr;
+    stepTimer = nullptr;
+    fileDialogRecord = FileDialogRecord{};
+}
+
+// Runs the program from start-up to its exit code. `script` is called at
+// every poll that finds the queue empty, with the number of such polls so
+// far; the main window is closed at the first poll for which it returns false.
+inline int runProgram(const std::function<bool(long emptyPolls)>& script)
+{
+    bool closing = false;
+    nullPlatform().onIdle = [&] {
+        if (!closing && !script(nullPlatform().idlePolls)) {
+            closing = true;
+            queueClose();
+        }
+    };
+    return vellomarMain(1);
+}
+
+inline std::string field(int id) { return nullPlatform().dialogItems[id]; }
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetProgram(); }
+    void TearDown() override { resetProgram(); }
+};

@@ -1,0 +1,124 @@
+#include <vector>
+
+#include "program_fixture.h"
+
+namespace {
+
+using Program = ProgramTest;
+
+TEST_F(Program, StartsUpInOrderAndEndsWithZeroWhenClosed)
+{
+    std::vector<std::string> callsAtFirstPoll;
+    std::string rowsAtFirstPoll;
+    const int exitCode = runProgram([&](long) {
+        callsAtFirstPoll = nullPlatform().calls;
+        rowsAtFirstPoll = stateRows();
+        return false;
+    });
+    EXPECT_EQ(exitCode, 0);
+    const std::vector<std::string> startUp{
+        "RegisterClass", "CreateMainWindow", "GetDeviceContext", "SetPixelFormat", "CreateGlContext",
+        "MakeCurrent", "ShowMainWindow", "SwapBuffers", "ValidateMainWindow", "CreateDialog",
+        "CreateFont", "UseFontBitmaps", "SwapBuffers", "ValidateMainWindow"};
+    EXPECT_EQ(callsAtFirstPoll, startUp);
+    EXPECT_EQ(rowsAtFirstPoll, uniformRows(20, 20, '0'));
+    EXPECT_EQ(nullPlatform().showCommand, 1);
+
+    const std::vector<std::string> shutDown{"ReleaseGlContext", "DeleteGlContext", "PostQuit 0"};
+    const std::vector<std::string>& calls = nullPlatform().calls;
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + startUp.size(), calls.end()), shutDown);
+    EXPECT_EQ(state.cells, nullptr);
+    EXPECT_FALSE(nullPlatform().mainWindowExists);
+    EXPECT_FALSE(nullPlatform().dialogExists);
+    EXPECT_TRUE(nullPlatform().messageBoxes.empty());
+}
+
+TEST_F(Program, FreshDialogShowsTheDefaults)
+{
+    runProgram([](long) { return false; });
+    const std::pair<int, const char*> expected[] = {
+        {IDC_PROB_ONE, "0.50"}, {IDC_FILE_NAME, "<null>"}, {IDC_WIDTH, "20"},
+        {IDC_HEIGHT, "20"},     {IDC_PROB_BELIEF, "1.00"}, {IDC_STEP_COUNT, "0"}};
+    for (const auto& [id, text] : expected)
+        EXPECT_EQ(field(id), text) << id;
+}
+
+TEST_F(Program, StartUpFailuresAreReportedWithMinusOne)
+{
+    struct Case {
+        bool NullPlatform::*refusal;
+        const char* text;
+        const char* lastCall;
+    } cases[] = {
+        {&NullPlatform::refuseClassRegistration, "Program wymaga Windows NT!", "RegisterClass"},
+        {&NullPlatform::refuseMainWindow, "Nie mozna utworzyc okna programu", "CreateMainWindow"},
+        {&NullPlatform::refuseDialog, "Nie mozna utworzyc okna Parametry", "CreateDialog"},
+    };
+    for (const Case& c : cases) {
+        resetProgram();
+        nullPlatform().*c.refusal = true;
+        EXPECT_EQ(vellomarMain(1), -1) << c.text;
+        ASSERT_EQ(nullPlatform().messageBoxes.size(), 1u);
+        const NullMessageBox& box = nullPlatform().messageBoxes[0];
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_EQ(box.caption, "Model Vellomar");
+        EXPECT_EQ(box.icon, MessageIcon::Error);
+        EXPECT_EQ(box.owner, nullptr);
+        EXPECT_EQ(nullPlatform().calls.back(), c.lastCall);
+        EXPECT_EQ(state.cells, nullptr);
+    }
+}
+
+TEST_F(Program, QuitMessageEndsTheLoopAtOnce)
+{
+    const int exitCode = runProgram([](long) {
+        queueMessage({NullMessage::Kind::Quit, 7});
+        queueCommand(IDC_START);
+        return true;
+    });
+    EXPECT_EQ(exitCode, 7);
+    EXPECT_FALSE(state.running);
+}
+
+TEST_F(Program, WaitingMessagesComeBeforeAnyStep)
+{
+    runProgram([](long emptyPolls) {
+        if (emptyPolls > 1)
+            return false;
+        state.stepInterval = -1.0f;  // a step at every idle pass while running
+        queueCommand(IDC_START);
+        queueCommand(IDC_STOP);
+        return true;
+    });
+    EXPECT_EQ(state.stepCount, 0);
+    EXPECT_EQ(field(IDC_STEP_COUNT), "0");
+}
+
+TEST_F(Program, RunsStepsClicksAndCommandsToTheEnd)
+{
+    const int exitCode = runProgram([](long emptyPolls) {
+        nullPlatform().counter += 10000;  // 10 ms between polls
+        switch (emptyPolls) {
+        case 1:
+            queueTyping(IDC_WIDTH, "8");
+            queueTyping(IDC_HEIGHT, "6");
+            queueCommand(IDC_RANDOM);
+            queueLeftPress(30, 423);
+            queueCommand(IDC_START);
+            return true;
+        case 200:
+            queueCommand(IDC_STOP);
+            return true;
+        default:
+            return emptyPolls < 210;
+        }
+    });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_GT(state.stepCount, 100);
+    EXPECT_LE(state.stepCount, 199);
+    EXPECT_EQ(field(IDC_STEP_COUNT), std::to_string(state.stepCount));
+    EXPECT_EQ(state.width, 8u);
+    EXPECT_EQ(state.height, 6u);
+}
+
+}  // namespace
