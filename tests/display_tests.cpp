@@ -1,0 +1,277 @@
+#include <GL/gl.h>
+#include <gmock/gmock.h>
+
+#include <array>
+
+#include "display/latticeview.h"
+#include "program_fixture.h"
+
+namespace {
+
+constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+// Frames drawn by the whole program at the 472 x 446 client area and read
+// back from the offscreen context: margins 23 and 22, cells 21 x 20.
+class Frame : public ProgramTest {
+protected:
+    // Runs the program, queues the clicks at the first empty poll, and keeps
+    // the last presented frame.
+    void showAfterClicks(std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> clicks)
+    {
+        runProgram([&](long emptyPolls) {
+            if (emptyPolls == 1)
+                for (const auto& [x, y] : clicks)
+                    queueLeftPress(x, y);
+            return emptyPolls == 1;
+        });
+    }
+
+    // Every pixel of the frame by colour, checking that each blue or red one
+    // lies inside the inset rectangle of its cell.
+    std::map<std::uint32_t, long> census(std::uint32_t insetRedColumn = ~0u)
+    {
+        std::map<std::uint32_t, long> counts;
+        for (std::uint32_t y = 0; y < 446; ++y)
+            for (std::uint32_t x = 0; x < 472; ++x) {
+                const std::uint32_t colour = screenPixel(x, y);
+                ++counts[colour];
+                if (colour != kBlue && colour != kRed)
+                    continue;
+                const std::uint32_t i = (x - 23) / 21;
+                const std::uint32_t j = (y - 22) / 20;
+                const bool inset = x >= 23 && y >= 22 && i < 20 && j < 20 && x >= 24 + 21 * i &&
+                                   x < 23 + 21 * (i + 1) - 1 && y >= 23 + 20 * j && y < 22 + 20 * (j + 1) - 1;
+                EXPECT_TRUE(inset) << "colour at " << x << ", " << y;
+                EXPECT_EQ(colour == kRed, i == insetRedColumn && j == 0) << x << ", " << y;
+            }
+        return counts;
+    }
+
+    // The white overlay pixels, as a picture of the bottom margin.
+    std::vector<bool> overlay()
+    {
+        std::vector<bool> white;
+        for (std::uint32_t y = 0; y < 22; ++y)
+            for (std::uint32_t x = 0; x < 472; ++x)
+                white.push_back(screenPixel(x, y) == kWhite);
+        return white;
+    }
+};
+
+TEST_F(Frame, DefaultLatticeIsABlueGridOnBlack)
+{
+    showAfterClicks({});
+    std::map<std::uint32_t, long> counts = census();
+    EXPECT_EQ(counts[kBlue], 400L * 19 * 18);
+    EXPECT_EQ(counts[kRed], 0);
+    // Cell (0, 0) covers exactly (24, 23) to (42, 40); cell (19, 19) ends at (441, 420).
+    const std::array<std::array<std::uint32_t, 3>, 10> probes{{
+        {24, 23, kBlue}, {42, 40, kBlue}, {23, 30, kBlack}, {43, 30, kBlack}, {44, 30, kBlack},
+        {45, 30, kBlue}, {30, 22, kBlack}, {30, 41, kBlack}, {441, 420, kBlue}, {442, 420, kBlack}}};
+    for (const auto& [x, y, colour] : probes)
+        EXPECT_EQ(screenPixel(x, y), colour) << x << ", " << y;
+    // The strips the grid leaves at the right and the top stay black.
+    for (std::uint32_t y = 22; y < 446; ++y)
+        for (std::uint32_t x = 443; x < 472; ++x)
+            ASSERT_EQ(screenPixel(x, y), kBlack) << x << ", " << y;
+    for (std::uint32_t y = 421; y < 446; ++y)
+        ASSERT_EQ(screenPixel(200, y), kBlack) << y;
+}
+
+TEST_F(Frame, ClickedCellTurnsRedAndTheOverlayFollowsTheLastCell)
+{
+    showAfterClicks({});
+    const std::vector<bool> before = overlay();
+    resetProgram();
+    showAfterClicks({{30 + 5 * 21, 423}});
+    census(5);
+    EXPECT_EQ(screenPixel(23 + 5 * 21 + 5, 30), kRed);
+    const std::vector<bool> after = overlay();
+    EXPECT_NE(before, after);
+
+    // White text starts at the baseline origin (20, 5) and stays in the bottom margin.
+    long whites = 0;
+    std::uint32_t leftmost = 472;
+    for (std::uint32_t y = 0; y < 446; ++y)
+        for (std::uint32_t x = 0; x < 472; ++x)
+            if (screenPixel(x, y) == kWhite) {
+                ++whites;
+                leftmost = std::min(leftmost, x);
+                EXPECT_LT(y, 22u);
+            }
+    EXPECT_GT(whites, 40);
+    EXPECT_GE(leftmost, 20u);
+    EXPECT_LE(leftmost, 23u);
+}
+
+TEST_F(Frame, NarrowCellsArePassedAsComputed)
+{
+    // 426 pixels between the margins: cells 2 pixels wide give empty inset
+    // rectangles, cells 1 pixel wide reversed ones that still cover a column
+    // of 400 pixels each.
+    const std::pair<const char*, long> cases[] = {{"213", 0}, {"300", 300L * 400}};
+    for (const auto& [width, coloured] : cases) {
+        resetProgram();
+        runProgram([&](long emptyPolls) {
+            if (emptyPolls == 1) {
+                queueTyping(IDC_WIDTH, width);
+                queueTyping(IDC_HEIGHT, "1");
+                queueCommand(IDC_RANDOM);
+            }
+            return emptyPolls == 1;
+        });
+        long counted = 0;
+        for (std::uint32_t y = 0; y < 446; ++y)
+            for (std::uint32_t x = 0; x < 472; ++x)
+                counted += screenPixel(x, y) == kBlue || screenPixel(x, y) == kRed;
+        EXPECT_EQ(counted, coloured) << width;
+    }
+}
+
+// The raster font in a live context: the main window's creation handler
+// makes and activates the offscreen context.
+class RasterFont : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        onMainWindowCreate(nullptr);
+    }
+    void TearDown() override
+    {
+        onMainWindowDestroy();
+        ProgramTest::TearDown();
+    }
+
+    static long whitePixelsOf(std::uint32_t base, const char* text, int x)
+    {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor3f(1, 1, 1);
+        drawRasterText(base, text, x, 5, 472, 446);
+        std::vector<GLubyte> pixels(472 * 446 * 4);
+        glReadPixels(0, 0, 472, 446, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        long whites = 0;
+        for (std::size_t k = 0; k < pixels.size(); k += 4)
+            whites += pixels[k] == 255 && pixels[k + 1] == 255 && pixels[k + 2] == 255;
+        return whites;
+    }
+};
+
+TEST_F(RasterFont, AsksForTheBoldFaceWithTheCharacterSetOfItsName)
+{
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"Arial", kAnsiCharset}, {"symbol", kSymbolCharset}, {"Symbol", kSymbolCharset},
+        {"SYMBOL", kSymbolCharset}, {"symbols", kAnsiCharset}, {"sym", kAnsiCharset}};
+    for (const auto& [face, charSet] : cases) {
+        createRasterFont(face, 14, deviceContext);
+        const FontRequest& request = nullPlatform().fontRequests.back();
+        EXPECT_EQ(request.charSet, charSet) << face;
+        EXPECT_EQ(request.height, 14);
+        EXPECT_EQ(request.weight, 700);
+        EXPECT_EQ(request.outputPrecision, 4u);
+        EXPECT_EQ(request.quality, 4u);
+        EXPECT_STREQ(request.faceName, face);
+    }
+}
+
+TEST_F(RasterFont, BuildsOneListPerCharacterFrom32To127)
+{
+    const std::uint32_t base = createRasterFont("Arial", 14, deviceContext);
+    ASSERT_NE(base, 0u);
+    EXPECT_TRUE(glIsList(base) && glIsList(base + 95));
+    EXPECT_FALSE(glIsList(base + 96));
+    deleteRasterFont(base);
+    EXPECT_FALSE(glIsList(base));
+}
+
+TEST_F(RasterFont, DrawingRestoresMatricesAndListBaseAndLeavesModelViewCurrent)
+{
+    const std::uint32_t base = createRasterFont("Arial", 14, deviceContext);
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(1, 2, 3);
+    glMatrixMode(GL_PROJECTION);
+    glScalef(2, 2, 2);
+    glListBase(7);
+    GLfloat modelView[16];
+    GLfloat projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+
+    const auto matrixMode = [] {
+        GLint mode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        return mode;
+    };
+    drawRasterText(0, "text", 20, 5, 472, 446);
+    drawRasterText(base, nullptr, 20, 5, 472, 446);
+    EXPECT_EQ(matrixMode(), GL_PROJECTION);
+
+    for (const char* text : {"i: 5, j: 0", ""}) {
+        glMatrixMode(GL_PROJECTION);
+        drawRasterText(base, text, 20, 5, 472, 446);
+        EXPECT_EQ(matrixMode(), GL_MODELVIEW) << text;
+        GLfloat after[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, after);
+        EXPECT_TRUE(std::equal(after, after + 16, modelView)) << text;
+        glGetFloatv(GL_PROJECTION_MATRIX, after);
+        EXPECT_TRUE(std::equal(after, after + 16, projection)) << text;
+        GLint listBase = 0;
+        glGetIntegerv(GL_LIST_BASE, &listBase);
+        EXPECT_EQ(listBase, 7) << text;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(RasterFont, DrawsOnlyCharactersOfTheFontAndOnlyFromAValidPosition)
+{
+    const std::uint32_t base = createRasterFont("Arial", 14, deviceContext);
+    const long plain = whitePixelsOf(base, "ab", 20);
+    EXPECT_GT(plain, 10);
+    EXPECT_EQ(whitePixelsOf(base, "a\x01\x80\xff" "b", 20), plain);
+    EXPECT_EQ(whitePixelsOf(base, "ab", -5), 0);
+    EXPECT_EQ(whitePixelsOf(0, "ab", 20), 0);
+}
+
+TEST_F(RasterFont, DeletingWithoutAContextDoesNoHarm)
+{
+    const std::uint32_t base = createRasterFont("Arial", 14, deviceContext);
+    onMainWindowDestroy();
+    deleteRasterFont(base);
+    deleteRasterFont(0);
+    onMainWindowCreate(nullptr);
+}
+
+TEST(RasterFontDeathTest, MissingFontFailsTheCheck)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    resetProgram();
+    nullPlatform().refuseFont = true;
+    EXPECT_DEATH(createRasterFont("Arial", 14, nullptr),
+                 ::testing::AllOf(::testing::HasSubstr("fontmanager.cpp:24"),
+                                  ::testing::HasSubstr("hFont && \"SPRasterFont - font initialization error!\"")));
+}
+
+TEST(GridGeometryTest, PlacesTheCellsBetweenTheMargins)
+{
+    struct Case {
+        std::uint32_t clientWidth, clientHeight, columns, rows;
+        GridGeometry expected;
+    } cases[] = {
+        {472, 446, 20, 20, {23, 22, 21, 20}},
+        {472, 446, 427, 1, {23, 22, 0, 402}},
+        {0, 0, 20, 20, {0, 0, 0, 0}},
+        {19, 19, 1, 1, {0, 0, 19, 19}},
+    };
+    for (const Case& c : cases) {
+        const GridGeometry grid = computeGridGeometry(c.clientWidth, c.clientHeight, c.columns, c.rows);
+        EXPECT_EQ(grid.marginX, c.expected.marginX);
+        EXPECT_EQ(grid.marginY, c.expected.marginY);
+        EXPECT_EQ(grid.cellWidth, c.expected.cellWidth);
+        EXPECT_EQ(grid.cellHeight, c.expected.cellHeight);
+    }
+}
+
+}  // namespace
