@@ -20,10 +20,17 @@ struct PlatformGlContext {
 namespace {
 
 PlatformDeviceContext mainDeviceContext;
+// The context made and not yet deleted, which a fresh machine no longer has.
+GlContext liveContext = nullptr;
 
 }  // namespace
 
-void resetNullDeviceContext() { mainDeviceContext = PlatformDeviceContext{}; }
+void resetNullDeviceContext()
+{
+    if (liveContext)
+        platformDeleteGlContext(liveContext);
+    mainDeviceContext = PlatformDeviceContext{};
+}
 
 std::uint32_t screenPixel(std::uint32_t x, std::uint32_t y)
 {
@@ -52,7 +59,9 @@ GlContext platformCreateGlContext(DeviceContext dc)
 {
     nullPlatform().calls.push_back("CreateGlContext");
     OSMesaContext mesa = OSMesaCreateContextExt(OSMESA_RGBA, dc->depthBits, 0, 0, nullptr);
-    return mesa ? new PlatformGlContext{mesa} : nullptr;
+    if (mesa)
+        liveContext = new PlatformGlContext{mesa};
+    return mesa ? liveContext : nullptr;
 }
 
 void platformMakeCurrent(DeviceContext dc, GlContext context)
@@ -77,6 +86,8 @@ void platformDeleteGlContext(GlContext context)
     nullPlatform().calls.push_back("DeleteGlContext");
     if (!context)
         return;
+    if (context == liveContext)
+        liveContext = nullptr;
     OSMesaDestroyContext(context->mesa);
     delete context;
 }
