@@ -1,3 +1,5 @@
+#include <clocale>
+
 #include "program_fixture.h"
 
 namespace {
@@ -82,6 +84,20 @@ TEST_F(ControlDialog, RandomReadsProbabilityAndSizeThenFills)
                 << c.probOne << " digit " << digit;
         EXPECT_FALSE(state.running);
         EXPECT_EQ(field(IDC_PROB_ONE), c.probOne);
+    }
+}
+
+TEST_F(ControlDialog, FieldsAreReadUpToTheir49thCharacter)
+{
+    const std::pair<std::string, std::uint32_t> cases[] = {
+        {std::string(47, '0') + "30", 30}, {std::string(48, '0') + "30", 3}};
+    for (const auto& [text, expectedWidth] : cases) {
+        resetProgram();
+        runWith([&] {
+            queueTyping(IDC_WIDTH, text);
+            queueCommand(IDC_RANDOM);
+        });
+        EXPECT_EQ(state.width, expectedWidth) << text.size() << " characters";
     }
 }
 
@@ -201,6 +217,42 @@ TEST_F(ControlDialog, KeysCloseBoxAndFieldNotificationsChangeNothing)
     EXPECT_EQ(rows, uniformRows(20, 20, '0'));
     EXPECT_TRUE(nullPlatform().messageBoxes.empty());
     EXPECT_TRUE(nullPlatform().chooserCalls.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Fields read and show numbers as the "C" locale does under any process
+// locale, here one whose decimal separator is a comma.
+class ControlDialogInCommaLocale : public ControlDialog {
+protected:
+    void SetUp() override
+    {
+        ControlDialog::SetUp();
+        ASSERT_NE(std::setlocale(LC_ALL, "pl_PL.UTF-8"), nullptr) << "scripts/install-deps.sh makes this locale";
+    }
+    void TearDown() override
+    {
+        std::setlocale(LC_ALL, "C");
+        ControlDialog::TearDown();
+    }
+};
+
+TEST_F(ControlDialogInCommaLocale, NumbersKeepTheDecimalPoint)
+{
+    std::string shownProbability;
+    runWith([&] {
+        shownProbability = field(IDC_PROB_ONE);
+        queueTyping(IDC_PROB_ONE, "0.75");
+        queueTyping(IDC_PROB_BELIEF, "0,5");
+        queueCommand(IDC_START);
+        queueCommand(IDC_STOP);
+    });
+    EXPECT_EQ(shownProbability, "0.50");
+    EXPECT_EQ(field(IDC_PROB_BELIEF), "0,5");
+    EXPECT_EQ(state.probOne, 0.75f);
+    EXPECT_EQ(state.probBelief, 0.0f);
 }
 
 }  // namespace
