@@ -1,0 +1,202 @@
+// FLTK backend: the "Parametry" dialog, built from its template (items in
+// dialog units, in template order, which is also the Tab order), its field
+// texts, and its buttons' presses as commands.
+#include "platform/fltk/fltk_platform.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Input.H>
+#include <FL/fl_draw.H>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "resources/resource.h"
+#include "shell/events.h"
+
+namespace {
+
+enum class ItemKind { Button, GroupBox, Label, Field };
+
+struct TemplateItem {
+    int id;  // -1 for items the program never addresses
+    ItemKind kind;
+    const char* text;
+    int x, y, cx, cy;  // dialog units
+};
+
+constexpr int kUnaddressed = -1;
+
+// The dialog template: 127 x 230 dialog units at (320, -10) from the owner's
+// client area.
+constexpr int kDialogX = 320;
+constexpr int kDialogY = -10;
+constexpr int kDialogWidth = 127;
+constexpr int kDialogHeight = 230;
+constexpr TemplateItem kItems[] = {
+    {IDC_START, ItemKind::Button, "Start", 7, 207, 35, 14},
+    {IDC_STOP, ItemKind::Button, "Stop", 47, 207, 35, 14},
+    {IDC_RESET, ItemKind::Button, "Reset", 85, 207, 35, 14},
+    {kUnaddressed, ItemKind::GroupBox, "Konfiguracja ", 7, 59, 113, 68},
+    {kUnaddressed, ItemKind::GroupBox, "Parametry ukladu", 7, 8, 113, 47},
+    {IDC_RANDOM, ItemKind::Button, "Random", 11, 71, 37, 14},
+    {IDC_SAVE, ItemKind::Button, "Zapisz", 76, 107, 38, 14},
+    {kUnaddressed, ItemKind::Label, "P(S = 1)", 51, 75, 26, 8},
+    {IDC_PROB_ONE, ItemKind::Field, "", 80, 72, 34, 12},
+    {IDC_FILE_NAME, ItemKind::Field, "", 36, 91, 78, 12},
+    {kUnaddressed, ItemKind::Label, "W: ", 15, 22, 12, 8},
+    {IDC_WIDTH, ItemKind::Field, "", 30, 19, 28, 12},
+    {kUnaddressed, ItemKind::Label, "H:", 66, 23, 8, 8},
+    {IDC_HEIGHT, ItemKind::Field, "", 80, 19, 31, 12},
+    {kUnaddressed, ItemKind::Label, "P(przekonania):", 16, 39, 50, 8},
+    {IDC_PROB_BELIEF, ItemKind::Field, "", 79, 37, 32, 12},
+    {IDC_STEP_COUNT, ItemKind::Field, "", 13, 179, 55, 13},
+    {IDC_FASTER, ItemKind::Button, "Szybciej", 70, 144, 35, 13},
+    {kUnaddressed, ItemKind::GroupBox, "Tempo animacji", 7, 132, 113, 30},
+    {kUnaddressed, ItemKind::GroupBox, "Krok czasowy", 7, 168, 113, 30},
+    {IDC_SLOWER, ItemKind::Button, "Wolniej", 23, 144, 33, 13},
+    {kUnaddressed, ItemKind::Label, "Plik:", 15, 95, 14, 8},
+    {IDC_OPEN, ItemKind::Button, "Otworz", 36, 107, 36, 14},
+};
+
+// Dialog units become pixels by the base units of the template's 8-point
+// font: 6 pixels per 4 units across, 13 per 8 down, rounded to the nearest.
+int unitsAcross(int units) { return static_cast<int>(std::lround(units * 6 / 4.0)); }
+int unitsDown(int units) { return static_cast<int>(std::lround(units * 13 / 8.0)); }
+
+// The template's 8-point font, in pixels.
+constexpr int kFontSize = 10;
+
+PlatformWindow dialog;
+std::map<int, Fl_Input*> fields;
+
+// A push button is pressed by a click, or by Space or Enter while it has the
+// keyboard focus; FLTK's button knows only the first two.
+class DialogButton : public Fl_Button {
+public:
+    using Fl_Button::Fl_Button;
+
+    int handle(int event) override
+    {
+        const bool enter = Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter;
+        if (event == FL_KEYBOARD && enter && Fl::focus() == this) {
+            do_callback();
+            return 1;
+        }
+        return Fl_Button::handle(event);
+    }
+};
+
+// A frame whose caption sits in a gap of its top edge.
+class GroupFrame : public Fl_Box {
+public:
+    using Fl_Box::Fl_Box;
+
+    void draw() override
+    {
+        const int captionIndent = 6;
+        const int top = y() + labelsize() / 2;
+        fl_draw_box(FL_ENGRAVED_FRAME, x(), top, w(), h() - (top - y()), color());
+        fl_font(labelfont(), labelsize());
+        const int captionWidth = static_cast<int>(fl_width(label())) + 4;
+        fl_color(color());
+        fl_rectf(x() + captionIndent, y(), captionWidth, labelsize() + 2);
+        draw_label(x() + captionIndent + 2, y(), captionWidth, labelsize() + 2, FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    }
+};
+
+void buttonPressed(Fl_Widget* widget, void*)
+{
+    onDialogCommand(&dialog, static_cast<unsigned>(widget->argument()));
+}
+
+// The close box and Escape leave the dialog open.
+void closeRequested(Fl_Widget*, void*) {}
+
+void addItem(const TemplateItem& item)
+{
+    const int x = unitsAcross(item.x);
+    const int y = unitsDown(item.y);
+    const int w = unitsAcross(item.cx);
+    const int h = unitsDown(item.cy);
+    Fl_Widget* widget = nullptr;
+    switch (item.kind) {
+    case ItemKind::Button:
+        widget = new DialogButton(x, y, w, h, item.text);
+        widget->callback(buttonPressed);
+        break;
+    case ItemKind::GroupBox:
+        widget = new GroupFrame(x, y, w, h, item.text);
+        break;
+    case ItemKind::Label:
+        widget = new Fl_Box(x, y, w, h, item.text);
+        widget->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
+        break;
+    case ItemKind::Field: {
+        Fl_Input* field = new Fl_Input(x, y, w, h);
+        field->textsize(kFontSize);
+        // Field edits are read when a command needs them; they notify nothing.
+        field->when(FL_WHEN_NEVER);
+        fields[item.id] = field;
+        widget = field;
+        break;
+    }
+    }
+    widget->labelsize(kFontSize);
+    widget->argument(item.id);
+}
+
+}  // namespace
+
+PlatformWindow& fltkDialog() { return dialog; }
+
+WindowHandle platformCreateControlDialog(WindowHandle owner)
+{
+    const Fl_Window* ownerWindow = owner->window;
+    Fl_Double_Window* window =
+        new Fl_Double_Window(ownerWindow->x() + unitsAcross(kDialogX), ownerWindow->y() + unitsDown(kDialogY),
+                             unitsAcross(kDialogWidth), unitsDown(kDialogHeight), "Parametry");
+    for (const TemplateItem& item : kItems)
+        addItem(item);
+    window->end();
+    // Non-modal: it stays above the window shown before it, its owner.
+    window->set_non_modal();
+    window->callback(closeRequested);
+    dialog.window = window;
+    onDialogInit(&dialog);
+    window->show();
+    // The first tab stop of the template, Start, takes the keyboard focus.
+    window->child(0)->take_focus();
+    return &dialog;
+}
+
+void destroyFltkDialog()
+{
+    if (!dialog.window)
+        return;
+    dialog.window->hide();
+    delete dialog.window;
+    dialog.window = nullptr;
+    fields.clear();
+}
+
+void platformSetDialogItemText(WindowHandle window, int id, const char* text)
+{
+    const auto field = fields.find(id);
+    if (window == &dialog && field != fields.end())
+        field->second->value(text);
+}
+
+void platformGetDialogItemText(WindowHandle window, int id, char* buffer, int bufferSize)
+{
+    if (bufferSize <= 0)
+        return;
+    const auto field = fields.find(id);
+    const char* text = window == &dialog && field != fields.end() ? field->second->value() : "";
+    const std::size_t length = std::min(std::strlen(text), static_cast<std::size_t>(bufferSize - 1));
+    std::memcpy(buffer, text, length);
+    buffer[length] = '\0';
+}

@@ -1,0 +1,39 @@
+// FLTK backend: the message queue as the main loop polls it. A message is
+// "FLTK has work waiting" (events, expired timeouts or windows to repaint);
+// dispatching it lets FLTK handle all of that without waiting.
+#include "platform/fltk/fltk_platform.h"
+
+#include <FL/Fl.H>
+
+namespace {
+
+bool quitPosted = false;
+int quitCode = 0;
+
+}  // namespace
+
+bool platformPeekMessage(PlatformMessage& message)
+{
+    message = PlatformMessage{};
+    if (quitPosted) {
+        quitPosted = false;
+        message.quit = true;
+        message.exitCode = quitCode;
+        return true;
+    }
+    return Fl::ready() || Fl::damage();
+}
+
+// FLTK hands every key to the widget with the keyboard focus, and the dialog's
+// own handling (Tab, Space, Enter, Escape) runs there when the dialog has it;
+// nothing can be taken out of FLTK's dispatch before that.
+bool platformIsDialogMessage(WindowHandle, PlatformMessage&) { return false; }
+
+void platformDispatchMessage(PlatformMessage&) { Fl::check(); }
+
+// The quit message comes before anything else that waits.
+void platformPostQuit(int exitCode)
+{
+    quitPosted = true;
+    quitCode = exitCode;
+}

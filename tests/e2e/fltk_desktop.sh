@@ -1,0 +1,321 @@
+#!/usr/bin/env bash
+# End-to-end test of the Linux desktop program: the real binary on its own
+# Xvfb, driven by xdotool as a user would drive it, judged by the pixels of
+# its windows (captured with ImageMagick) and by the files it writes.
+# Usage: fltk_desktop.sh <vellomar binary> <x11_close_window helper>
+set -euo pipefail
+
+program=$(realpath "$1")
+close_window=$(realpath "$2")
+work=$(mktemp -d)
+xvfb_pid=
+program_pid=
+
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Runs the command until it succeeds, for at most $1 seconds.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+start_xvfb() {
+  local n
+  for n in $(seq 40 99); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    if wait_until 10 xdpyinfo >/dev/null 2>&1; then
+      return 0
+    fi
+    kill "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+  done
+  fail "no free display for Xvfb"
+}
+
+window_named() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
+window_shown() { [ -n "$(window_named "$1")" ]; }
+window_gone() { ! window_shown "$1"; }
+
+# --- the dialog's template, in dialog units, turned into pixels ------------
+
+across() { echo $(((($1 * 12) + 4) / 8)); }   # x * 6 / 4, rounded
+down() { echo $(((($1 * 26) + 8) / 16)); }    # y * 13 / 8, rounded
+
+declare -A item=(
+  [start]="7 207 35 14" [stop]="47 207 35 14" [reset]="85 207 35 14"
+  [random]="11 71 37 14" [save]="76 107 38 14" [open]="36 107 36 14"
+  [width]="30 19 28 12" [height]="80 19 31 12" [file]="36 91 78 12"
+  [steps]="13 179 55 13"
+)
+
+# x y width height of an item in the dialog's client area, in pixels.
+item_rect() {
+  local x y w h
+  read -r x y w h <<<"${item[$1]}"
+  echo "$(across "$x") $(down "$y") $(across "$w") $(down "$h")"
+}
+
+click_item() {
+  local x y w h
+  read -r x y w h <<<"$(item_rect "$1")"
+  xdotool mousemove --window "$dialog" $((x + w / 2)) $((y + h / 2)) click 1
+}
+
+# Replaces the text of a field by typing.
+type_into() {
+  xdotool windowfocus --sync "$dialog"
+  click_item "$1"
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$2"
+}
+
+# --- pixels ------------------------------------------------------------------
+
+shoot() { import -window "$1" "$2"; }
+
+# A checksum of a rectangle of the picture.
+region_sum() { convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
+
+item_sum() {
+  shoot "$dialog" "$work/dialog.png"
+  # shellcheck disable=SC2046
+  region_sum "$work/dialog.png" $(item_rect "$1")
+}
+
+# The overlay's strip: the bottom margin under the grid.
+overlay_sum() {
+  shoot "$main" "$work/overlay.png"
+  region_sum "$work/overlay.png" 0 $((client_h - client_h / 20)) "$client_w" $((client_h / 20))
+}
+
+# Reads "x y expected" lines (expected: a colour as RRGGBB, or "lattice" for
+# red or blue) and checks them against the picture. With a third argument
+# "both", red and blue must each appear among the "lattice" points.
+pixels_match() {
+  local picture=$1 points=$2 need_both=${3:-}
+  convert "$picture" -depth 8 txt:- | awk -v need_both="$need_both" '
+    FNR == NR { want[$1 "," $2] = $3; next }
+    /^#/ { next }
+    {
+      key = $1; sub(":", "", key)
+      if (!(key in want)) next
+      colour = toupper(substr($3, 2, 6))
+      expected = want[key]
+      if (expected == "lattice") {
+        if (colour == "FF0000") red++; else if (colour == "0000FF") blue++; else bad++
+      } else if (colour != expected) bad++
+    }
+    END { exit !(bad == 0 && (need_both == "" || (red > 0 && blue > 0))) }
+  ' "$points" -
+}
+
+# The W x H lattice as it is drawn in the client area: the centre of every
+# cell red when it is listed in $4 ("i,j ...", or "random" for any of red and
+# blue with both present) and blue otherwise, and the corner of every slot black.
+grid_points() {
+  local w=$1 h=$2 ones=" $3 " i j
+  local mx=$((client_w / 20)) my=$((client_h / 20))
+  local cw=$(((client_w - 2 * mx) / w)) ch=$(((client_h - 2 * my) / h))
+  for ((i = 0; i < w; i++)); do
+    for ((j = 0; j < h; j++)); do
+      local colour=0000FF
+      [[ $ones == " random " ]] && colour=lattice
+      [[ $ones == *" $i,$j "* ]] && colour=FF0000
+      echo "$((mx + i * cw + cw / 2)) $((client_h - 1 - my - j * ch - ch / 2)) $colour"
+      echo "$((mx + i * cw)) $((client_h - 1 - my - j * ch)) 000000"
+    done
+  done
+}
+
+grid_shows() {
+  grid_points "$1" "$2" "$3" >"$work/points"
+  shoot "$main" "$work/main.png"
+  local both=
+  [ "$3" = random ] && both=both
+  pixels_match "$work/main.png" "$work/points" "$both"
+}
+
+expect_grid() {
+  wait_until 10 grid_shows "$@" || fail "$4: the main window does not show the ${1}x$2 lattice with red at '$3'"
+}
+
+# --- lattice files -----------------------------------------------------------
+
+# The ".spn" text of a W x H lattice whose cells "i,j ..." hold 1.
+spn_text() {
+  local w=$1 h=$2 ones=" $3 " i j
+  printf 'W = %d, H = %d\r\n' "$w" "$h"
+  for ((j = h - 1; j >= 0; j--)); do
+    for ((i = 0; i < w; i++)); do
+      if [[ $ones == *" $i,$j "* ]]; then printf '1 '; else printf '0 '; fi
+    done
+    printf '\r\n'
+  done
+}
+
+# Names a file in a chooser as a keyboard user would: the path is typed into
+# the dialog's file field (which the program never reads) and pasted into
+# the chooser's name field, where typing would set off its name completion.
+choose_file() {
+  local title=$1 path=$2 button=$3
+  type_into file "$path"
+  xdotool key ctrl+a ctrl+c
+  click_item "$button"
+  wait_until 10 window_shown "$title" || fail "no chooser \"$title\""
+  xdotool windowfocus --sync "$(window_named "$title")"
+  xdotool key ctrl+a ctrl+v Return
+}
+
+# Answers a question or message window with Enter (Yes, or OK).
+answer() {
+  wait_until 10 window_shown "$1" || fail "no window \"$1\""
+  xdotool windowfocus --sync "$(window_named "$1")"
+  xdotool key Return
+  wait_until 10 window_gone "$1" || fail "\"$1\" stays open"
+}
+
+file_holds() { [ -f "$1" ] && cmp -s "$1" "$2"; }
+
+# --- the program ---------------------------------------------------------------
+
+start_xvfb
+(cd "$work" && exec env -u XDG_CURRENT_DESKTOP "$program") &
+program_pid=$!
+
+wait_until 20 window_shown "Model Vellomar" || fail "no main window titled \"Model Vellomar\""
+wait_until 10 window_shown "Parametry" || fail "no dialog titled \"Parametry\""
+main=$(window_named "Model Vellomar")
+dialog=$(window_named "Parametry")
+read -r client_w client_h <<<"$(xdotool getwindowgeometry "$main" | awk '/Geometry/ { sub("x", " ", $2); print $2 }')"
+echo "client area ${client_w}x$client_h"
+
+expect_grid 20 20 "" "start-up"
+overlay_start=$(overlay_sum)
+shoot "$main" "$work/main.png"
+white=$(convert "$work/main.png" -crop "$((client_w / 2))x$((client_h / 20))+0+$((client_h - client_h / 20))" \
+  -depth 8 txt:- | grep -c '#FFFFFF' || true)
+[ "$white" -gt 0 ] || fail "no white overlay text in the lower left corner"
+width_start=$(item_sum width)
+height_start=$(item_sum height)
+steps_start=$(item_sum steps)
+
+# Escape, the close box and Enter in a field leave the dialog open and change nothing.
+for request in escape close enter; do
+  xdotool windowfocus --sync "$dialog"
+  case $request in
+    escape) xdotool key Escape ;;
+    close) "$close_window" "$dialog" ;;
+    enter) click_item width && xdotool key Return ;;
+  esac
+  sleep 0.5
+  window_shown "Parametry" || fail "$request closed the dialog"
+done
+expect_grid 20 20 "" "after Escape, close and Enter"
+
+# Each click turns exactly its cell red and shows its column and row.
+declare -A overlay_after
+red=
+for cell in 3,5 5,3 0,0; do
+  i=${cell%,*} j=${cell#*,}
+  mx=$((client_w / 20)) my=$((client_h / 20))
+  cw=$(((client_w - 2 * mx) / 20)) ch=$(((client_h - 2 * my) / 20))
+  xdotool mousemove --window "$main" $((mx + i * cw + cw / 2)) $((client_h - 1 - my - j * ch - ch / 2)) click 1
+  red="$red $cell"
+  expect_grid 20 20 "$red" "click on $cell"
+  overlay_after[$cell]=$(overlay_sum)
+done
+[ "${overlay_after[3,5]}" != "$overlay_start" ] || fail "the overlay still shows 0, 0 after a click on 3, 5"
+[ "${overlay_after[5,3]}" != "${overlay_after[3,5]}" ] || fail "the overlay shows the same for 3, 5 and 5, 3"
+[ "${overlay_after[0,0]}" = "$overlay_start" ] || fail "the overlay after a click on 0, 0 differs from 0, 0 at start-up"
+
+# A new size and a random fill.
+type_into width 30
+type_into height 10
+click_item random
+expect_grid 30 10 random "Random with W = 30, H = 10"
+
+# Start makes the step count grow, Stop freezes it, Reset shows 0 and clears the lattice.
+changed_from() { [ "$(item_sum steps)" != "$1" ]; }
+steps_still() {
+  local before
+  before=$(item_sum steps)
+  sleep 0.5
+  [ "$(item_sum steps)" = "$before" ]
+}
+click_item start
+wait_until 10 changed_from "$steps_start" || fail "Start: the step count does not change"
+steps_running=$(item_sum steps)
+wait_until 10 changed_from "$steps_running" || fail "Start: the step count does not grow"
+click_item stop
+wait_until 10 steps_still || fail "Stop: the step count goes on changing"
+steps_stopped=$(item_sum steps)
+sleep 1
+[ "$(item_sum steps)" = "$steps_stopped" ] || fail "Stop: the step count moved after a second"
+click_item reset
+wait_until 10 changed_from "$steps_stopped" || fail "Reset: the step count does not change"
+[ "$(item_sum steps)" = "$steps_start" ] || fail "Reset: the step count does not show 0"
+expect_grid 30 10 "" "Reset"
+
+# Zapisz writes the lattice; the name gets the extension "spn", and saving
+# over the file asks first and then replaces it.
+mx=$((client_w / 20)) my=$((client_h / 20))
+cw=$(((client_w - 2 * mx) / 30)) ch=$(((client_h - 2 * my) / 10))
+click_cell() { xdotool mousemove --window "$main" $((mx + $1 * cw + cw / 2)) $((client_h - 1 - my - $2 * ch - ch / 2)) click 1; }
+click_cell 2 7
+expect_grid 30 10 "2,7" "click before saving"
+spn_text 30 10 "2,7" >"$work/expected.spn"
+choose_file "Save As" "$work/saved" save
+wait_until 10 file_holds "$work/saved.spn" "$work/expected.spn" || fail "Zapisz: saved.spn does not hold the lattice"
+click_cell 4 1
+spn_text 30 10 "2,7 4,1" >"$work/expected.spn"
+choose_file "Save As" "$work/saved.spn" save
+answer "Confirm Save As"
+wait_until 10 file_holds "$work/saved.spn" "$work/expected.spn" || fail "Zapisz over a file: not replaced"
+
+# Otworz reads a file into the picture and the W and H fields.
+pattern=
+for ((i = 0; i < 20; i++)); do
+  for ((j = 0; j < 20; j++)); do
+    (((i + 2 * j) % 7 == 0)) && pattern="$pattern $i,$j"
+  done
+done
+spn_text 20 20 "$pattern" >"$work/prepared.spn"
+choose_file "Open" "$work/prepared.spn" open
+expect_grid 20 20 "$pattern" "Otworz"
+[ "$(item_sum width)" = "$width_start" ] || fail "Otworz: the W field does not show 20"
+[ "$(item_sum height)" = "$height_start" ] || fail "Otworz: the H field does not show 20"
+
+# Otworz on a name that does not exist asks to create it, then cannot open it.
+choose_file "Open" "$work/missing.spn" open
+answer "Confirm Open"
+answer "$work/missing.spn"
+[ ! -e "$work/missing.spn" ] || fail "Otworz created the missing file"
+expect_grid 20 20 "$pattern" "Otworz of a missing file"
+
+# Closing the main window ends the program with 0, the dialog with it.
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+"$close_window" "$main"
+wait_until 10 program_ended || fail "the program goes on after its main window was closed"
+status=0
+wait "$program_pid" || status=$?
+program_pid=
+[ "$status" -eq 0 ] || fail "the program ended with $status"
+window_gone "Parametry" || fail "the dialog outlived the main window"
+echo "The desktop program passed every check."
