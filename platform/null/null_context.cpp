@@ -58,6 +58,8 @@ void platformSetPixelFormat(DeviceContext dc, const PixelFormatRequest& request)
 GlContext platformCreateGlContext(DeviceContext dc)
 {
     nullPlatform().calls.push_back("CreateGlContext");
+    if (nullPlatform().refuseGlContext)
+        return nullptr;
     OSMesaContext mesa = OSMesaCreateContextExt(OSMESA_RGBA, dc->depthBits, 0, 0, nullptr);
     if (mesa)
         liveContext = new PlatformGlContext{mesa};

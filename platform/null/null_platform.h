@@ -48,6 +48,7 @@ struct NullPlatform {
     bool refuseMainWindow = false;
     bool refuseDialog = false;
     bool refuseFont = false;
+    bool refuseGlContext = false;
     bool refuseCounterFrequency = false;
 
     // The window system's state.
