@@ -12,6 +12,7 @@ packages=(
   wine64 xvfb xauth xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
   locales
+  libgl1-mesa-dri libx11-dev
 )
 
 missing=()
