@@ -50,3 +50,15 @@ inline void resetModel()
     state.cells = createLattice(state.width, state.height, 0);
     randomState = 1;
 }
+
+// The lattice within its bounds and every cell 0 or 1.
+inline bool stateLatticeIsSound()
+{
+    if (!state.cells || !latticeSizeAllowed(state.width, state.height))
+        return false;
+    for (std::uint32_t i = 0; i < state.width; ++i)
+        for (std::uint32_t j = 0; j < state.height; ++j)
+            if (state.cells[i][j] > 1)
+                return false;
+    return true;
+}

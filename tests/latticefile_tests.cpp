@@ -3,19 +3,13 @@
 #include <sstream>
 
 #include "files/latticefile.h"
-#include "lattice_helpers.h"
+#include "model_fixture.h"
 #include "temp_folder.h"
 
 namespace {
 
-class LatticeFile : public ::testing::Test {
+class LatticeFile : public ModelTest {
 protected:
-    void SetUp() override { resetModel(); }
-    void TearDown() override
-    {
-        destroyLattice(state.cells);
-        state.cells = nullptr;
-    }
     TempFolder folder;
 };
 

@@ -2,20 +2,12 @@
 
 #include <vector>
 
-#include "lattice_helpers.h"
+#include "model_fixture.h"
 #include "model/persuasion.h"
 
 namespace {
 
-class Model : public ::testing::Test {
-protected:
-    void SetUp() override { resetModel(); }
-    void TearDown() override
-    {
-        destroyLattice(state.cells);
-        state.cells = nullptr;
-    }
-};
+using Model = ModelTest;
 
 // The generator state from which the next draw gives the wanted coin.
 std::uint32_t stateForCoin(int coin)

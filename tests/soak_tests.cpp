@@ -17,17 +17,6 @@ namespace {
 
 constexpr long kSteps = 1000000;
 
-bool latticeIsSound()
-{
-    if (!latticeSizeAllowed(state.width, state.height) || !state.cells)
-        return false;
-    for (std::uint32_t i = 0; i < state.width; ++i)
-        for (std::uint32_t j = 0; j < state.height; ++j)
-            if (state.cells[i][j] > 1)
-                return false;
-    return true;
-}
-
 TEST(Soak, MillionStepsWithClicksResizesFillsResetsSavesAndOpens)
 {
     resetProgram();
@@ -58,7 +47,7 @@ TEST(Soak, MillionStepsWithClicksResizesFillsResetsSavesAndOpens)
             return true;
         }
         if (emptyPolls % 20000 == 0) {
-            sound = sound && latticeIsSound();
+            sound = sound && stateLatticeIsSound();
             // A fixed lattice size before every measurement, so only growth shows.
             queueTyping(IDC_WIDTH, "40");
             queueTyping(IDC_HEIGHT, "40");

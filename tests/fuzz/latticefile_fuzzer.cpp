@@ -6,8 +6,8 @@
 #include <istream>
 #include <streambuf>
 
+#include "../lattice_helpers.h"
 #include "files/latticefile.h"
-#include "model/simulationstate.h"
 
 namespace {
 
@@ -21,29 +21,16 @@ public:
     }
 };
 
-bool latticeIsSound()
-{
-    if (!state.cells || !latticeSizeAllowed(state.width, state.height))
-        return false;
-    for (std::uint32_t i = 0; i < state.width; ++i)
-        for (std::uint32_t j = 0; j < state.height; ++j)
-            if (state.cells[i][j] > 1)
-                return false;
-    return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    destroyLattice(state.cells);
-    state = SimulationState{};
-    state.cells = createLattice(state.width, state.height, 0);
+    resetModel();
 
     ByteStream bytes(data, size);
     std::istream stream(&bytes);
     readLatticeFile(stream);
-    if (!latticeIsSound())
+    if (!stateLatticeIsSound())
         std::abort();
     return 0;
 }
