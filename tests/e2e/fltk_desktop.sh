@@ -263,7 +263,9 @@ click_item start
 wait_until 10 changed_from "$steps_start" || fail "Start: the step count does not change"
 steps_running=$(item_sum steps)
 wait_until 10 changed_from "$steps_running" || fail "Start: the step count does not grow"
-click_item stop
+# Stop from the keyboard: Tab takes the focus from Start to Stop, Enter presses it.
+xdotool windowfocus --sync "$dialog"
+xdotool key Tab Return
 wait_until 10 steps_still || fail "Stop: the step count goes on changing"
 steps_stopped=$(item_sum steps)
 sleep 1
