@@ -118,6 +118,7 @@ TEST_F(FileCommands, FailuresAreReportedWithThePathAsCaption)
 {
     writeBytes(folder.file("huge.spn"), "W = 5000, H = 5000\r\n1 1 1");
     writeBytes(folder.file("keep.spn"), "old");
+    std::filesystem::create_directory(folder.file("folder.spn"));
     struct Case {
         unsigned button;
         std::string path;
@@ -128,6 +129,7 @@ TEST_F(FileCommands, FailuresAreReportedWithThePathAsCaption)
         {IDC_OPEN, folder.file("huge.spn"), "Nieprawidlowy rozmiar sieci", MessageIcon::Error},
         {IDC_SAVE, folder.file("absent/x.spn"), "Blad zapisu pliku", MessageIcon::Error},
         {IDC_SAVE, folder.file("keep.spn/x.spn"), "Blad zapisu pliku", MessageIcon::Error},
+        {IDC_SAVE, folder.file("folder.spn"), "Blad zapisu pliku", MessageIcon::Error},
         {IDC_SAVE, "/dev/full", "Blad zapisu pliku", MessageIcon::Error},
     };
     for (const Case& c : cases) {
@@ -146,7 +148,8 @@ TEST_F(FileCommands, FailuresAreReportedWithThePathAsCaption)
         EXPECT_EQ(field(IDC_WIDTH), "20");
     }
     EXPECT_EQ(readBytes(folder.file("keep.spn")), "old");
-    EXPECT_EQ(folder.listing(), "huge.spn;keep.spn;");
+    EXPECT_EQ(folder.listing(), "folder.spn;huge.spn;keep.spn;");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.file("folder.spn")));
     struct stat full;
     ASSERT_EQ(stat("/dev/full", &full), 0);
     EXPECT_TRUE(S_ISCHR(full.st_mode));
