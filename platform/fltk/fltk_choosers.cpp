@@ -8,6 +8,7 @@
 #include <FL/fl_ask.H>
 #include <FL/fl_utf8.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
