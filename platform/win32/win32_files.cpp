@@ -1,0 +1,54 @@
+// Win32 backend: the file operations behind a safe save: a fresh file beside
+// the target, flushing it to the disk, and the rename that replaces the
+// target; and telling devices such as NUL or CON from files.
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/win32/win32_handles.h"
+
+std::FILE* platformCreateFileBeside(const char* targetPath, std::string& createdPath)
+{
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        createdPath =
+            std::string(targetPath) + ".tmp" + std::to_string(_getpid()) + "-" + std::to_string(attempt);
+        // Created exclusively, so a file of that name is never taken over.
+        const int fd =
+            _open(createdPath.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return nullptr;
+        }
+        std::FILE* file = _fdopen(fd, "wb");
+        if (!file) {
+            _close(fd);
+            std::remove(createdPath.c_str());
+        }
+        return file;
+    }
+    return nullptr;
+}
+
+bool platformSyncFile(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
+
+bool platformReplaceFile(const char* sourcePath, const char* targetPath)
+{
+    return MoveFileExA(sourcePath, targetPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool platformIsSpecialFile(const char* path)
+{
+    // Windows itself maps device names (NUL, CON, COM1, even with a folder or
+    // an extension, as in C:\x\nul.spn) into the device namespace "\\.\",
+    // where the pipes are too.
+    char fullPath[MAX_PATH];
+    const DWORD length = GetFullPathNameA(path, sizeof fullPath, fullPath, nullptr);
+    return length > 0 && length < sizeof fullPath && std::strncmp(fullPath, "\\\\.\\", 4) == 0;
+}
