@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# End-to-end test of the Windows program under Wine, driven like a user would
+# drive it: start-up picture, a click on a cell, a random 30 x 10 lattice,
+# Start and Stop, Zapisz and Otworz through Wine's file choosers, and closing
+# the main window. Runs on its own Xvfb display and its own Wine prefix, both
+# made here and removed on exit; installs nothing (scripts/install-deps.sh does).
+#
+# Usage: tests/e2e/wine_e2e.sh path/to/vellomar.exe
+set -euo pipefail
+
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+  echo "usage: $0 path/to/vellomar.exe" >&2
+  exit 2
+fi
+exe=$(realpath "$1")
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+
+export WINEPREFIX="$work/prefix" WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+# English choosers ("Save As", "Open") whatever the machine's locale.
+export LC_ALL=C LANG=C
+
+cleanup() {
+  set +e
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -d "$WINEPREFIX" ] && timeout 20 wineserver -k 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# shellcheck source=wine_helpers.sh
+source "$(dirname "$0")/wine_helpers.sh"
+
+# --- the test ---------------------------------------------------------------
+
+start_display
+timeout 180 wineboot --init >"$work/wineboot.log" 2>&1 || fail "the Wine prefix could not be made"
+
+cd "$work"
+wine "$exe" >"$work/program.log" 2>&1 &
+app_pid=$!
+wait_until 60 window_exists "Model Vellomar" || fail "no window \"Model Vellomar\""
+wait_until 20 window_exists Parametry || fail "no window \"Parametry\""
+pass "the windows Model Vellomar and Parametry appear"
+
+# Start-up: a 20 x 20 lattice of zeros, all blue.
+wait_until 10 shows 20 20 "$(repeat 0 400)" || fail "the start-up picture is no blue 20 x 20 grid on black"
+pass "the start-up picture is a blue 20 x 20 grid on black"
+
+# A click on cell (3, 5) turns it red and changes the overlay text.
+read -r width height < <(window_size "$(window_id "Model Vellomar")")
+cell_width=$(((width - 2 * (width / 20)) / 20))
+cell_height=$(((height - 2 * (height / 20)) / 20))
+overlay_before=$(overlay_digest)
+click_main $((width / 20 + 3 * cell_width + cell_width / 2)) \
+  $((height - 1 - (height / 20 + 5 * cell_height + cell_height / 2)))
+expected=$(repeat 0 400)
+at=$(((19 - 5) * 20 + 3))
+expected="${expected:0:at}1${expected:at+1}"
+wait_until 10 shows 20 20 "$expected" || fail "the click did not turn cell (3, 5) red and only that"
+[ "$(overlay_digest)" != "$overlay_before" ] || fail "the overlay text did not change after the click"
+pass "a click turns its cell red and changes the overlay"
+
+# W = 30, H = 10 and Random: a 30 x 10 lattice of red and blue cells.
+activate_dialog
+type_into W 30
+type_into H 10
+press Random
+shows_red_and_blue() {
+  random_grid=$(main_grid 30 10)
+  [[ $random_grid =~ ^[01]{300}$ && $random_grid == *0* && $random_grid == *1* ]]
+}
+wait_until 10 shows_red_and_blue || fail "Random did not show a 30 x 10 grid of red and blue: $random_grid"
+pass "Random shows a 30 x 10 grid of red and blue"
+
+# Zapisz: the file holds that lattice in the file format.
+saved="$work/saved.spn"
+press Zapisz
+choose_file "Save As" "$saved"
+wait_until 10 test -s "$saved" || fail "Zapisz wrote no file"
+expected_file="W = 30, H = 10"$'\r\n'
+for ((row = 0; row < 10; ++row)); do
+  line=
+  for ((column = 0; column < 30; ++column)); do line+="${random_grid:row*30+column:1} "; done
+  expected_file+="$line"$'\r\n'
+done
+cmp -s "$saved" <(printf '%s' "$expected_file") || fail "the saved file's bytes are not those of the lattice shown"
+pass "Zapisz writes the lattice shown, in the file format"
+
+# Start makes the step count grow, Stop freezes it.
+press Start
+sleep 1
+press Stop
+read_field StepCount
+first_count=$field
+sleep 1
+read_field StepCount
+[ "$field" = "$first_count" ] || fail "the step count moved after Stop"
+press Start
+sleep 1
+press Stop
+read_field StepCount
+second_count=$field
+[[ $first_count =~ ^[0-9]+$ && $second_count =~ ^[0-9]+$ ]] || fail "the step count reads $first_count, $second_count"
+((first_count > 0 && second_count > first_count)) || fail "the step count did not grow: $first_count, $second_count"
+pass "Start makes the step count grow ($first_count, then $second_count), Stop freezes it"
+
+# Otworz: a prepared 3 x 2 file; the picture and the W and H fields follow.
+opened="$work/prepared.spn"
+printf 'W = 3, H = 2\r\n1 0 0 \r\n0 1 1 \r\n' >"$opened"
+press Otworz
+choose_file Open "$opened"
+wait_until 10 shows 3 2 100011 || fail "the opened 3 x 2 lattice is not shown"
+read_field W
+shown_width=$field
+read_field H
+[ "$shown_width $field" = "3 2" ] || fail "the W and H fields show $shown_width and $field, not 3 and 2"
+pass "Otworz shows the opened 3 x 2 lattice, and W and H follow"
+
+# Closing the main window (Alt+F4) ends the program with exit code 0. The
+# click in the top-left margin makes the window active and flips no cell.
+click_main 1 1
+sleep 0.3
+chord Alt_L F4
+wait_until 20 program_ended || fail "the program did not end after the main window was closed"
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 0 ] || fail "the program ended with exit code $status"
+pass "closing the main window ends the program with exit code 0"

@@ -1,0 +1,364 @@
+// The "Parametry" dialog template as windres compiles it: the resource file
+// is read back and its header and every item compared field by field with
+// the table the dialog must follow, so that anything the resource compiler
+// adds or changes (a style, a class name, a language) shows.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kWsPopup = 0x80000000;
+constexpr std::uint32_t kWsChild = 0x40000000;
+constexpr std::uint32_t kWsVisible = 0x10000000;
+constexpr std::uint32_t kWsCaption = 0x00C00000;
+constexpr std::uint32_t kWsBorder = 0x00800000;
+constexpr std::uint32_t kWsSysMenu = 0x00080000;
+constexpr std::uint32_t kWsGroup = 0x00020000;
+constexpr std::uint32_t kWsTabStop = 0x00010000;
+constexpr std::uint32_t kDsModalFrame = 0x80;
+constexpr std::uint32_t kDsSetFont = 0x40;
+constexpr std::uint32_t kWsExToolWindow = 0x80;
+constexpr std::uint32_t kBsPushButton = 0x0;
+constexpr std::uint32_t kBsGroupBox = 0x7;
+constexpr std::uint32_t kSsLeft = 0x0;
+constexpr std::uint32_t kEsLeft = 0x0;
+constexpr std::uint32_t kEsAutoHScroll = 0x80;
+
+constexpr std::uint16_t kDialogResourceType = 5;
+constexpr std::uint16_t kPolish = 1045;
+constexpr std::uint16_t kButtonClass = 0x80;
+constexpr std::uint16_t kEditClass = 0x81;
+constexpr std::uint16_t kStaticClass = 0x82;
+
+// A name or class in a resource: a 16-bit ordinal, or a text (empty for none).
+struct NameOrOrdinal {
+    bool isOrdinal = false;
+    std::uint16_t ordinal = 0;
+    std::string text;
+};
+
+// Little-endian reads from a byte block; running past its end is an error.
+class ByteReader {
+public:
+    ByteReader(const std::vector<std::uint8_t>& bytes, std::size_t begin, std::size_t end)
+        : bytes_(bytes), at_(begin), begin_(begin), end_(end)
+    {
+    }
+
+    std::uint8_t u8() { return take(1)[0]; }
+    std::uint16_t u16()
+    {
+        const std::uint8_t* p = take(2);
+        return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+    }
+    std::uint32_t u32()
+    {
+        const std::uint8_t* p = take(4);
+        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+               std::uint32_t(p[3]) << 24;
+    }
+    std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
+
+    // A NUL-terminated UTF-16 text; the template holds ASCII only.
+    std::string text()
+    {
+        std::string result;
+        for (std::uint16_t c = u16(); c != 0; c = u16()) {
+            if (c > 0x7F)
+                throw std::runtime_error("a character beyond ASCII");
+            result.push_back(static_cast<char>(c));
+        }
+        return result;
+    }
+
+    NameOrOrdinal nameOrOrdinal()
+    {
+        NameOrOrdinal value;
+        if (peekU16() == 0xFFFF) {
+            u16();
+            value.isOrdinal = true;
+            value.ordinal = u16();
+        } else {
+            value.text = text();
+        }
+        return value;
+    }
+
+    // Skips to the next multiple of four bytes from the start of the block.
+    void alignTo4()
+    {
+        while ((at_ - begin_) % 4 != 0)
+            take(1);
+    }
+
+    std::size_t remaining() const { return end_ - at_; }
+
+private:
+    std::uint16_t peekU16()
+    {
+        const std::uint16_t value = u16();
+        at_ -= 2;
+        return value;
+    }
+
+    const std::uint8_t* take(std::size_t count)
+    {
+        if (count > end_ - at_)
+            throw std::runtime_error("the data ends too early");
+        const std::uint8_t* p = bytes_.data() + at_;
+        at_ += count;
+        return p;
+    }
+
+    const std::vector<std::uint8_t>& bytes_;
+    std::size_t at_;
+    std::size_t begin_;
+    std::size_t end_;
+};
+
+struct Resource {
+    NameOrOrdinal type;
+    NameOrOrdinal name;
+    std::uint16_t language = 0;
+    std::size_t dataBegin = 0;
+    std::size_t dataEnd = 0;
+};
+
+std::vector<std::uint8_t> readFile(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error(std::string("cannot open ") + path);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The entries of a 32-bit resource (.res) file, the empty first one included.
+std::vector<Resource> readResources(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<Resource> resources;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        ByteReader header(bytes, at, bytes.size());
+        const std::uint32_t dataSize = header.u32();
+        const std::uint32_t headerSize = header.u32();
+        Resource resource;
+        resource.type = header.nameOrOrdinal();
+        resource.name = header.nameOrOrdinal();
+        header.alignTo4();
+        header.u32();  // data version
+        header.u16();  // memory flags
+        resource.language = header.u16();
+        resource.dataBegin = at + headerSize;
+        resource.dataEnd = resource.dataBegin + dataSize;
+        if (resource.dataEnd > bytes.size())
+            throw std::runtime_error("a resource runs past the end of the file");
+        resources.push_back(resource);
+        at = (resource.dataEnd + 3) / 4 * 4;
+    }
+    return resources;
+}
+
+struct DialogItem {
+    std::uint32_t helpId;
+    std::uint32_t exStyle;
+    std::uint32_t style;
+    std::int16_t x, y, cx, cy;
+    std::uint32_t id;
+    NameOrOrdinal windowClass;
+    NameOrOrdinal title;
+    std::uint16_t extraCount;
+};
+
+struct DialogTemplate {
+    std::uint16_t version;
+    std::uint16_t signature;
+    std::uint32_t helpId;
+    std::uint32_t exStyle;
+    std::uint32_t style;
+    std::uint16_t itemCount;
+    std::int16_t x, y, cx, cy;
+    NameOrOrdinal menu;
+    NameOrOrdinal windowClass;
+    std::string title;
+    std::uint16_t pointSize;
+    std::uint16_t weight;
+    std::uint8_t italic;
+    std::uint8_t charSet;
+    std::string face;
+    std::vector<DialogItem> items;
+    std::size_t bytesLeft;
+};
+
+// An extended dialog template (DLGTEMPLATEEX and its DLGITEMTEMPLATEEX items).
+DialogTemplate parseDialog(const std::vector<std::uint8_t>& bytes, const Resource& resource)
+{
+    ByteReader in(bytes, resource.dataBegin, resource.dataEnd);
+    DialogTemplate dialog;
+    dialog.version = in.u16();
+    dialog.signature = in.u16();
+    dialog.helpId = in.u32();
+    dialog.exStyle = in.u32();
+    dialog.style = in.u32();
+    dialog.itemCount = in.u16();
+    dialog.x = in.i16();
+    dialog.y = in.i16();
+    dialog.cx = in.i16();
+    dialog.cy = in.i16();
+    dialog.menu = in.nameOrOrdinal();
+    dialog.windowClass = in.nameOrOrdinal();
+    dialog.title = in.text();
+    dialog.pointSize = in.u16();
+    dialog.weight = in.u16();
+    dialog.italic = in.u8();
+    dialog.charSet = in.u8();
+    dialog.face = in.text();
+    for (std::uint16_t k = 0; k < dialog.itemCount; ++k) {
+        in.alignTo4();
+        DialogItem item;
+        item.helpId = in.u32();
+        item.exStyle = in.u32();
+        item.style = in.u32();
+        item.x = in.i16();
+        item.y = in.i16();
+        item.cx = in.i16();
+        item.cy = in.i16();
+        item.id = in.u32();
+        item.windowClass = in.nameOrOrdinal();
+        item.title = in.nameOrOrdinal();
+        item.extraCount = in.u16();
+        dialog.items.push_back(item);
+    }
+    dialog.bytesLeft = in.remaining();
+    return dialog;
+}
+
+std::vector<std::uint8_t> resourceFile() { return readFile(CTRLDIALOG_RES); }
+
+std::vector<Resource> dialogResources(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<Resource> dialogs;
+    for (const Resource& resource : readResources(bytes))
+        if (resource.type.isOrdinal && resource.type.ordinal == kDialogResourceType)
+            dialogs.push_back(resource);
+    return dialogs;
+}
+
+DialogTemplate loadDialog()
+{
+    const std::vector<std::uint8_t> bytes = resourceFile();
+    const std::vector<Resource> dialogs = dialogResources(bytes);
+    if (dialogs.empty())
+        throw std::runtime_error("no dialog resource");
+    return parseDialog(bytes, dialogs.front());
+}
+
+// What an item is: its class and its whole style.
+struct ItemKind {
+    std::uint16_t windowClass;
+    std::uint32_t style;
+};
+constexpr ItemKind kPushButton{kButtonClass, kWsChild | kWsVisible | kWsTabStop | kBsPushButton};
+constexpr ItemKind kGroupBox{kButtonClass, kWsChild | kWsVisible | kBsGroupBox};
+constexpr ItemKind kLabel{kStaticClass, kWsChild | kWsVisible | kWsGroup | kSsLeft};
+constexpr ItemKind kField{kEditClass,
+                          kWsChild | kWsVisible | kWsBorder | kWsTabStop | kEsLeft | kEsAutoHScroll};
+
+struct ExpectedItem {
+    std::int32_t id;
+    ItemKind kind;
+    const char* text;
+    std::int16_t x, y, cx, cy;
+};
+
+// The items in template order, which is also the order of Tab.
+const ExpectedItem kExpectedItems[] = {
+    {1000, kPushButton, "Start", 7, 207, 35, 14},
+    {1001, kPushButton, "Stop", 47, 207, 35, 14},
+    {1002, kPushButton, "Reset", 85, 207, 35, 14},
+    {-1, kGroupBox, "Konfiguracja ", 7, 59, 113, 68},
+    {-1, kGroupBox, "Parametry ukladu", 7, 8, 113, 47},
+    {1004, kPushButton, "Random", 11, 71, 37, 14},
+    {1005, kPushButton, "Zapisz", 76, 107, 38, 14},
+    {-1, kLabel, "P(S = 1)", 51, 75, 26, 8},
+    {1007, kField, "", 80, 72, 34, 12},
+    {1008, kField, "", 36, 91, 78, 12},
+    {-1, kLabel, "W: ", 15, 22, 12, 8},
+    {1009, kField, "", 30, 19, 28, 12},
+    {-1, kLabel, "H:", 66, 23, 8, 8},
+    {1010, kField, "", 80, 19, 31, 12},
+    {-1, kLabel, "P(przekonania):", 16, 39, 50, 8},
+    {1011, kField, "", 79, 37, 32, 12},
+    {1012, kField, "", 13, 179, 55, 13},
+    {1014, kPushButton, "Szybciej", 70, 144, 35, 13},
+    {-1, kGroupBox, "Tempo animacji", 7, 132, 113, 30},
+    {-1, kGroupBox, "Krok czasowy", 7, 168, 113, 30},
+    {1016, kPushButton, "Wolniej", 23, 144, 33, 13},
+    {-1, kLabel, "Plik:", 15, 95, 14, 8},
+    {1018, kPushButton, "Otworz", 36, 107, 36, 14},
+};
+
+TEST(DialogTemplate, IsTheOneDialogNamedCtrlDialogInPolish)
+{
+    const std::vector<Resource> dialogs = dialogResources(resourceFile());
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_FALSE(dialogs.front().name.isOrdinal);
+    // Resource names are looked up without regard to case; windres keeps them upper case.
+    EXPECT_EQ(dialogs.front().name.text, "CTRLDIALOG");
+    EXPECT_EQ(dialogs.front().language, kPolish);
+}
+
+TEST(DialogTemplate, HeaderIsThatOfTheParametryToolWindow)
+{
+    const DialogTemplate dialog = loadDialog();
+    EXPECT_EQ(dialog.version, 1);
+    EXPECT_EQ(dialog.signature, 0xFFFF);
+    EXPECT_EQ(dialog.helpId, 0u);
+    EXPECT_EQ(dialog.exStyle, kWsExToolWindow);
+    EXPECT_EQ(dialog.style, kDsModalFrame | kDsSetFont | kWsPopup | kWsVisible | kWsCaption | kWsSysMenu);
+    EXPECT_EQ(dialog.itemCount, 23);
+    EXPECT_EQ(dialog.x, 320);
+    EXPECT_EQ(dialog.y, -10);
+    EXPECT_EQ(dialog.cx, 127);
+    EXPECT_EQ(dialog.cy, 230);
+    EXPECT_TRUE(!dialog.menu.isOrdinal && dialog.menu.text.empty()) << "a menu";
+    EXPECT_TRUE(!dialog.windowClass.isOrdinal && dialog.windowClass.text.empty()) << "a class of its own";
+    EXPECT_EQ(dialog.title, "Parametry");
+    EXPECT_EQ(dialog.pointSize, 8);
+    EXPECT_EQ(dialog.weight, 0);
+    EXPECT_EQ(dialog.italic, 0);
+    EXPECT_EQ(dialog.charSet, 1);
+    EXPECT_EQ(dialog.face, "MS Sans Serif");
+}
+
+TEST(DialogTemplate, ItemsFollowTheTableInTemplateOrder)
+{
+    const DialogTemplate dialog = loadDialog();
+    ASSERT_EQ(dialog.items.size(), std::size(kExpectedItems));
+    EXPECT_LT(dialog.bytesLeft, 4u) << "data beyond the last item";
+    for (std::size_t k = 0; k < dialog.items.size(); ++k) {
+        const DialogItem& item = dialog.items[k];
+        const ExpectedItem& expected = kExpectedItems[k];
+        SCOPED_TRACE("item " + std::to_string(k) + " \"" + expected.text + "\"");
+        EXPECT_EQ(item.id, static_cast<std::uint32_t>(expected.id));
+        EXPECT_TRUE(item.windowClass.isOrdinal) << "class by name: " << item.windowClass.text;
+        EXPECT_EQ(item.windowClass.ordinal, expected.kind.windowClass);
+        EXPECT_EQ(item.style, expected.kind.style);
+        EXPECT_EQ(item.exStyle, 0u);
+        EXPECT_EQ(item.helpId, 0u);
+        EXPECT_FALSE(item.title.isOrdinal);
+        EXPECT_EQ(item.title.text, expected.text);
+        EXPECT_EQ(item.x, expected.x);
+        EXPECT_EQ(item.y, expected.y);
+        EXPECT_EQ(item.cx, expected.cx);
+        EXPECT_EQ(item.cy, expected.cy);
+        EXPECT_EQ(item.extraCount, 0);
+    }
+}
+
+}  // namespace
