@@ -10,6 +10,7 @@ packages=(
   libfltk1.3-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine64 xvfb xauth xdotool x11-utils imagemagick
+  wine xclip
   clang libclang-rt-14-dev
   locales
   libgl1-mesa-dri libx11-dev

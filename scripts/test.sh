@@ -8,7 +8,11 @@ scripts/install-deps.sh
 
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+# The Windows program, cross-built with MinGW-w64; the native build's wine_e2e runs it under Wine.
+cmake -S . -B build-win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+cmake --build build-win32 -j"$jobs"
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELLOMAR_WIN32_EXE="$PWD/build-win32/vellomar.exe"
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
