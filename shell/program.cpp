@@ -2,8 +2,8 @@
 
 #include "display/fontmanager.h"
 #include "display/latticeview.h"
-#include "model/persuasion.h"
 #include "model/random.h"
+#include "model/sitechoice.h"
 #include "model/simulationstate.h"
 #include "resources/resource.h"
 #include "shell/cnumbers.h"
@@ -25,13 +25,6 @@ int failStartUp(const char* text)
     return -1;
 }
 
-// Column or row of a step's site: draw x (side - 1) / 32767 in 32 bits, so the
-// last column or row comes up only for the draw 32767.
-std::uint32_t chooseCoordinate(std::uint32_t side)
-{
-    return (static_cast<std::uint32_t>(nextRandom()) * (side - 1)) / 32767u;
-}
-
 }  // namespace
 
 void presentFrame()
@@ -49,9 +42,7 @@ void idlePass(float& timeAccumulator)
     if (!(timeAccumulator >= state.stepInterval))
         return;
     timeAccumulator = 0;
-    const std::uint32_t i = chooseCoordinate(state.width);
-    const std::uint32_t j = chooseCoordinate(state.height);
-    persuasionStep(i, j);
+    stepAtRandomSite(state.cells, state.width, state.height, randomState);
     // Counted in 32 bits that wrap, as the counter of a very long run must.
     state.stepCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(state.stepCount) + 1u);
     char fieldText[50];
