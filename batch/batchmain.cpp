@@ -1,0 +1,24 @@
+#include "batch/batchmain.h"
+
+#include <algorithm>
+#include <string>
+
+#include "batch/batchoptions.h"
+#include "batch/batchrunner.h"
+
+int batchMain(int argc, const char* const argv[], std::ostream& out, std::ostream& err, bool showProgress)
+{
+    ParsedOptions parsed = parseBatchOptions(argc, argv);
+    switch (parsed.status) {
+    case ParseStatus::Help:
+        out << parsed.text;
+        return kExitDone;
+    case ParseStatus::Error:
+        std::replace(parsed.text.begin(), parsed.text.end(), '\n', ' ');
+        err << "vellomar-batch: " << parsed.text << '\n';
+        return kExitRefused;
+    case ParseStatus::Run:
+        break;
+    }
+    return runBatch(parsed.options, out, err, showProgress);
+}

@@ -1,0 +1,189 @@
+#include "batch/batchrunner.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/ownedlattice.h"
+#include "batch/pendingfile.h"
+#include "batch/progressbar.h"
+#include "batch/replicarun.h"
+#include "batch/startlattice.h"
+#include "files/latticefile.h"
+
+namespace {
+
+struct Replica {
+    std::uint32_t seed = 0;
+    RunOutcome outcome;
+    std::uint64_t cellCount = 0;
+    bool ran = false;
+};
+
+// What every replica shares: the options, the lattice read from --input (none
+// for a random start) and the progress counter.
+struct BatchPlan {
+    const BatchOptions& options;
+    const OwnedLattice* fileLattice;
+    RunLimits limits;
+    std::atomic<std::uint64_t>& stepsDone;
+};
+
+// The replica's start: a copy of the file's lattice, or a fresh lattice
+// filled at random from the replica's own generator, as the Random command
+// fills it. cells is null when there was no memory for it.
+OwnedLattice startLattice(const BatchPlan& plan, std::uint32_t& generatorState)
+{
+    const BatchOptions& options = plan.options;
+    if (plan.fileLattice) {
+        const OwnedLattice& file = *plan.fileLattice;
+        OwnedLattice copy(file.width(), file.height());
+        if (copy.cells())
+            std::memcpy(copy.cells()[0], file.cells()[0], file.cellCount());
+        return copy;
+    }
+    OwnedLattice lattice(options.width, options.height);
+    if (lattice.cells())
+        fillRandom(lattice.cells(), options.width, options.height, options.probOne, generatorState);
+    return lattice;
+}
+
+// Runs replica k, each with its own lattice and generator. The lattice is
+// handed back through finalLattice when asked for.
+Replica runOne(const BatchPlan& plan, std::uint32_t k, const SampleSink& sample, OwnedLattice* finalLattice)
+{
+    Replica replica;
+    replica.seed = plan.options.seed + k;
+    try {
+        std::uint32_t generatorState = replica.seed;
+        OwnedLattice lattice = startLattice(plan, generatorState);
+        if (!lattice.cells())
+            return replica;
+        replica.cellCount = lattice.cellCount();
+        replica.outcome = runReplica(lattice.cells(), lattice.width(), lattice.height(), generatorState,
+                                     plan.limits, plan.options.every, sample, plan.stepsDone);
+        replica.ran = true;
+        if (finalLattice)
+            *finalLattice = std::move(lattice);
+    } catch (const std::bad_alloc&) {
+        replica.ran = false;
+    }
+    return replica;
+}
+
+// Runs every replica, spread over the threads; replica k lands in slot k.
+std::vector<Replica> runReplicas(const BatchPlan& plan, unsigned threads)
+{
+    std::vector<Replica> replicas(plan.options.replicas);
+    std::atomic<std::uint32_t> next{0};
+    const auto work = [&] {
+        for (std::uint32_t k = next++; k < replicas.size(); k = next++)
+            replicas[k] = runOne(plan, k, SampleSink(), nullptr);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return replicas;
+}
+
+unsigned threadCount(const BatchOptions& options)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned wanted = options.threads ? options.threads : cores;
+    return static_cast<unsigned>(std::min<std::uint64_t>(wanted, options.replicas));
+}
+
+// A line of the CSV: the step and the share of cells holding 1, the share
+// written as the shortest text that reads back as the same double.
+void writeSample(std::FILE* csv, std::uint64_t step, std::uint64_t ones, std::uint64_t cellCount)
+{
+    char share[32];
+    const auto written = std::to_chars(share, share + sizeof share, double(ones) / double(cellCount));
+    *written.ptr = '\0';
+    std::fprintf(csv, "%llu,%s\n", static_cast<unsigned long long>(step), share);
+}
+
+std::string summaryLine(const Replica& replica)
+{
+    const RunOutcome& outcome = replica.outcome;
+    const char* consensus = outcome.ones == 0 ? "0" : outcome.ones == replica.cellCount ? "1" : "none";
+    return std::to_string(replica.seed) + "," + std::to_string(outcome.steps) + "," + std::to_string(outcome.ones) +
+           "," + consensus;
+}
+
+int refuse(std::ostream& err, const std::string& message, int exitCode)
+{
+    err << "vellomar-batch: " << message << '\n';
+    return exitCode;
+}
+
+}  // namespace
+
+int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
+{
+    OwnedLattice fileLattice;
+    if (!options.input.empty()) {
+        std::string error;
+        if (!readStartLattice(options.input, fileLattice, error))
+            return refuse(err, error, kExitRefused);
+    }
+    // Both files are tried before the run, so a name that cannot be written
+    // is refused at once rather than after hours of steps.
+    std::optional<PendingFile> csv;
+    if (!options.csv.empty()) {
+        csv.emplace(options.csv);
+        if (!csv->isOpen())
+            return refuse(err, "cannot write " + options.csv, kExitRefused);
+        std::fputs("step,ones_fraction\n", csv->stream());
+    }
+    if (!options.output.empty() && !PendingFile(options.output).isOpen())
+        return refuse(err, "cannot write " + options.output, kExitRefused);
+
+    std::vector<Replica> replicas;
+    OwnedLattice finalLattice;
+    {
+        const RunLimits limits{options.steps, options.untilConsensus};
+        const std::uint64_t mostSteps = std::numeric_limits<std::uint64_t>::max();
+        const std::uint64_t totalSteps =
+            limits.steps <= mostSteps / options.replicas ? limits.steps * options.replicas : mostSteps;
+        ProgressBar progress(err, totalSteps, showProgress);
+        const BatchPlan plan{options, options.input.empty() ? nullptr : &fileLattice, limits, progress.stepsDone()};
+        if (options.replicas == 1) {
+            // The single run is the one that may keep a CSV and its final lattice.
+            const std::uint64_t cellCount =
+                plan.fileLattice ? fileLattice.cellCount() : std::uint64_t(options.width) * options.height;
+            SampleSink sample;
+            if (csv)
+                sample = [&](std::uint64_t step, std::uint64_t ones) {
+                    writeSample(csv->stream(), step, ones, cellCount);
+                };
+            replicas.push_back(runOne(plan, 0, sample, &finalLattice));
+        } else {
+            replicas = runReplicas(plan, threadCount(options));
+        }
+    }
+    for (const Replica& replica : replicas)
+        if (!replica.ran)
+            return refuse(err, "out of memory for the lattice of seed " + std::to_string(replica.seed), kExitFailed);
+
+    if (!options.output.empty() && !writeLatticeFile(options.output.c_str(), finalLattice.width(),
+                                                     finalLattice.height(), finalLattice.cells()))
+        return refuse(err, "cannot write " + options.output, kExitFailed);
+    if (csv && !csv->commit())
+        return refuse(err, "cannot write " + options.csv, kExitFailed);
+
+    out << "seed,steps,ones,consensus\n";
+    for (const Replica& replica : replicas)
+        out << summaryLine(replica) << '\n';
+    return kExitDone;
+}

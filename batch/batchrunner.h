@@ -1,0 +1,17 @@
+#pragma once
+#include <ostream>
+
+#include "batch/batchoptions.h"
+
+// Exit codes: the batch ran and its files are written; a run went wrong (its
+// files could not be written, memory ran out); the options or the input file
+// were refused before any run.
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitRefused = 2;
+
+// Runs what the options ask for and writes one summary line per run to out,
+// after the header "seed,steps,ones,consensus", in seed order. Errors go to
+// err as one line each, and then no file is left written. The progress bar,
+// when shown, goes to err as well.
+int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress);

@@ -1,0 +1,45 @@
+#include "batch/pendingfile.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "platform/platform.h"
+
+PendingFile::PendingFile(std::string target) : target_(std::move(target))
+{
+    // A folder could not be replaced at the end; better to know now.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(target_, ignored))
+        return;
+    if (platformIsSpecialFile(target_.c_str()))
+        file_ = std::fopen(target_.c_str(), "wb");
+    else
+        file_ = platformCreateFileBeside(target_.c_str(), temporary_);
+    if (!file_)
+        temporary_.clear();
+}
+
+PendingFile::~PendingFile()
+{
+    if (file_)
+        std::fclose(file_);
+    if (!temporary_.empty())
+        std::remove(temporary_.c_str());
+}
+
+bool PendingFile::commit()
+{
+    if (!file_)
+        return false;
+    bool written = !std::ferror(file_) && std::fflush(file_) == 0;
+    if (!temporary_.empty())
+        written = written && platformSyncFile(file_);
+    written = std::fclose(file_) == 0 && written;
+    file_ = nullptr;
+    if (temporary_.empty())
+        return written;
+    if (!written || !platformReplaceFile(temporary_.c_str(), target_.c_str()))
+        return false;
+    temporary_.clear();
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdio>
+#include <string>
+
+// A file that takes its target's place only when it is committed: the bytes
+// go to a new file beside the target, which commit renames over it and which
+// is removed if the owner goes without committing. So a run that fails
+// leaves no part of its file behind. A device or a pipe is written in place.
+class PendingFile {
+public:
+    explicit PendingFile(std::string target);
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // False when the file could not be created.
+    bool isOpen() const { return file_ != nullptr; }
+    std::FILE* stream() const { return file_; }
+    // Puts the file in place; false when any write failed or it could not be put there.
+    bool commit();
+
+private:
+    std::string target_;
+    std::string temporary_;
+    std::FILE* file_ = nullptr;
+};

@@ -1,0 +1,33 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "model/lattice.h"
+
+struct RunLimits {
+    // The number of steps; with untilConsensus the most steps the run takes.
+    std::uint64_t steps = 0;
+    bool untilConsensus = false;
+};
+
+struct RunOutcome {
+    std::uint64_t steps = 0;
+    // Cells holding 1 at the end.
+    std::uint64_t ones = 0;
+};
+
+// Receives the number of cells holding 1 after the given step.
+using SampleSink = std::function<void(std::uint64_t step, std::uint64_t ones)>;
+
+// Steps the lattice with the stepping engine, each step at a site chosen as
+// the main loop chooses it. With untilConsensus the run ends after the first
+// step that leaves every cell with the same opinion, or takes no step when
+// they all agree from the start.
+//
+// When sample is set it is called at step 0, after every `every` steps and
+// after the last step. stepsDone grows as the run goes, and by limits.steps
+// in all once it is over, however early a consensus ended it.
+RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t& generatorState,
+                      const RunLimits& limits, std::uint64_t every, const SampleSink& sample,
+                      std::atomic<std::uint64_t>& stepsDone);

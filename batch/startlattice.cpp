@@ -1,0 +1,37 @@
+#include "batch/startlattice.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "files/latticefile.h"
+#include "model/simulationstate.h"
+
+bool readStartLattice(const std::string& path, OwnedLattice& lattice, std::string& error)
+{
+    // A folder opens as a stream too, and then reads as an empty file.
+    std::error_code ignored;
+    std::ifstream file;
+    if (!std::filesystem::is_directory(path, ignored))
+        file.open(path, std::ios::binary);
+    if (!file.is_open()) {
+        error = "cannot open " + path;
+        return false;
+    }
+    destroyLattice(state.cells);
+    state = SimulationState{};
+    state.cells = createLattice(state.width, state.height, 0);
+    if (!state.cells) {
+        error = "out of memory";
+        return false;
+    }
+    const ReadResult result = readLatticeFile(file);
+    lattice = OwnedLattice(state.cells, state.width, state.height);
+    state.cells = nullptr;
+    if (result == ReadResult::SizeRefused) {
+        error = path + ": the lattice size in its header is outside the bounds (1 to " +
+                std::to_string(kMaxLatticeSide) + " a side, at most " + std::to_string(kMaxLatticeCells) +
+                " cells)";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../temp_folder.h"
+#include "batch/batchmain.h"
+#include "batch/ownedlattice.h"
+#include "batch/progressbar.h"
+#include "files/latticefile.h"
+#include "model/sitechoice.h"
+
+namespace {
+
+struct CommandResult {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+CommandResult runCommand(const std::vector<std::string>& args)
+{
+    std::vector<const char*> argv{"vellomar-batch"};
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    std::ostringstream out;
+    std::ostringstream err;
+    const int exitCode = batchMain(static_cast<int>(argv.size()), argv.data(), out, err, false);
+    return {exitCode, out.str(), err.str()};
+}
+
+// The model's own path: a lattice stepped one step at a time as the main loop steps it.
+struct ModelRun {
+    OwnedLattice lattice;
+    std::uint32_t generatorState;
+
+    ModelRun(std::uint32_t width, std::uint32_t height, float probOne, std::uint32_t seed)
+        : lattice(width, height), generatorState(seed)
+    {
+        fillRandom(lattice.cells(), width, height, probOne, generatorState);
+    }
+    ModelRun(OwnedLattice start, std::uint32_t seed) : lattice(std::move(start)), generatorState(seed) {}
+
+    void step() { stepAtRandomSite(lattice.cells(), lattice.width(), lattice.height(), generatorState); }
+    std::uint64_t ones() const
+    {
+        const std::uint8_t* first = lattice.cells()[0];
+        return static_cast<std::uint64_t>(std::count(first, first + lattice.cellCount(), 1));
+    }
+    bool uniform() const { return ones() == 0 || ones() == lattice.cellCount(); }
+    std::string summary(std::uint32_t seed, std::uint64_t steps) const
+    {
+        const char* consensus = ones() == 0 ? "0" : ones() == lattice.cellCount() ? "1" : "none";
+        return std::to_string(seed) + "," + std::to_string(steps) + "," + std::to_string(ones()) + "," + consensus;
+    }
+    std::string fileText(const TempFolder& folder) const
+    {
+        const std::string path = folder.file("expected.spn");
+        writeLatticeFile(path.c_str(), lattice.width(), lattice.height(), lattice.cells());
+        return readBytes(path);
+    }
+};
+
+std::string summaryOf(const std::string& line) { return "seed,steps,ones,consensus\n" + line + "\n"; }
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(BatchRun, MatchesTheModelSteppedOneStepAtATime)
+{
+    struct Case {
+        std::uint32_t width, height;
+        float probOne;
+        std::uint32_t seed;
+        std::uint64_t steps;
+        std::vector<std::string> start;
+    };
+    const Case cases[] = {
+        // The desktop program's start: seed 1 and the default 20 x 20 fill at 0.5.
+        {20, 20, 0.5f, 1, 3000, {}},
+        {7, 5, 0.4f, 9, 500, {"--width", "7", "--height", "5", "--p1", "0.4", "--seed", "9"}},
+        {1, 9, 0.5f, 77, 300, {"--width", "1", "--height", "9", "--seed", "77"}},
+        {300, 200, 0.7f, 3, 2000000, {"--width", "300", "--height", "200", "--p1", "0.7", "--seed", "3"}},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        std::vector<std::string> args = c.start;
+        args.insert(args.end(), {"--steps", std::to_string(c.steps), "--output", folder.file("final.spn")});
+        const CommandResult result = runCommand(args);
+
+        ModelRun model(c.width, c.height, c.probOne, c.seed);
+        for (std::uint64_t k = 0; k < c.steps; ++k)
+            model.step();
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, summaryOf(model.summary(c.seed, c.steps))) << c.width << " x " << c.height;
+        EXPECT_EQ(readBytes(folder.file("final.spn")), model.fileText(folder)) << c.width << " x " << c.height;
+    }
+}
+
+TEST(BatchRun, StartsFromAFileAsTheOpenCommandReadsIt)
+{
+    TempFolder folder;
+    // A header of the start size with three values: the rest of the 20 x 20
+    // start lattice stays 0.
+    OwnedLattice partial(20, 20);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        partial.cells()[i][19] = 1;
+    // A file of another size replaces the start lattice.
+    ModelRun other(6, 4, 0.5f, 5);
+
+    struct Case {
+        std::string text;
+        const OwnedLattice& expected;
+    };
+    const Case cases[] = {
+        {"W = 20, H = 20\r\n1 1 1\r\n", partial},
+        {other.fileText(folder), other.lattice},
+    };
+    for (const Case& c : cases) {
+        writeBytes(folder.file("start.spn"), c.text);
+        const CommandResult result = runCommand({"--input", folder.file("start.spn"), "--seed", "12", "--steps",
+                                                 "4000", "--output", folder.file("final.spn")});
+
+        OwnedLattice start(c.expected.width(), c.expected.height());
+        std::copy_n(c.expected.cells()[0], c.expected.cellCount(), start.cells()[0]);
+        ModelRun model(std::move(start), 12);
+        for (int k = 0; k < 4000; ++k)
+            model.step();
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, summaryOf(model.summary(12, 4000))) << c.text.substr(0, 20);
+        EXPECT_EQ(readBytes(folder.file("final.spn")), model.fileText(folder)) << c.text.substr(0, 20);
+    }
+}
+
+TEST(BatchRun, UntilConsensusStopsAfterTheFirstUniformStep)
+{
+    struct Case {
+        std::uint32_t width, height;
+        float probOne;
+        std::uint32_t seed;
+    };
+    // Consensus after a few thousand steps, after several chunks of the
+    // runner (about 430 000 and 420 000 steps), and from the start.
+    const Case cases[] = {{6, 6, 0.5f, 4}, {1, 150, 0.5f, 1}, {150, 1, 0.5f, 2}, {5, 5, 0.0f, 1}, {1, 1, 0.5f, 8}};
+    for (const Case& c : cases) {
+        ModelRun model(c.width, c.height, c.probOne, c.seed);
+        std::uint64_t first = 0;
+        for (; !model.uniform(); ++first)
+            model.step();
+        const std::vector<std::string> start{"--width", std::to_string(c.width), "--height", std::to_string(c.height),
+                                             "--p1",    std::to_string(c.probOne), "--seed", std::to_string(c.seed),
+                                             "--until-consensus"};
+
+        std::vector<std::string> args = start;
+        args.insert(args.end(), {"--max-steps", std::to_string(first + 1000)});
+        EXPECT_EQ(runCommand(args).out, summaryOf(model.summary(c.seed, first))) << c.width << " x " << c.height;
+
+        if (first > 0) {
+            // One step short of it the run ends at the limit with no consensus.
+            ModelRun shortRun(c.width, c.height, c.probOne, c.seed);
+            for (std::uint64_t k = 0; k + 1 < first; ++k)
+                shortRun.step();
+            args = start;
+            args.insert(args.end(), {"--max-steps", std::to_string(first - 1)});
+            EXPECT_EQ(runCommand(args).out, summaryOf(shortRun.summary(c.seed, first - 1)))
+                << c.width << " x " << c.height;
+        }
+    }
+}
+
+TEST(BatchRun, CsvHasAHeaderAndTheShareOfOnesEveryKStepsAndAtTheEnd)
+{
+    struct Case {
+        std::vector<std::string> run;
+        std::uint64_t every;
+        std::vector<std::uint64_t> sampledSteps;
+    };
+    const Case cases[] = {
+        {{"--steps", "10"}, 4, {0, 4, 8, 10}},
+        {{"--steps", "12"}, 4, {0, 4, 8, 12}},
+        {{"--steps", "0"}, 5, {0}},
+        {{"--steps", "3"}, 1, {0, 1, 2, 3}},
+        // Seed 4 reaches consensus on 6 x 6 after a few thousand steps: the
+        // last line is that step.
+        {{"--until-consensus", "--max-steps", "1000000"}, 1000, {}},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        std::vector<std::string> args{"--width", "6", "--height", "6", "--seed", "4", "--csv", folder.file("run.csv"),
+                                      "--every", std::to_string(c.every)};
+        args.insert(args.end(), c.run.begin(), c.run.end());
+        const CommandResult result = runCommand(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        std::istringstream csvText(readBytes(folder.file("run.csv")));
+        std::string header;
+        std::getline(csvText, header);
+        EXPECT_EQ(header, "step,ones_fraction");
+        std::vector<std::pair<std::uint64_t, double>> samples;
+        std::uint64_t step = 0;
+        char comma = 0;
+        double share = 0;
+        while (csvText >> step >> comma >> share)
+            samples.emplace_back(step, share);
+        EXPECT_TRUE(csvText.eof()) << "a line that is not step,share";
+
+        ModelRun model(6, 6, 0.5f, 4);
+        std::vector<std::uint64_t> steps = c.sampledSteps;
+        if (steps.empty()) {
+            std::uint64_t first = 0;
+            for (ModelRun probe(6, 6, 0.5f, 4); !probe.uniform(); ++first)
+                probe.step();
+            for (std::uint64_t sampled = 0; sampled < first; sampled += c.every)
+                steps.push_back(sampled);
+            steps.push_back(first);
+        }
+        std::vector<std::pair<std::uint64_t, double>> expected;
+        std::uint64_t taken = 0;
+        for (std::uint64_t sampled : steps) {
+            for (; taken < sampled; ++taken)
+                model.step();
+            expected.emplace_back(sampled, double(model.ones()) / 36.0);
+        }
+        EXPECT_EQ(samples, expected) << c.run[0];
+    }
+}
+
+TEST(BatchRun, ReplicasMatchSingleRunsFromTheirSeedsWhateverTheThreads)
+{
+    TempFolder folder;
+    writeBytes(folder.file("start.spn"), "W = 8, H = 3\r\n1 1 0 0 1 0 1 1\r\n0 0 0 1 1 1 0 1\r\n1 0 1 0 0 1 1 0\r\n");
+    const std::vector<std::string> starts[] = {
+        {"--width", "12", "--height", "9", "--p1", "0.45", "--until-consensus", "--max-steps", "20000"},
+        {"--input", folder.file("start.spn"), "--steps", "150"},
+    };
+    for (const std::vector<std::string>& start : starts) {
+        // Seeds 4294967294, 4294967295, 0, 1, 2, 3: the start state wraps.
+        const std::uint32_t firstSeed = 4294967294u;
+        std::string expected = "seed,steps,ones,consensus\n";
+        for (std::uint32_t k = 0; k < 6; ++k) {
+            std::vector<std::string> single = start;
+            single.insert(single.end(), {"--seed", std::to_string(firstSeed + k)});
+            const std::vector<std::string> lines = linesOf(runCommand(single).out);
+            ASSERT_EQ(lines.size(), 2u);
+            expected += lines[1] + "\n";
+        }
+        for (const char* threads : {"1", "2", "5"}) {
+            std::vector<std::string> args = start;
+            args.insert(args.end(), {"--seed", std::to_string(firstSeed), "--replicas", "6", "--threads", threads});
+            const CommandResult result = runCommand(args);
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_EQ(result.out, expected) << start[0] << " on " << threads << " threads";
+        }
+    }
+}
+
+TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
+{
+    TempFolder folder;
+    const std::string csv = folder.file("run.csv");
+    const std::string output = folder.file("final.spn");
+    const std::string file = folder.file("start.spn");
+    const std::vector<std::string> writes{"--output", output, "--csv", csv};
+    struct Case {
+        std::vector<std::string> args;
+        std::string fileText;  // written to start.spn first when not empty
+        bool withOutputs;
+    };
+    const Case cases[] = {
+        {{}, "", true},
+        {{"--steps", "5", "--p1", "abc"}, "", true},
+        {{"--steps", "5", "--p1", "0,5"}, "", true},
+        {{"--steps", "5", "--p1", "nan"}, "", true},
+        {{"--steps", "5", "--p1", "inf"}, "", true},
+        {{"--steps", "5", "--width", "0"}, "", true},
+        {{"--steps", "5", "--height", "131078"}, "", true},
+        {{"--steps", "5", "--width", "5000", "--height", "5000"}, "", true},
+        {{"--steps", "-1"}, "", true},
+        {{"--steps", "1.5"}, "", true},
+        {{"--steps", "5", "--every", "0"}, "", true},
+        {{"--steps", "5", "--every", "2"}, "", false},
+        {{"--until-consensus"}, "", true},
+        {{"--steps", "5", "--until-consensus", "--max-steps", "9"}, "", true},
+        {{"--steps", "5", "--max-steps", "9"}, "", true},
+        {{"--steps", "5", "--replicas", "0"}, "", true},
+        {{"--steps", "5", "--replicas", "2"}, "", true},
+        {{"--steps", "5", "--threads", "0"}, "", false},
+        {{"--steps", "5", "--seed", "-1"}, "", true},
+        {{"--steps", "5", "--bogus"}, "", true},
+        {{"--steps", "5", "stray"}, "", true},
+        {{"--steps", "5", "--input", folder.file("missing.spn")}, "", true},
+        {{"--steps", "5", "--input", folder.path().string()}, "", true},
+        {{"--steps", "5", "--input", file, "--p1", "0.3"}, "W = 3, H = 3\r\n", true},
+        {{"--steps", "5", "--input", file}, "W = 0, H = 5\r\n", true},
+        {{"--steps", "5", "--input", file}, "W = -3, H = 5\r\n", true},
+        {{"--steps", "5", "--input", file}, "W = 131078, H = 1\r\n", true},
+        {{"--steps", "5", "--input", file}, "W = 5000, H = 5000\r\n", true},
+        {{"--steps", "5", "--output", folder.file("no/such/folder.spn")}, "", false},
+        {{"--steps", "5", "--csv", folder.path().string()}, "", false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(file);
+        if (!c.fileText.empty())
+            writeBytes(file, c.fileText);
+        const std::string before = folder.listing();
+        std::vector<std::string> args = c.args;
+        if (c.withOutputs)
+            args.insert(args.end(), writes.begin(), writes.end());
+        const CommandResult result = runCommand(args);
+
+        std::string command;
+        for (const std::string& arg : args)
+            command += arg + " ";
+        EXPECT_EQ(result.exitCode, 2) << command;
+        EXPECT_EQ(result.out, "") << command;
+        EXPECT_EQ(result.err.rfind("vellomar-batch: ", 0), 0u) << command << ": " << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << command << ": " << result.err;
+        EXPECT_EQ(folder.listing(), before) << command;
+    }
+}
+
+TEST(ProgressBar, DrawsOnlyWhenShownAndEndsItsLineFull)
+{
+    for (const bool shown : {false, true}) {
+        std::ostringstream terminal;
+        {
+            ProgressBar bar(terminal, 400, shown);
+            bar.stepsDone() += 400;
+        }
+        const std::string full = "\r[" + std::string(40, '#') + "] 100.0%  400 / 400 steps\n";
+        const std::string text = terminal.str();
+        if (shown)
+            EXPECT_EQ(text.substr(text.size() - std::min(text.size(), full.size())), full);
+        else
+            EXPECT_EQ(text, "");
+    }
+}
+
+}  // namespace
