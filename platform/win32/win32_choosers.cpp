@@ -14,8 +14,8 @@ using Chooser = BOOL(WINAPI*)(LPOPENFILENAMEA);
 bool choose(FileDialogRecord& record, Chooser chooser)
 {
     OPENFILENAMEA dialog = {};
-    // The record of the Windows NT 4 layout, without the fields added since;
-    // on x86-64 its size is that constant, not the 76 bytes of 32-bit builds.
+    // The record of the Windows NT 4 layout, without the fields added since:
+    // 76 bytes in a 32-bit program, 136 on x86-64, where 76 would be refused.
     dialog.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
     dialog.hwndOwner = toHwnd(record.owner);
     dialog.lpstrFilter = record.filter;

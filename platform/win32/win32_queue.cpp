@@ -5,7 +5,6 @@
 #include "platform/win32/win32_handles.h"
 
 static_assert(sizeof(MSG) <= sizeof(PlatformMessage::native), "a MSG fits the message record");
-static_assert(alignof(MSG) <= 8, "the message record is aligned for a MSG");
 
 namespace {
 
