@@ -7,7 +7,8 @@
 #include "temp_folder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own count: its allocator does not keep malloc's statistics.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 static std::size_t allocatedBytes() { return __sanitizer_get_current_allocated_bytes(); }
 #else
 static std::size_t allocatedBytes() { return mallinfo2().uordblks; }
