@@ -126,23 +126,33 @@ void StepEngine::runWith(std::uint64_t steps, std::uint32_t& generatorState) con
         return site;
     };
 
-    Site ahead[kLookahead];
-    for (std::uint64_t k = 0; k < std::min(steps, kLookahead); ++k)
-        ahead[k] = drawSite();
-    for (std::uint64_t k = 0; k < steps; ++k) {
-        const Site site = ahead[k % kLookahead];
-        if (k + kLookahead < steps)
-            ahead[k % kLookahead] = drawSite();
+    const auto apply = [](const Site& site) {
+        // Copies, so that the stores below cannot make the compiler read the plans again.
         const ColumnPlan column = *site.column;
         const RowPlan row = *site.row;
         const std::uint8_t value = column.pairFirst[row.pairFirst];
         if (column.pairLast[row.pairLast] != value)
-            continue;
+            return;
         const Span fill = static_cast<Span>(value * static_cast<Span>(0x0101));
         for (std::uint8_t* blockColumn : {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
             std::memcpy(blockColumn + row.spanLow, &fill, sizeof fill);
             std::memcpy(blockColumn + row.spanHigh, &fill, sizeof fill);
         }
+    };
+
+    Site ahead[kLookahead];
+    const std::uint64_t primed = std::min(steps, kLookahead);
+    for (std::uint64_t k = 0; k < primed; ++k)
+        ahead[k] = drawSite();
+    // Each step applies the site drawn kLookahead steps earlier and draws a
+    // new one into its slot; the last kLookahead steps only apply.
+    for (std::uint64_t k = 0; k < steps - primed; ++k) {
+        Site& slot = ahead[k % kLookahead];
+        const Site site = slot;
+        slot = drawSite();
+        apply(site);
     }
+    for (std::uint64_t k = steps - primed; k < steps; ++k)
+        apply(ahead[k % kLookahead]);
     generatorState = state;
 }
