@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -17,6 +17,7 @@
 #include "batch/replicarun.h"
 #include "batch/startlattice.h"
 #include "files/latticefile.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -88,8 +89,13 @@ std::vector<Replica> runReplicas(const BatchPlan& plan, unsigned threads)
             replicas[k] = runOne(plan, k, SampleSink(), nullptr);
     };
     std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads take the same replicas
+        }
+    }
     work();
     for (std::thread& helper : helpers)
         helper.join();
@@ -146,7 +152,11 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
             return refuse(err, "cannot write " + options.csv, kExitRefused);
         std::fputs("step,ones_fraction\n", csv->stream());
     }
-    if (!options.output.empty() && !PendingFile(options.output).isOpen())
+    // A device or a pipe is written in place and not opened ahead: a pipe's
+    // reader would see it close.
+    const bool outputInPlace = platformIsSpecialFile(options.output.c_str());
+    const std::string output = outputInPlace ? options.output : linkTarget(options.output);
+    if (!output.empty() && !outputInPlace && !PendingFile(output).isOpen())
         return refuse(err, "cannot write " + options.output, kExitRefused);
 
     std::vector<Replica> replicas;
@@ -176,8 +186,8 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
         if (!replica.ran)
             return refuse(err, "out of memory for the lattice of seed " + std::to_string(replica.seed), kExitFailed);
 
-    if (!options.output.empty() && !writeLatticeFile(options.output.c_str(), finalLattice.width(),
-                                                     finalLattice.height(), finalLattice.cells()))
+    if (!output.empty() &&
+        !writeLatticeFile(output.c_str(), finalLattice.width(), finalLattice.height(), finalLattice.cells()))
         return refuse(err, "cannot write " + options.output, kExitFailed);
     if (csv && !csv->commit())
         return refuse(err, "cannot write " + options.csv, kExitFailed);

@@ -262,6 +262,21 @@ TEST(BatchRun, ReplicasMatchSingleRunsFromTheirSeedsWhateverTheThreads)
     }
 }
 
+TEST(BatchRun, WritesThroughLinksAndLeavesThemLinks)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder.file("data"));
+    for (const char* name : {"final.spn", "run.csv"})
+        std::filesystem::create_symlink(folder.file(std::string("data/") + name), folder.file(name));
+    const CommandResult result =
+        runCommand({"--steps", "100", "--output", folder.file("final.spn"), "--csv", folder.file("run.csv")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const char* name : {"final.spn", "run.csv"}) {
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.file(name))) << name;
+        EXPECT_NE(readBytes(folder.file(std::string("data/") + name)), "") << name;
+    }
+}
+
 TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
 {
     TempFolder folder;
