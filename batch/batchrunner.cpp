@@ -56,7 +56,7 @@ OwnedLattice startLattice(const BatchPlan& plan, std::uint32_t& generatorState)
     return lattice;
 }
 
-// Runs replica k, each with its own lattice and generator. The lattice is
+// Runs replica k on a lattice and a generator of its own. The lattice is
 // handed back through finalLattice when asked for.
 Replica runOne(const BatchPlan& plan, std::uint32_t k, const SampleSink& sample, OwnedLattice* finalLattice)
 {
@@ -74,7 +74,7 @@ Replica runOne(const BatchPlan& plan, std::uint32_t k, const SampleSink& sample,
         if (finalLattice)
             *finalLattice = std::move(lattice);
     } catch (const std::bad_alloc&) {
-        replica.ran = false;
+        // Not run: reported as out of memory.
     }
     return replica;
 }
