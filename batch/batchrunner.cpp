@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <new>
 #include <optional>
@@ -12,11 +13,11 @@
 #include <vector>
 
 #include "batch/ownedlattice.h"
-#include "batch/pendingfile.h"
 #include "batch/progressbar.h"
 #include "batch/replicarun.h"
 #include "batch/startlattice.h"
 #include "files/latticefile.h"
+#include "files/pendingfile.h"
 #include "platform/platform.h"
 
 namespace {
@@ -127,6 +128,17 @@ std::string summaryLine(const Replica& replica)
            "," + consensus;
 }
 
+// A folder in the place of a file is found out only at the end, when the
+// rename fails: better to know before the run.
+bool isFolder(const std::string& path)
+{
+    std::error_code ignored;
+    return std::filesystem::is_directory(path, ignored);
+}
+
+// Whether a file can be written beside path and put in its place.
+bool canReplace(const std::string& path) { return !isFolder(path) && PendingFile(path).isOpen(); }
+
 int refuse(std::ostream& err, const std::string& message, int exitCode)
 {
     err << "vellomar-batch: " << message << '\n';
@@ -147,17 +159,17 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
     // is refused at once rather than after hours of steps.
     std::optional<PendingFile> csv;
     if (!options.csv.empty()) {
-        csv.emplace(options.csv);
-        if (!csv->isOpen())
+        if (!isFolder(options.csv))
+            csv.emplace(options.csv);
+        if (!csv || !csv->isOpen())
             return refuse(err, "cannot write " + options.csv, kExitRefused);
         std::fputs("step,ones_fraction\n", csv->stream());
     }
     // A device or a pipe is written in place and not opened ahead: a pipe's
     // reader would see it close.
-    const bool outputInPlace = platformIsSpecialFile(options.output.c_str());
-    const std::string output = outputInPlace ? options.output : linkTarget(options.output);
-    if (!output.empty() && !outputInPlace && !PendingFile(output).isOpen())
-        return refuse(err, "cannot write " + options.output, kExitRefused);
+    const std::string& output = options.output;
+    if (!output.empty() && !platformIsSpecialFile(output.c_str()) && !canReplace(output))
+        return refuse(err, "cannot write " + output, kExitRefused);
 
     std::vector<Replica> replicas;
     OwnedLattice finalLattice;

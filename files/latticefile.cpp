@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "files/pendingfile.h"
 #include "model/simulationstate.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ bool writeLatticeText(std::FILE* file, std::uint32_t width, std::uint32_t height
         if (!writeAll(file, line.data(), line.size()))
             return false;
     }
-    return std::fflush(file) == 0;
+    return true;
 }
 
 bool isSpace(int c)
@@ -154,24 +154,8 @@ bool extractValue(std::streambuf& in, bool& nonzero)
 
 bool writeLatticeFile(const char* path, std::uint32_t width, std::uint32_t height, Lattice cells)
 {
-    // A device or a pipe takes the text in place; there is nothing to replace.
-    if (platformIsSpecialFile(path)) {
-        std::FILE* device = std::fopen(path, "wb");
-        if (!device)
-            return false;
-        const bool written = writeLatticeText(device, width, height, cells);
-        return (std::fclose(device) == 0) && written;
-    }
-    std::string temporaryPath;
-    std::FILE* file = platformCreateFileBeside(path, temporaryPath);
-    if (!file)
-        return false;
-    bool written = writeLatticeText(file, width, height, cells) && platformSyncFile(file);
-    written = (std::fclose(file) == 0) && written;
-    if (written && platformReplaceFile(temporaryPath.c_str(), path))
-        return true;
-    std::remove(temporaryPath.c_str());
-    return false;
+    PendingFile file(path);
+    return file.isOpen() && writeLatticeText(file.stream(), width, height, cells) && file.commit();
 }
 
 ReadResult readLatticeFile(std::istream& stream)

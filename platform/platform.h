@@ -147,6 +147,9 @@ void platformUseFontBitmaps(DeviceContext dc, std::uint32_t first, std::uint32_t
 
 // --- files ----------------------------------------------------------------
 
+// The file that writing to path replaces: path itself or, where path is a
+// symbolic link, the file it leads to (made or not), so the link stays a link.
+std::string platformWriteTarget(const char* path);
 // Creates a new, empty file for writing in the folder of targetPath, under a
 // name no other file has; its path goes to createdPath. nullptr on failure.
 std::FILE* platformCreateFileBeside(const char* targetPath, std::string& createdPath);

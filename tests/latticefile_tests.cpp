@@ -146,4 +146,17 @@ TEST_F(LatticeFile, SaveReplacesAnExistingFileWhole)
     EXPECT_EQ(folder.listing(), "over.spn;");
 }
 
+TEST_F(LatticeFile, SaveThroughALinkWritesTheFileItLeadsTo)
+{
+    std::filesystem::create_directory(folder.file("real"));
+    std::filesystem::create_symlink("real/lattice.spn", folder.file("link.spn"));
+    setStateLattice("1");
+    for (int save = 0; save < 2; ++save) {  // first to a file not yet made, then over it
+        ASSERT_TRUE(writeLatticeFile(folder.file("link.spn").c_str(), state.width, state.height, state.cells));
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.file("link.spn")));
+        EXPECT_EQ(readBytes(folder.file("real/lattice.spn")), "W = 1, H = 1\r\n1 \r\n");
+    }
+    EXPECT_EQ(folder.listing(), "link.spn;real;");
+}
+
 }  // namespace

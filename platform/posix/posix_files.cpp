@@ -1,14 +1,30 @@
-// POSIX file operations of the platform seam: a fresh file beside the target,
-// flushing to disk and the atomic rename that replaces the target.
+// POSIX file operations of the platform seam: where a write through a link
+// goes, a fresh file beside the target, flushing to disk and the atomic rename
+// that replaces the target.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/platform.h"
+
+std::string platformWriteTarget(const char* path)
+{
+    // Followed hop by hop, so that a link to a file not yet made leads there too.
+    std::filesystem::path target = path;
+    std::error_code error;
+    for (int hop = 0; hop < 40 && std::filesystem::is_symlink(target, error); ++hop) {
+        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error)
+            break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target.string();
+}
 
 std::FILE* platformCreateFileBeside(const char* targetPath, std::string& createdPath)
 {

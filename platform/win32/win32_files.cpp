@@ -13,6 +13,9 @@
 
 #include "platform/win32/win32_handles.h"
 
+// Links on Windows are rare and need rights to make: a save replaces the path as named.
+std::string platformWriteTarget(const char* path) { return path; }
+
 std::FILE* platformCreateFileBeside(const char* targetPath, std::string& createdPath)
 {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {

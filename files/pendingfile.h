@@ -2,16 +2,11 @@
 #include <cstdio>
 #include <string>
 
-// The file that writing to path should replace: path itself, or, when path
-// is a symbolic link, the file it leads to (made or not), so that the link
-// stays a link.
-std::string linkTarget(const std::string& path);
-
 // A file that takes its target's place only when it is committed: the bytes
 // go to a new file beside the target, which commit renames over it and which
 // is removed if the owner goes without committing. So a run that fails
-// leaves no part of its file behind. A device or a pipe is written in place,
-// and a link is written through (see linkTarget).
+// leaves no part of its file behind, and an existing file stays as it was. A
+// device or a pipe is written in place, and a link is written through.
 class PendingFile {
 public:
     explicit PendingFile(const std::string& target);
