@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "model/random.h"
 #include "model/sitechoice.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr std::uint64_t kLookahead = 16;
 // caches: every column of the block is then fetched ahead, not just the pair.
 constexpr std::uint64_t kFarMemoryCells = std::uint64_t(1) << 20;
 
-// The generator of nextRandom, s -> 214013 s + 2531011 modulo 2^32, advanced
+// The generator of nextRandom, s -> multiplier s + increment modulo 2^32, advanced
 // by one, two and three draws: the three draws of a step are then three
 // independent products of the same state, not a chain of three. Being
 // constants, they take no registers in the step loop.
@@ -24,7 +25,7 @@ struct AffineStep {
     std::uint32_t multiplier;
     std::uint32_t increment;
 };
-constexpr AffineStep kOneDraw{214013u, 2531011u};
+constexpr AffineStep kOneDraw{kGeneratorMultiplier, kGeneratorIncrement};
 constexpr AffineStep followedByOneDraw(AffineStep step)
 {
     return {step.multiplier * kOneDraw.multiplier, step.increment * kOneDraw.multiplier + kOneDraw.increment};

@@ -5,11 +5,15 @@
 // seeded, so the same operations always give the same lattices.
 extern std::uint32_t randomState;
 
+// The generator's step: state -> state x multiplier + increment, modulo 2^32.
+constexpr std::uint32_t kGeneratorMultiplier = 214013u;
+constexpr std::uint32_t kGeneratorIncrement = 2531011u;
+
 // Advances the given state of the linear congruential generator and returns
 // bits 16 to 30 of the new state, 0 to 32767.
 inline int nextRandom(std::uint32_t& generatorState)
 {
-    generatorState = generatorState * 214013u + 2531011u;
+    generatorState = generatorState * kGeneratorMultiplier + kGeneratorIncrement;
     return static_cast<int>((generatorState >> 16) & 0x7FFFu);
 }
 
