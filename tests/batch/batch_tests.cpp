@@ -342,6 +342,17 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
     }
 }
 
+TEST(BatchRun, ResultsThatCannotBeWrittenFailWithOneLineAndLeaveNoFile)
+{
+    TempFolder folder;
+    const CommandResult result =
+        runCommand({"--steps", "5", "--output", "/dev/full", "--csv", folder.file("run.csv")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(folder.listing(), "");
+}
+
 TEST(ProgressBar, DrawsOnlyWhenShownAndEndsItsLineFull)
 {
     for (const bool shown : {false, true}) {
