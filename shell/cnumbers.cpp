@@ -45,12 +45,6 @@ std::optional<std::int64_t> leadingInteger(const char* text)
     return negative ? -magnitude : magnitude;
 }
 
-int cAtoi(const char* text)
-{
-    const auto value = leadingInteger(text);
-    return value ? static_cast<int>(static_cast<std::uint32_t>(*value)) : 0;
-}
-
 double cAtof(const char* text)
 {
     const char* p = skipSpace(text);

@@ -1,4 +1,3 @@
-#include <cstring>
 #include <optional>
 
 #include "files/filecommands.h"
