@@ -3,6 +3,7 @@
 #include <GL/osmesa.h>
 
 #include "platform/freetype/freetype_glyphs.h"
+#include "platform/null/null_internal.h"
 #include "platform/null/null_platform.h"
 
 struct PlatformDeviceContext {

@@ -1,11 +1,9 @@
 // Headless backend: the message queue and its dispatch to the program's handlers.
 #include <cstring>
 
+#include "platform/null/null_internal.h"
 #include "platform/null/null_platform.h"
 #include "shell/events.h"
-
-WindowHandle nullMainWindow();
-WindowHandle nullDialog();
 
 namespace {
 

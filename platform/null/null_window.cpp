@@ -1,4 +1,5 @@
 // Headless backend: windows, dialog items and the platform's state.
+#include "platform/null/null_internal.h"
 #include "platform/null/null_platform.h"
 #include "shell/events.h"
 
@@ -18,8 +19,6 @@ WindowHandle nullMainWindow() { return &mainWindow; }
 WindowHandle nullDialog() { return &dialogWindow; }
 
 NullPlatform& nullPlatform() { return platform; }
-
-void resetNullDeviceContext();
 
 void resetNullPlatform()
 {

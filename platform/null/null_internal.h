@@ -1,0 +1,8 @@
+#pragma once
+// What the headless backend's files share among themselves.
+#include "platform/platform.h"
+
+WindowHandle nullMainWindow();
+WindowHandle nullDialog();
+// Drops the main window's device context, and any GL context still alive.
+void resetNullDeviceContext();
