@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "batch/ownedlattice.h"
 #include "batch/progressbar.h"
 #include "batch/replicarun.h"
 #include "batch/startlattice.h"
 #include "files/latticefile.h"
 #include "files/pendingfile.h"
+#include "model/ownedlattice.h"
 #include "platform/platform.h"
 
 namespace {
@@ -46,14 +46,14 @@ OwnedLattice startLattice(const BatchPlan& plan, std::uint32_t& generatorState)
     const BatchOptions& options = plan.options;
     if (plan.fileLattice) {
         const OwnedLattice& file = *plan.fileLattice;
-        OwnedLattice copy(file.width(), file.height());
-        if (copy.cells())
-            std::memcpy(copy.cells()[0], file.cells()[0], file.cellCount());
+        OwnedLattice copy(file.width, file.height);
+        if (copy.cells)
+            std::memcpy(copy.cells[0], file.cells[0], file.cellCount());
         return copy;
     }
     OwnedLattice lattice(options.width, options.height);
-    if (lattice.cells())
-        fillRandom(lattice.cells(), options.width, options.height, options.probOne, generatorState);
+    if (lattice.cells)
+        randomFill(lattice.cells, options.width, options.height, options.probOne, generatorState);
     return lattice;
 }
 
@@ -66,10 +66,10 @@ Replica runOne(const BatchPlan& plan, std::uint32_t k, const SampleSink& sample,
     try {
         std::uint32_t generatorState = replica.seed;
         OwnedLattice lattice = startLattice(plan, generatorState);
-        if (!lattice.cells())
+        if (!lattice.cells)
             return replica;
         replica.cellCount = lattice.cellCount();
-        replica.outcome = runReplica(lattice.cells(), lattice.width(), lattice.height(), generatorState,
+        replica.outcome = runReplica(lattice.cells, lattice.width, lattice.height, generatorState,
                                      plan.limits, plan.options.every, sample, plan.stepsDone);
         replica.ran = true;
         if (finalLattice)
@@ -199,7 +199,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
             return refuse(err, "out of memory for the lattice of seed " + std::to_string(replica.seed), kExitFailed);
 
     if (!output.empty() &&
-        !writeLatticeFile(output.c_str(), finalLattice.width(), finalLattice.height(), finalLattice.cells()))
+        !writeLatticeFile(output.c_str(), finalLattice.width, finalLattice.height, finalLattice.cells))
         return refuse(err, "cannot write " + options.output, kExitFailed);
     if (csv && !csv->commit())
         return refuse(err, "cannot write " + options.csv, kExitFailed);

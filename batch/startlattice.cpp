@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "files/latticefile.h"
-#include "model/simulationstate.h"
 
 bool readStartLattice(const std::string& path, OwnedLattice& lattice, std::string& error)
 {
@@ -17,17 +16,12 @@ bool readStartLattice(const std::string& path, OwnedLattice& lattice, std::strin
         error = "cannot open " + path;
         return false;
     }
-    destroyLattice(state.cells);
-    state = SimulationState{};
-    state.cells = createLattice(state.width, state.height, 0);
-    if (!state.cells) {
+    lattice = OwnedLattice(kStartLatticeSide, kStartLatticeSide);
+    if (!lattice.cells) {
         error = "out of memory";
         return false;
     }
-    const ReadResult result = readLatticeFile(file);
-    lattice = OwnedLattice(state.cells, state.width, state.height);
-    state.cells = nullptr;
-    if (result == ReadResult::SizeRefused) {
+    if (readLatticeFile(file, lattice.cells, lattice.width, lattice.height) == ReadResult::SizeRefused) {
         error = path + ": the lattice size in its header is outside the bounds (1 to " +
                 std::to_string(kMaxLatticeSide) + " a side, at most " + std::to_string(kMaxLatticeCells) +
                 " cells)";

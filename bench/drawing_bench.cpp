@@ -6,10 +6,9 @@
 
 #include "display/fontmanager.h"
 #include "display/latticeview.h"
-#include "model/random.h"
-#include "model/simulationstate.h"
 #include "platform/null/null_platform.h"
 #include "shell/program.h"
+#include "shell/programstate.h"
 
 namespace {
 
@@ -34,15 +33,15 @@ void drawSceneFrames(benchmark::State& run)
 {
     openMainWindow();
     const auto side = static_cast<std::uint32_t>(run.range(0));
-    if (!resizeLattice(side, side)) {
+    if (!resizeLattice(state.cells, state.width, state.height, side, side)) {
         run.SkipWithError("no lattice");
         return;
     }
-    randomState = 1;
-    state.probOne = 0.5f;
-    randomFill();
+    randomState = kGeneratorStart;
+    randomFill(state.cells, state.width, state.height, 0.5f, randomState);
+    const Scene scene = currentScene();
     for (auto _ : run) {
-        drawScene();
+        drawScene(scene);
         // Count only frames the renderer has finished.
         glFinish();
     }

@@ -8,6 +8,7 @@
 
 #include "bench/steppingnames.h"
 #include "model/engine.h"
+#include "model/ownedlattice.h"
 #include "model/sitechoice.h"
 
 namespace {
@@ -21,43 +22,36 @@ struct SteppingCase {
 // Long enough for a steady rate; the plain loop takes about a second on each.
 constexpr SteppingCase kCases[] = {{20, 1 << 24}, {400, 1 << 25}, {4000, 1 << 23}};
 
-class RandomLattice {
-public:
-    explicit RandomLattice(std::uint32_t side) : side_(side), cells_(createLattice(side, side, 0))
+// A square lattice filled at random with P = 0.5, and the generator as the fill left it.
+struct RandomLattice {
+    explicit RandomLattice(std::uint32_t side) : lattice(side, side)
     {
-        fillRandom(cells_, side, side, 0.5f, generatorState_);
+        randomFill(lattice.cells, side, side, 0.5f, generatorState);
     }
-    ~RandomLattice() { destroyLattice(cells_); }
-    RandomLattice(const RandomLattice&) = delete;
-    RandomLattice& operator=(const RandomLattice&) = delete;
 
-    std::uint32_t side() const { return side_; }
-    Lattice cells() const { return cells_; }
-    std::uint32_t& generatorState() { return generatorState_; }
-
-private:
-    std::uint32_t side_;
-    Lattice cells_;
-    std::uint32_t generatorState_ = 1;
+    OwnedLattice lattice;
+    std::uint32_t generatorState = kGeneratorStart;
 };
 
 void engineSteps(benchmark::State& state)
 {
-    RandomLattice lattice(static_cast<std::uint32_t>(state.range(0)));
-    const StepEngine engine(lattice.cells(), lattice.side(), lattice.side());
+    const auto side = static_cast<std::uint32_t>(state.range(0));
+    RandomLattice random(side);
+    const StepEngine engine(random.lattice.cells, side, side);
     for (auto _ : state)
-        engine.run(kStepsPerIteration, lattice.generatorState());
-    benchmark::DoNotOptimize(lattice.cells()[0][0]);
+        engine.run(kStepsPerIteration, random.generatorState);
+    benchmark::DoNotOptimize(random.lattice.cells[0][0]);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStepsPerIteration));
 }
 
 void plainSteps(benchmark::State& state)
 {
-    RandomLattice lattice(static_cast<std::uint32_t>(state.range(0)));
+    const auto side = static_cast<std::uint32_t>(state.range(0));
+    RandomLattice random(side);
     for (auto _ : state)
         for (std::uint64_t k = 0; k < kStepsPerIteration; ++k)
-            stepAtRandomSite(lattice.cells(), lattice.side(), lattice.side(), lattice.generatorState());
-    benchmark::DoNotOptimize(lattice.cells()[0][0]);
+            stepAtRandomSite(random.lattice.cells, side, side, random.generatorState);
+    benchmark::DoNotOptimize(random.lattice.cells[0][0]);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStepsPerIteration));
 }
 

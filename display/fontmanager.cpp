@@ -5,8 +5,6 @@
 #include <cassert>
 #include <cstring>
 
-std::uint32_t fontBase = 0;
-
 static bool isSymbolFace(const char* faceName)
 {
     const char* symbol = "symbol";

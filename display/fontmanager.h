@@ -5,7 +5,6 @@
 
 // A raster font is a block of 96 display lists, one for each character code
 // 32 to 127, known by its first list name, the base; 0 stands for no font.
-extern std::uint32_t fontBase;
 
 // Builds the lists from the bold face of the given height; needs the GL
 // context of dc to be current.

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "display/fontmanager.h"
-#include "model/simulationstate.h"
 
 GridGeometry computeGridGeometry(std::uint32_t clientWidth, std::uint32_t clientHeight,
                                  std::uint32_t columns, std::uint32_t rows)
@@ -18,36 +17,36 @@ GridGeometry computeGridGeometry(std::uint32_t clientWidth, std::uint32_t client
     return grid;
 }
 
-void drawScene()
+void drawScene(const Scene& scene)
 {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glLoadIdentity();
     glColor3f(1, 1, 1);
     char overlay[32];
-    std::snprintf(overlay, sizeof overlay, "i: %d, j: %d", static_cast<int>(state.lastCellI),
-                  static_cast<int>(state.lastCellJ));
-    drawRasterText(fontBase, overlay, 20, 5, static_cast<int>(state.clientWidth),
-                   static_cast<int>(state.clientHeight));
-    glOrtho(0, static_cast<double>(state.clientWidth), 0, static_cast<double>(state.clientHeight), -1, 1);
-    drawGrid();
+    std::snprintf(overlay, sizeof overlay, "i: %d, j: %d", static_cast<int>(scene.lastCellI),
+                  static_cast<int>(scene.lastCellJ));
+    drawRasterText(scene.fontBase, overlay, 20, 5, static_cast<int>(scene.clientWidth),
+                   static_cast<int>(scene.clientHeight));
+    glOrtho(0, static_cast<double>(scene.clientWidth), 0, static_cast<double>(scene.clientHeight), -1, 1);
+    drawGrid(scene);
     glFlush();
 }
 
-void drawGrid()
+void drawGrid(const Scene& scene)
 {
     const GridGeometry grid =
-        computeGridGeometry(state.clientWidth, state.clientHeight, state.width, state.height);
+        computeGridGeometry(scene.clientWidth, scene.clientHeight, scene.width, scene.height);
     // Each rectangle is its slot inset by a pixel; the 32-bit corners are
     // taken as signed, so an empty slot gives a reversed rectangle, not a huge one.
     const auto corner = [](std::uint32_t margin, std::uint32_t index, std::uint32_t size, int inset) {
         return static_cast<GLfloat>(static_cast<std::int32_t>(margin + index * size + inset));
     };
-    for (std::uint32_t i = 0; i < state.width; ++i) {
-        const std::uint8_t* column = state.cells[i];
+    for (std::uint32_t i = 0; i < scene.width; ++i) {
+        const std::uint8_t* column = scene.cells[i];
         const GLfloat x1 = corner(grid.marginX, i, grid.cellWidth, 1);
         const GLfloat x2 = corner(grid.marginX, i + 1, grid.cellWidth, -1);
-        for (std::uint32_t j = 0; j < state.height; ++j) {
+        for (std::uint32_t j = 0; j < scene.height; ++j) {
             if (column[j])
                 glColor3f(1, 0, 0);
             else

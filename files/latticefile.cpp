@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "files/pendingfile.h"
-#include "model/simulationstate.h"
 
 namespace {
 
@@ -158,22 +157,20 @@ bool writeLatticeFile(const char* path, std::uint32_t width, std::uint32_t heigh
     return file.isOpen() && writeLatticeText(file.stream(), width, height, cells) && file.commit();
 }
 
-ReadResult readLatticeFile(std::istream& stream)
+ReadResult readLatticeFile(std::istream& stream, Lattice& cells, std::uint32_t& width, std::uint32_t& height)
 {
     std::streambuf& in = *stream.rdbuf();
     std::string line;
     const bool valuesFollow = readHeaderLine(in, line);
 
-    std::int64_t fileWidth = state.width;
-    std::int64_t fileHeight = state.height;
+    std::int64_t fileWidth = width;
+    std::int64_t fileHeight = height;
     parseHeader(line, fileWidth, fileHeight);
-    if (!resizeLattice(fileWidth, fileHeight))
+    if (!resizeLattice(cells, width, height, fileWidth, fileHeight))
         return ReadResult::SizeRefused;
     if (!valuesFollow)
         return ReadResult::Read;
 
-    const std::uint32_t width = state.width;
-    const std::uint32_t height = state.height;
     std::uint32_t i = 0;
     std::uint32_t j = 0;
     bool nonzero = false;
@@ -184,7 +181,7 @@ ReadResult readLatticeFile(std::istream& stream)
         }
         if (j >= height)
             break;
-        state.cells[i][height - 1 - j] = nonzero ? 1 : 0;
+        cells[i][height - 1 - j] = nonzero ? 1 : 0;
         ++i;
     }
     return ReadResult::Read;

@@ -13,8 +13,9 @@ bool writeLatticeFile(const char* path, std::uint32_t width, std::uint32_t heigh
 
 enum class ReadResult { Read, SizeRefused };
 
-// Reads a ".spn" stream into `state`: the header may change the size (the
-// lattice is then replaced by zeros), then the values fill the cells from the
-// top row down. A header size outside the lattice bounds, or one that cannot
-// be allocated, changes nothing, reads no value and returns SizeRefused.
-ReadResult readLatticeFile(std::istream& stream);
+// Reads a ".spn" stream into the lattice: the header may change the size
+// (the lattice is then replaced by zeros, as resizeLattice does), then the
+// values fill the cells from the top row down. A header size outside the
+// lattice bounds, or one that cannot be allocated, changes nothing, reads no
+// value and returns SizeRefused.
+ReadResult readLatticeFile(std::istream& stream, Lattice& cells, std::uint32_t& width, std::uint32_t& height);

@@ -44,7 +44,24 @@ void clearLattice(Lattice lattice, std::uint32_t width, std::uint32_t height)
     std::memset(lattice[0], 0, std::size_t(width) * height);
 }
 
-void fillRandom(Lattice lattice, std::uint32_t width, std::uint32_t height, float probOne,
+bool resizeLattice(Lattice& cells, std::uint32_t& width, std::uint32_t& height, std::int64_t newWidth,
+                   std::int64_t newHeight)
+{
+    if (newWidth == width && newHeight == height)
+        return true;
+    // The new lattice is made before the old one goes, so a refusal keeps both
+    // the lattice and its size.
+    Lattice replacement = createLattice(newWidth, newHeight, 0);
+    if (!replacement)
+        return false;
+    destroyLattice(cells);
+    width = static_cast<std::uint32_t>(newWidth);
+    height = static_cast<std::uint32_t>(newHeight);
+    cells = replacement;
+    return true;
+}
+
+void randomFill(Lattice lattice, std::uint32_t width, std::uint32_t height, float probOne,
                 std::uint32_t& generatorState)
 {
     const double threshold = probOne;

@@ -12,6 +12,9 @@ using Lattice = std::uint8_t**;
 constexpr std::int64_t kMaxLatticeSide = 131077;
 constexpr std::int64_t kMaxLatticeCells = 16777216;
 
+// The side of the square lattice of zeros the desktop program starts with.
+constexpr std::uint32_t kStartLatticeSide = 20;
+
 bool latticeSizeAllowed(std::int64_t width, std::int64_t height);
 
 // Returns a lattice with every cell set to value, or nullptr when the size is
@@ -20,6 +23,13 @@ Lattice createLattice(std::int64_t width, std::int64_t height, std::uint8_t valu
 void destroyLattice(Lattice lattice);
 void clearLattice(Lattice lattice, std::uint32_t width, std::uint32_t height);
 
-// The fill of randomFill on any lattice and generator state.
-void fillRandom(Lattice lattice, std::uint32_t width, std::uint32_t height, float probOne,
+// Replaces cells by a lattice of zeros of the new size when the size differs,
+// and sets width and height to it. A size outside the lattice bounds, or one
+// that cannot be allocated, changes nothing and returns false.
+bool resizeLattice(Lattice& cells, std::uint32_t& width, std::uint32_t& height, std::int64_t newWidth,
+                   std::int64_t newHeight);
+
+// Sets every cell to 1 with probability probOne, drawing from the generator
+// column by column, each column from the bottom up.
+void randomFill(Lattice lattice, std::uint32_t width, std::uint32_t height, float probOne,
                 std::uint32_t& generatorState);

@@ -1,7 +1,6 @@
 #include "model/persuasion.h"
 
 #include "model/random.h"
-#include "model/simulationstate.h"
 
 namespace {
 
@@ -40,9 +39,4 @@ void persuasionStep(Lattice cells, std::uint32_t width, std::uint32_t height, st
         return;
     imposeOnBlock(cells, width, height, i, j, value);
     imposeOnBlock(cells, width, height, pi, pj, value);
-}
-
-void persuasionStep(std::uint32_t i, std::uint32_t j)
-{
-    persuasionStep(state.cells, state.width, state.height, i, j, randomState);
 }

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-// The process-wide generator state. It starts at 1 in every run and is never
-// seeded, so the same operations always give the same lattices.
-extern std::uint32_t randomState;
+// The generator's state at program start. The desktop program never seeds
+// it, so the same operations always give the same lattices.
+constexpr std::uint32_t kGeneratorStart = 1;
 
 // The generator's step: state -> state x multiplier + increment, modulo 2^32.
 constexpr std::uint32_t kGeneratorMultiplier = 214013u;
@@ -16,5 +16,3 @@ inline int nextRandom(std::uint32_t& generatorState)
     generatorState = generatorState * kGeneratorMultiplier + kGeneratorIncrement;
     return static_cast<int>((generatorState >> 16) & 0x7FFFu);
 }
-
-inline int nextRandom() { return nextRandom(randomState); }

@@ -1,12 +1,12 @@
 #include <optional>
 
-#include "files/filecommands.h"
 #include "model/lattice.h"
-#include "model/simulationstate.h"
 #include "resources/resource.h"
 #include "shell/cnumbers.h"
 #include "shell/events.h"
+#include "shell/filecommands.h"
 #include "shell/program.h"
+#include "shell/programstate.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ bool applyEnteredSize(WindowHandle dialog)
     readField(dialog, IDC_HEIGHT, heightText);
     const std::optional<std::int64_t> width = leadingInteger(widthText);
     const std::optional<std::int64_t> height = leadingInteger(heightText);
-    if (!width || !height || !resizeLattice(*width, *height)) {
+    if (!width || !height || !resizeLattice(state.cells, state.width, state.height, *width, *height)) {
         platformMessageBox(dialog, "Nieprawidlowy rozmiar sieci", "Parametry", MessageIcon::Error);
         return false;
     }
@@ -90,7 +90,7 @@ void randomize(WindowHandle dialog, char*)
     if (!applyEnteredSize(dialog))
         return;
     state.probOne = probOne;
-    randomFill();
+    randomFill(state.cells, state.width, state.height, state.probOne, randomState);
     presentFrame();
 }
 

@@ -1,10 +1,10 @@
 #include "shell/mainwindow.h"
 
 #include "display/latticeview.h"
-#include "files/filecommands.h"
-#include "model/simulationstate.h"
 #include "shell/events.h"
+#include "shell/filecommands.h"
 #include "shell/program.h"
+#include "shell/programstate.h"
 
 bool cellUnderPointer(std::uint32_t x, std::uint32_t y, CellIndex& cell)
 {

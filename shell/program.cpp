@@ -1,19 +1,12 @@
 #include "shell/program.h"
 
 #include "display/fontmanager.h"
-#include "display/latticeview.h"
-#include "model/random.h"
 #include "model/sitechoice.h"
-#include "model/simulationstate.h"
 #include "resources/resource.h"
 #include "shell/cnumbers.h"
 #include "shell/events.h"
-
-WindowHandle mainWindowHandle = nullptr;
-WindowHandle dialogHandle = nullptr;
-DeviceContext deviceContext = nullptr;
-GlContext glContext = nullptr;
-StepTimer* stepTimer = nullptr;
+#include "shell/programstate.h"
+#include "shell/steptimer.h"
 
 namespace {
 
@@ -27,9 +20,15 @@ int failStartUp(const char* text)
 
 }  // namespace
 
+Scene currentScene()
+{
+    return Scene{state.cells,     state.width,       state.height,       state.lastCellI,
+                 state.lastCellJ, state.clientWidth, state.clientHeight, fontBase};
+}
+
 void presentFrame()
 {
-    drawScene();
+    drawScene(currentScene());
     platformSwapBuffers(deviceContext);
     platformValidateWindow(mainWindowHandle);
 }

@@ -1,13 +1,8 @@
 #pragma once
-#include "platform/platform.h"
-#include "shell/steptimer.h"
+#include "display/latticeview.h"
 
-// The process-wide user-interface handles.
-extern WindowHandle mainWindowHandle;
-extern WindowHandle dialogHandle;
-extern DeviceContext deviceContext;
-extern GlContext glContext;
-extern StepTimer* stepTimer;
+// The frame that shows `state` in the main window with the program's raster font.
+Scene currentScene();
 
 // The redraw: the whole frame into the back buffer, shown, the window marked up to date.
 void presentFrame();

@@ -3,9 +3,7 @@
 #include <chrono>
 
 #include "platform/platform.h"
-
-std::int64_t previousCount = 0;
-bool previousCountSet = false;
+#include "shell/programstate.h"
 
 namespace {
 
@@ -32,9 +30,10 @@ bool StepTimer::start()
 
 float StepTimer::elapsedSeconds()
 {
-    if (!previousCountSet) {
+    std::int64_t& previousCount = programState.previousCount;
+    if (!programState.previousCountSet) {
         previousCount = startCount;
-        previousCountSet = true;
+        programState.previousCountSet = true;
     }
     const std::int64_t now = readCount(*this);
     const double seconds =

@@ -11,10 +11,8 @@ struct StepTimer {
 
     // Reads the frequency, then the counter; false when the frequency could not be read.
     bool start();
-    // Seconds since the previous call of elapsedSeconds, or since start on the first call.
+    // Seconds since the previous call of elapsedSeconds, or since start on
+    // the first call. The previous call's count is process-wide
+    // (ProgramState::previousCount), shared by every timer.
     float elapsedSeconds();
 };
-
-// The counter value of the previous elapsedSeconds call, shared by every timer.
-extern std::int64_t previousCount;
-extern bool previousCountSet;

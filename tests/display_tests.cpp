@@ -250,7 +250,7 @@ TEST(RasterFontDeathTest, MissingFontFailsTheCheck)
     resetProgram();
     nullPlatform().refuseFont = true;
     EXPECT_DEATH(createRasterFont("Arial", 14, nullptr),
-                 ::testing::AllOf(::testing::HasSubstr("fontmanager.cpp:24"),
+                 ::testing::AllOf(::testing::ContainsRegex("fontmanager\\.cpp:[0-9]+"),
                                   ::testing::HasSubstr("hFont && \"SPRasterFont - font initialization error!\"")));
 }
 

@@ -101,7 +101,7 @@ TEST_F(IdlePass, StoppedLoopNeitherStepsNorReadsTheTimer)
 {
     state.running = false;
     EXPECT_FALSE(passAfter(3000000));
-    EXPECT_FALSE(previousCountSet);
+    EXPECT_FALSE(programState.previousCountSet);
     EXPECT_EQ(randomState, 1u);
     // The pause comes back whole at the next pass once running again.
     state.running = true;

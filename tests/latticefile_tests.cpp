@@ -13,16 +13,16 @@ protected:
     TempFolder folder;
 };
 
-ReadResult readText(const std::string& text)
+ReadResult readText(const std::string& text, OwnedLattice& lattice)
 {
     std::istringstream stream(text);
-    return readLatticeFile(stream);
+    return readLatticeFile(stream, lattice.cells, lattice.width, lattice.height);
 }
 
 TEST_F(LatticeFile, WritesTheFormatByteForByte)
 {
     const std::string path = folder.file("start.spn");
-    ASSERT_TRUE(writeLatticeFile(path.c_str(), state.width, state.height, state.cells));
+    ASSERT_TRUE(writeLatticeFile(path.c_str(), lattice.width, lattice.height, lattice.cells));
     std::string expected = "W = 20, H = 20\r\n";
     for (int r = 0; r < 20; ++r) {
         for (int i = 0; i < 20; ++i)
@@ -32,24 +32,24 @@ TEST_F(LatticeFile, WritesTheFormatByteForByte)
     EXPECT_EQ(expected.size(), 856u);
     EXPECT_EQ(readBytes(path), expected);
 
-    setStateLattice("100/011");
-    ASSERT_TRUE(writeLatticeFile(path.c_str(), state.width, state.height, state.cells));
+    lattice = latticeOf("100/011");
+    ASSERT_TRUE(writeLatticeFile(path.c_str(), lattice.width, lattice.height, lattice.cells));
     EXPECT_EQ(readBytes(path), "W = 3, H = 2\r\n1 0 0 \r\n0 1 1 \r\n");
     EXPECT_EQ(folder.listing(), "start.spn;");
 }
 
 TEST_F(LatticeFile, SavedLatticeReadsBackIntoTheSameCells)
 {
-    ASSERT_TRUE(resizeLattice(37, 11));
-    randomFill();
-    const std::string saved = stateRows();
+    ASSERT_TRUE(resize(37, 11));
+    fill(0.5f);
+    const std::string saved = rows();
     const std::string path = folder.file("round.spn");
-    ASSERT_TRUE(writeLatticeFile(path.c_str(), state.width, state.height, state.cells));
+    ASSERT_TRUE(writeLatticeFile(path.c_str(), lattice.width, lattice.height, lattice.cells));
 
-    resetModel();
+    OwnedLattice fresh(kStartLatticeSide, kStartLatticeSide);
     std::ifstream in(path, std::ios::binary);
-    EXPECT_EQ(readLatticeFile(in), ReadResult::Read);
-    EXPECT_EQ(stateRows(), saved);
+    EXPECT_EQ(readLatticeFile(in, fresh.cells, fresh.width, fresh.height), ReadResult::Read);
+    EXPECT_EQ(rowsOf(fresh), saved);
 }
 
 struct ReadCase {
@@ -66,9 +66,9 @@ class Reader : public LatticeFile, public ::testing::WithParamInterface<ReadCase
 TEST_P(Reader, ReadsHeaderAndValues)
 {
     const ReadCase& c = GetParam();
-    setStateLattice(c.before);
-    EXPECT_EQ(readText(c.text), ReadResult::Read);
-    EXPECT_EQ(stateRows(), c.after);
+    lattice = latticeOf(c.before);
+    EXPECT_EQ(readText(c.text, lattice), ReadResult::Read);
+    EXPECT_EQ(rows(), c.after);
 }
 
 std::string longLine(std::size_t length) { return "W = 2, H = 1" + std::string(length - 12, ' '); }
@@ -112,9 +112,12 @@ TEST_F(LatticeFile, RefusedHeaderSizesChangeNothingAndReadNoValue)
         "W = 99999999999999999999999, H = 1\r\n1",
     };
     for (const char* text : refused) {
-        setStateLattice("010/000");
-        EXPECT_EQ(readText(text), ReadResult::SizeRefused) << text;
-        EXPECT_EQ(stateRows(), "010/000") << text;
+        SCOPED_TRACE(text);
+        lattice = latticeOf("010/000");
+        const Lattice before = lattice.cells;
+        EXPECT_EQ(readText(text, lattice), ReadResult::SizeRefused);
+        EXPECT_EQ(lattice.cells, before);
+        EXPECT_EQ(rows(), "010/000");
     }
 }
 
@@ -129,8 +132,9 @@ TEST_F(LatticeFile, FailedSaveLeavesTheOldFileAndNoTemporaryFile)
         existing + "/lattice.spn",           // a path whose parent is a file
     };
     for (const std::string& target : targets) {
-        EXPECT_FALSE(writeLatticeFile(target.c_str(), state.width, state.height, state.cells)) << target;
-        EXPECT_EQ(folder.listing(), "folder.spn;keep.spn;") << target;
+        SCOPED_TRACE(target);
+        EXPECT_FALSE(writeLatticeFile(target.c_str(), lattice.width, lattice.height, lattice.cells));
+        EXPECT_EQ(folder.listing(), "folder.spn;keep.spn;");
     }
     EXPECT_EQ(readBytes(existing), "old content");
     EXPECT_TRUE(std::filesystem::is_empty(folder.file("folder.spn")));
@@ -140,8 +144,8 @@ TEST_F(LatticeFile, SaveReplacesAnExistingFileWhole)
 {
     const std::string path = folder.file("over.spn");
     writeBytes(path, std::string(5000, 'x'));
-    setStateLattice("1");
-    ASSERT_TRUE(writeLatticeFile(path.c_str(), state.width, state.height, state.cells));
+    lattice = latticeOf("1");
+    ASSERT_TRUE(writeLatticeFile(path.c_str(), lattice.width, lattice.height, lattice.cells));
     EXPECT_EQ(readBytes(path), "W = 1, H = 1\r\n1 \r\n");
     EXPECT_EQ(folder.listing(), "over.spn;");
 }
@@ -150,9 +154,9 @@ TEST_F(LatticeFile, SaveThroughALinkWritesTheFileItLeadsTo)
 {
     std::filesystem::create_directory(folder.file("real"));
     std::filesystem::create_symlink("real/lattice.spn", folder.file("link.spn"));
-    setStateLattice("1");
+    lattice = latticeOf("1");
     for (int save = 0; save < 2; ++save) {  // first to a file not yet made, then over it
-        ASSERT_TRUE(writeLatticeFile(folder.file("link.spn").c_str(), state.width, state.height, state.cells));
+        ASSERT_TRUE(writeLatticeFile(folder.file("link.spn").c_str(), lattice.width, lattice.height, lattice.cells));
         EXPECT_TRUE(std::filesystem::is_symlink(folder.file("link.spn")));
         EXPECT_EQ(readBytes(folder.file("real/lattice.spn")), "W = 1, H = 1\r\n1 \r\n");
     }

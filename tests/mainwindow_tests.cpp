@@ -63,7 +63,7 @@ TEST_F(MainWindow, SecondClickFlipsBack)
 
 TEST_F(MainWindow, ClickWithCellsNarrowerThanAPixelKeepsTheLastCell)
 {
-    ASSERT_TRUE(resizeLattice(500, 20));
+    ASSERT_TRUE(resizeLattice(state.cells, state.width, state.height, 500, 20));
     state.lastCellI = 3;
     state.lastCellJ = 4;
     onMainWindowLeftPress(30, 423);

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "model_fixture.h"
 #include "model/persuasion.h"
+#include "model_fixture.h"
 
 namespace {
 
@@ -21,48 +21,31 @@ std::uint32_t stateForCoin(int coin)
     }
 }
 
-TEST_F(Model, StartsWithTheDefaults)
-{
-    const SimulationState fresh;
-    EXPECT_EQ(fresh.width, 20u);
-    EXPECT_EQ(fresh.height, 20u);
-    EXPECT_EQ(fresh.enteredWidth, 20);
-    EXPECT_EQ(fresh.enteredHeight, 20);
-    EXPECT_EQ(fresh.probOne, 0.5f);
-    EXPECT_EQ(fresh.probBelief, 1.0f);
-    EXPECT_EQ(fresh.stepInterval, 0.005f);
-    EXPECT_FALSE(fresh.running);
-    EXPECT_EQ(fresh.stepCount, 0);
-    EXPECT_EQ(fresh.lastCellI, 0);
-    EXPECT_EQ(fresh.clientWidth, 0u);
-    EXPECT_EQ(fresh.cells, nullptr);
-}
-
 TEST_F(Model, GeneratorGivesTheSameSequenceInEveryRun)
 {
     const std::vector<int> expected{41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
     std::vector<int> drawn;
     for (int k = 0; k < 10; ++k)
-        drawn.push_back(nextRandom());
+        drawn.push_back(nextRandom(generator));
     EXPECT_EQ(drawn, expected);
 }
 
 TEST_F(Model, RandomFillTakesOneDrawPerCellColumnByColumn)
 {
-    randomFill();
+    fill(0.5f);
     const int expectedColumn0[] = {1, 0, 1, 0, 0, 1, 1, 0};
     for (int j = 0; j < 8; ++j)
-        EXPECT_EQ(state.cells[0][j], expectedColumn0[j]) << "row " << j;
+        EXPECT_EQ(lattice.cells[0][j], expectedColumn0[j]) << "row " << j;
     int ones = 0;
     for (std::uint32_t i = 0; i < 20; ++i)
         for (std::uint32_t j = 0; j < 20; ++j)
-            ones += state.cells[i][j];
+            ones += lattice.cells[i][j];
     EXPECT_EQ(ones, 191);
 
-    resetModel();
-    ASSERT_TRUE(resizeLattice(3, 3));
-    randomFill();
-    EXPECT_EQ(stateRows(), "110/000/101");
+    generator = kGeneratorStart;
+    ASSERT_TRUE(resize(3, 3));
+    fill(0.5f);
+    EXPECT_EQ(rows(), "110/000/101");
 }
 
 TEST_F(Model, RandomFillFollowsTheProbabilityOutsideZeroToOne)
@@ -72,59 +55,62 @@ TEST_F(Model, RandomFillFollowsTheProbabilityOutsideZeroToOne)
         char expectedDigit;
     } cases[] = {{0.0f, '0'}, {-1.0f, '0'}, {2.0f, '1'}};
     for (const Case& c : cases) {
-        state.probOne = c.probOne;
-        randomFill();
-        EXPECT_EQ(stateRows(), uniformRows(20, 20, c.expectedDigit)) << c.probOne;
+        SCOPED_TRACE(c.probOne);
+        fill(c.probOne);
+        EXPECT_EQ(rows(), uniformRows(20, 20, c.expectedDigit));
     }
     // Exactly 1 leaves a 0 only where the draw was 32767.
-    ASSERT_TRUE(resizeLattice(1, 40000));
-    state.probOne = 1.0f;
-    std::uint32_t probe = randomState;
-    randomFill();
+    ASSERT_TRUE(resize(1, 40000));
+    std::uint32_t probe = generator;
+    fill(1.0f);
     for (std::uint32_t j = 0; j < 40000; ++j)
-        ASSERT_EQ(state.cells[0][j], nextRandom(probe) == 32767 ? 0 : 1) << j;
+        ASSERT_EQ(lattice.cells[0][j], nextRandom(probe) == 32767 ? 0 : 1) << j;
 }
 
 TEST_F(Model, ResizeKeepsTheSameSizeAndReplacesAnother)
 {
-    state.cells[3][4] = 1;
-    ASSERT_TRUE(resizeLattice(20, 20));
-    EXPECT_EQ(state.cells[3][4], 1);
+    lattice.cells[3][4] = 1;
+    const Lattice before = lattice.cells;
+    ASSERT_TRUE(resize(20, 20));
+    EXPECT_EQ(lattice.cells, before);
+    EXPECT_EQ(lattice.cells[3][4], 1);
 
-    ASSERT_TRUE(resizeLattice(30, 20));
-    EXPECT_EQ(state.width, 30u);
-    EXPECT_EQ(stateRows(), uniformRows(30, 20, '0'));
-    ASSERT_TRUE(resizeLattice(30, 7));
-    EXPECT_EQ(stateRows(), uniformRows(30, 7, '0'));
+    ASSERT_TRUE(resize(30, 20));
+    EXPECT_EQ(lattice.width, 30u);
+    EXPECT_EQ(rows(), uniformRows(30, 20, '0'));
+    ASSERT_TRUE(resize(30, 7));
+    EXPECT_EQ(lattice.height, 7u);
+    EXPECT_EQ(rows(), uniformRows(30, 7, '0'));
 }
 
 TEST_F(Model, SizesOutsideTheBoundsChangeNothing)
 {
-    state.cells[1][1] = 1;
-    const Lattice before = state.cells;
+    lattice.cells[1][1] = 1;
+    const Lattice before = lattice.cells;
     const std::int64_t refused[][2] = {{0, 5}, {5, 0}, {-1, 5}, {131078, 1}, {1, 131078},
                                        {4097, 4096}, {5000000000, 1}};
     for (const auto& size : refused) {
-        EXPECT_FALSE(resizeLattice(size[0], size[1])) << size[0] << " x " << size[1];
-        EXPECT_EQ(state.cells, before);
-        EXPECT_EQ(state.width, 20u);
-        EXPECT_EQ(state.height, 20u);
+        SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]));
+        EXPECT_FALSE(resize(size[0], size[1]));
+        EXPECT_EQ(lattice.cells, before);
+        EXPECT_EQ(lattice.width, 20u);
+        EXPECT_EQ(lattice.height, 20u);
         EXPECT_EQ(createLattice(size[0], size[1], 0), nullptr);
     }
-    EXPECT_EQ(state.cells[1][1], 1);
+    EXPECT_EQ(lattice.cells[1][1], 1);
     EXPECT_FALSE(latticeSizeAllowed(131077, 128));
     EXPECT_TRUE(latticeSizeAllowed(131077, 127));
     EXPECT_TRUE(latticeSizeAllowed(4096, 4096));
-    EXPECT_TRUE(resizeLattice(131077, 1));
+    EXPECT_TRUE(resize(131077, 1));
 }
 
 TEST_F(Model, ClearLatticeLeavesTheGeneratorAlone)
 {
-    randomFill();
-    const std::uint32_t generator = randomState;
-    clearLattice(state.cells, state.width, state.height);
-    EXPECT_EQ(stateRows(), uniformRows(20, 20, '0'));
-    EXPECT_EQ(randomState, generator);
+    fill(0.5f);
+    const std::uint32_t before = generator;
+    clearLattice(lattice.cells, lattice.width, lattice.height);
+    EXPECT_EQ(rows(), uniformRows(20, 20, '0'));
+    EXPECT_EQ(generator, before);
 }
 
 // Each case sets the site and the expected partner to 1 on a lattice of
@@ -146,20 +132,20 @@ class PartnerRule : public Model, public ::testing::WithParamInterface<PartnerCa
 TEST_P(PartnerRule, PairsTheSiteWithItsNeighbourInsideTheLattice)
 {
     const PartnerCase c = GetParam();
-    ASSERT_TRUE(resizeLattice(c.width, c.height));
-    state.cells[c.i][c.j] = 1;
+    ASSERT_TRUE(resize(c.width, c.height));
+    lattice.cells[c.i][c.j] = 1;
     if (c.hasPartner)
-        state.cells[c.pi][c.pj] = 1;
-    const std::string before = stateRows();
+        lattice.cells[c.pi][c.pj] = 1;
+    const std::string before = rows();
 
-    randomState = stateForCoin(c.coin);
-    std::uint32_t afterOneDraw = randomState;
+    generator = stateForCoin(c.coin);
+    std::uint32_t afterOneDraw = generator;
     nextRandom(afterOneDraw);
-    persuasionStep(c.i, c.j);
-    EXPECT_EQ(randomState, afterOneDraw);
+    persuasionStep(lattice.cells, lattice.width, lattice.height, c.i, c.j, generator);
+    EXPECT_EQ(generator, afterOneDraw);
 
     if (!c.hasPartner) {
-        EXPECT_EQ(stateRows(), before);
+        EXPECT_EQ(rows(), before);
         return;
     }
     const auto inBlock = [](std::uint32_t x, std::uint32_t y, std::uint32_t cx, std::uint32_t cy) {
@@ -167,7 +153,7 @@ TEST_P(PartnerRule, PairsTheSiteWithItsNeighbourInsideTheLattice)
     };
     for (std::uint32_t x = 0; x < c.width; ++x)
         for (std::uint32_t y = 0; y < c.height; ++y)
-            EXPECT_EQ(state.cells[x][y], inBlock(x, y, c.i, c.j) || inBlock(x, y, c.pi, c.pj) ? 1 : 0)
+            EXPECT_EQ(lattice.cells[x][y], inBlock(x, y, c.i, c.j) || inBlock(x, y, c.pi, c.pj) ? 1 : 0)
                 << "cell " << x << ", " << y;
 }
 
@@ -203,23 +189,25 @@ TEST_F(Model, StepExamples)
         {"111/111/001", 0, 0, 0, "111/000/000"},
     };
     for (const Case& c : cases) {
-        setStateLattice(c.before);
-        randomState = stateForCoin(c.coin);
-        persuasionStep(c.i, c.j);
-        EXPECT_EQ(stateRows(), c.after) << c.before;
+        SCOPED_TRACE(c.before);
+        lattice = latticeOf(c.before);
+        generator = stateForCoin(c.coin);
+        persuasionStep(lattice.cells, lattice.width, lattice.height, c.i, c.j, generator);
+        EXPECT_EQ(rows(), c.after);
     }
 }
 
 TEST_F(Model, UniformLatticeNeverChangesButEveryStepDraws)
 {
-    setStateLattice("111/111/111");
+    lattice = latticeOf("111/111/111");
     for (int k = 0; k < 20; ++k) {
-        std::uint32_t expected = randomState;
+        std::uint32_t expected = generator;
         nextRandom(expected);
-        persuasionStep(static_cast<std::uint32_t>(k % 3), static_cast<std::uint32_t>(k / 7));
-        ASSERT_EQ(randomState, expected);
+        persuasionStep(lattice.cells, 3, 3, static_cast<std::uint32_t>(k % 3), static_cast<std::uint32_t>(k / 7),
+                       generator);
+        ASSERT_EQ(generator, expected);
     }
-    EXPECT_EQ(stateRows(), "111/111/111");
+    EXPECT_EQ(rows(), "111/111/111");
 }
 
 }  // namespace

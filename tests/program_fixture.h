@@ -6,30 +6,24 @@
 #include <string>
 
 #include "display/fontmanager.h"
-#include "files/filecommands.h"
 #include "lattice_helpers.h"
 #include "platform/null/null_platform.h"
 #include "resources/resource.h"
 #include "shell/events.h"
 #include "shell/program.h"
+#include "shell/programstate.h"
 
 // Back to a fresh process on a fresh machine.
 inline void resetProgram()
 {
     resetNullPlatform();
     destroyLattice(state.cells);
-    state = SimulationState{};
-    randomState = 1;
-    previousCount = 0;
-    previousCountSet = false;
-    fontBase = 0;
-    mainWindowHandle = nullptr;
-    dialogHandle = nullptr;
-    deviceContext = nullptr;
-    glContext = nullptr;
-    stepTimer = nullptr;
-    fileDialogRecord = FileDialogRecord{};
+    programState = ProgramState{};
 }
+
+// The program's lattice as rows of digits.
+inline std::string stateRows() { return rowsOf(state.cells, state.width, state.height); }
+inline bool stateLatticeIsSound() { return latticeIsSound(state.cells, state.width, state.height); }
 
 // Runs the program from start-up to its exit code. `script` is called at
 // every poll that finds the queue empty, with the number of such polls so

@@ -6,6 +6,35 @@ namespace {
 
 using Program = ProgramTest;
 
+TEST(ProgramStateTest, StartsWithTheDefaults)
+{
+    const ProgramState fresh;
+    const SimulationState& simulation = fresh.state;
+    EXPECT_EQ(simulation.width, 20u);
+    EXPECT_EQ(simulation.height, 20u);
+    EXPECT_EQ(simulation.enteredWidth, 20);
+    EXPECT_EQ(simulation.enteredHeight, 20);
+    EXPECT_EQ(simulation.probOne, 0.5f);
+    EXPECT_EQ(simulation.probBelief, 1.0f);
+    EXPECT_EQ(simulation.stepInterval, 0.005f);
+    EXPECT_FALSE(simulation.running);
+    EXPECT_EQ(simulation.stepCount, 0);
+    EXPECT_EQ(simulation.lastCellI, 0);
+    EXPECT_EQ(simulation.lastCellJ, 0);
+    EXPECT_EQ(simulation.clientWidth, 0u);
+    EXPECT_EQ(simulation.clientHeight, 0u);
+    EXPECT_EQ(simulation.cells, nullptr);
+    EXPECT_EQ(fresh.randomState, 1u);
+    EXPECT_EQ(fresh.mainWindowHandle, nullptr);
+    EXPECT_EQ(fresh.stepTimer, nullptr);
+    EXPECT_EQ(fresh.fontBase, 0u);
+    EXPECT_FALSE(fresh.previousCountSet);
+    // The names the code uses are the record's own parts.
+    EXPECT_EQ(&state, &programState.state);
+    EXPECT_EQ(&randomState, &programState.randomState);
+    EXPECT_EQ(&fileDialogRecord, &programState.fileDialogRecord);
+}
+
 TEST_F(Program, StartsUpInOrderAndEndsWithZeroWhenClosed)
 {
     std::vector<std::string> callsAtFirstPoll;

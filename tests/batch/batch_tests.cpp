@@ -7,9 +7,9 @@
 
 #include "../temp_folder.h"
 #include "batch/batchmain.h"
-#include "batch/ownedlattice.h"
 #include "batch/progressbar.h"
 #include "files/latticefile.h"
+#include "model/ownedlattice.h"
 #include "model/sitechoice.h"
 
 namespace {
@@ -39,14 +39,14 @@ struct ModelRun {
     ModelRun(std::uint32_t width, std::uint32_t height, float probOne, std::uint32_t seed)
         : lattice(width, height), generatorState(seed)
     {
-        fillRandom(lattice.cells(), width, height, probOne, generatorState);
+        randomFill(lattice.cells, width, height, probOne, generatorState);
     }
     ModelRun(OwnedLattice start, std::uint32_t seed) : lattice(std::move(start)), generatorState(seed) {}
 
-    void step() { stepAtRandomSite(lattice.cells(), lattice.width(), lattice.height(), generatorState); }
+    void step() { stepAtRandomSite(lattice.cells, lattice.width, lattice.height, generatorState); }
     std::uint64_t ones() const
     {
-        const std::uint8_t* first = lattice.cells()[0];
+        const std::uint8_t* first = lattice.cells[0];
         return static_cast<std::uint64_t>(std::count(first, first + lattice.cellCount(), 1));
     }
     bool uniform() const { return ones() == 0 || ones() == lattice.cellCount(); }
@@ -58,7 +58,7 @@ struct ModelRun {
     std::string fileText(const TempFolder& folder) const
     {
         const std::string path = folder.file("expected.spn");
-        writeLatticeFile(path.c_str(), lattice.width(), lattice.height(), lattice.cells());
+        writeLatticeFile(path.c_str(), lattice.width, lattice.height, lattice.cells);
         return readBytes(path);
     }
 };
@@ -113,7 +113,7 @@ TEST(BatchRun, StartsFromAFileAsTheOpenCommandReadsIt)
     // start lattice stays 0.
     OwnedLattice partial(20, 20);
     for (std::uint32_t i = 0; i < 3; ++i)
-        partial.cells()[i][19] = 1;
+        partial.cells[i][19] = 1;
     // A file of another size replaces the start lattice.
     ModelRun other(6, 4, 0.5f, 5);
 
@@ -130,8 +130,8 @@ TEST(BatchRun, StartsFromAFileAsTheOpenCommandReadsIt)
         const CommandResult result = runCommand({"--input", folder.file("start.spn"), "--seed", "12", "--steps",
                                                  "4000", "--output", folder.file("final.spn")});
 
-        OwnedLattice start(c.expected.width(), c.expected.height());
-        std::copy_n(c.expected.cells()[0], c.expected.cellCount(), start.cells()[0]);
+        OwnedLattice start(c.expected.width, c.expected.height);
+        std::copy_n(c.expected.cells[0], c.expected.cellCount(), start.cells[0]);
         ModelRun model(std::move(start), 12);
         for (int k = 0; k < 4000; ++k)
             model.step();

@@ -50,7 +50,7 @@ TEST(StepEngine, GivesExactlyThePlainStepsResults)
         const StepEngine engine(fast, size.width, size.height);
         std::uint32_t plainState = size.width * 7919u + size.height;
         for (int round = 0; round < size.rounds; ++round) {
-            fillRandom(plain, size.width, size.height, 0.5f, plainState);
+            randomFill(plain, size.width, size.height, 0.5f, plainState);
             std::memcpy(fast[0], plain[0], cellCount);
             std::uint32_t fastState = plainState;
             std::uint64_t done = 0;

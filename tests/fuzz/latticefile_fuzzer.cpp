@@ -25,12 +25,11 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    resetModel();
-
+    OwnedLattice lattice(kStartLatticeSide, kStartLatticeSide);
     ByteStream bytes(data, size);
     std::istream stream(&bytes);
-    readLatticeFile(stream);
-    if (!stateLatticeIsSound())
+    readLatticeFile(stream, lattice.cells, lattice.width, lattice.height);
+    if (!latticeIsSound(lattice.cells, lattice.width, lattice.height))
         std::abort();
     return 0;
 }

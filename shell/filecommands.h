@@ -3,14 +3,10 @@
 
 #include "model/lattice.h"
 #include "platform/platform.h"
+#include "shell/programstate.h"
 
-// Size of a file-name buffer handed to the choosers, the NUL included.
-constexpr std::uint32_t kFileNameBufferSize = 260;
-
-// The record shared by the Save As and Open choosers, filled once by
+// The choosers share ProgramState::fileDialogRecord, filled once by
 // initFileDialogs; each chooser call sets its owner, buffers and flags again.
-extern FileDialogRecord fileDialogRecord;
-
 void initFileDialogs(WindowHandle owner);
 // True when the user confirmed a name; it then stands in fileName as a full path.
 bool chooseSaveFile(WindowHandle owner, char* fileName);
@@ -20,7 +16,7 @@ bool chooseOpenFile(WindowHandle owner, char* fileName);
 // reported with "Blad zapisu pliku" and leaves an existing file untouched.
 void saveLatticeFile(WindowHandle owner, char* fileName, std::uint32_t width, std::uint32_t height,
                      Lattice cells);
-// "Otworz": asks for a name and reads it into the simulation state; a file
+// "Otworz": asks for a name and reads it into `state`; a file
 // that cannot be opened is reported with "Blad otwarcia pliku", a size outside
 // the lattice bounds with "Nieprawidlowy rozmiar sieci".
 void openLatticeFile(WindowHandle owner, char* fileName);

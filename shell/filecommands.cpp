@@ -1,15 +1,10 @@
-#include "files/filecommands.h"
+#include "shell/filecommands.h"
 
 #include <fstream>
 
 #include "files/latticefile.h"
 
-FileDialogRecord fileDialogRecord;
-
 namespace {
-
-char saveTitleBuffer[kFileNameBufferSize];
-char openTitleBuffer[kFileNameBufferSize];
 
 void prepareChooser(WindowHandle owner, char* fileName, char* titleBuffer, std::uint32_t flags)
 {
@@ -35,13 +30,13 @@ void initFileDialogs(WindowHandle owner)
 
 bool chooseSaveFile(WindowHandle owner, char* fileName)
 {
-    prepareChooser(owner, fileName, saveTitleBuffer, kChooserOverwritePrompt);
+    prepareChooser(owner, fileName, programState.saveTitleBuffer, kChooserOverwritePrompt);
     return platformGetSaveFileName(fileDialogRecord);
 }
 
 bool chooseOpenFile(WindowHandle owner, char* fileName)
 {
-    prepareChooser(owner, fileName, openTitleBuffer, kChooserHideReadOnly | kChooserCreatePrompt);
+    prepareChooser(owner, fileName, programState.openTitleBuffer, kChooserHideReadOnly | kChooserCreatePrompt);
     return platformGetOpenFileName(fileDialogRecord);
 }
 
@@ -63,6 +58,6 @@ void openLatticeFile(WindowHandle owner, char* fileName)
         platformMessageBox(owner, "Blad otwarcia pliku", fileName, MessageIcon::None);
         return;
     }
-    if (readLatticeFile(file) == ReadResult::SizeRefused)
+    if (readLatticeFile(file, state.cells, state.width, state.height) == ReadResult::SizeRefused)
         platformMessageBox(owner, "Nieprawidlowy rozmiar sieci", fileName, MessageIcon::Error);
 }

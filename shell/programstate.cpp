@@ -1,0 +1,3 @@
+#include "shell/programstate.h"
+
+ProgramState programState;

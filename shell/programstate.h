@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+
+#include "model/lattice.h"
+#include "model/random.h"
+#include "platform/platform.h"
+
+struct StepTimer;
+
+// Size of a file-name buffer handed to the choosers, the NUL included.
+constexpr std::uint32_t kFileNameBufferSize = 260;
+
+// The simulation's settings and state, with the values they have at program start.
+struct SimulationState {
+    std::uint32_t width = kStartLatticeSide;
+    std::uint32_t height = kStartLatticeSide;
+    Lattice cells = nullptr;
+    std::int32_t enteredWidth = kStartLatticeSide;
+    std::int32_t enteredHeight = kStartLatticeSide;
+    float probOne = 0.5f;
+    float probBelief = 1.0f;
+    float stepInterval = 0.005f;
+    bool running = false;
+    std::int32_t stepCount = 0;
+    std::int32_t lastCellI = 0;
+    std::int32_t lastCellJ = 0;
+    std::uint32_t clientWidth = 0;
+    std::uint32_t clientHeight = 0;
+};
+
+// Everything the desktop program keeps for the whole process, in one record:
+// a reader finds it in one place, and a test puts back a fresh process with
+// one assignment (after releasing the lattice).
+struct ProgramState {
+    SimulationState state;
+    std::uint32_t randomState = kGeneratorStart;
+
+    // The user-interface handles.
+    WindowHandle mainWindowHandle = nullptr;
+    WindowHandle dialogHandle = nullptr;
+    DeviceContext deviceContext = nullptr;
+    GlContext glContext = nullptr;
+    StepTimer* stepTimer = nullptr;
+    // The raster font's base; 0 for no font.
+    std::uint32_t fontBase = 0;
+
+    // The counter value of the previous StepTimer::elapsedSeconds call,
+    // shared by every timer, and whether it has been set.
+    std::int64_t previousCount = 0;
+    bool previousCountSet = false;
+
+    // The record shared by the Save As and Open choosers, filled once by
+    // initFileDialogs, and each chooser's buffer for the chosen name without
+    // its folder.
+    FileDialogRecord fileDialogRecord;
+    char saveTitleBuffer[kFileNameBufferSize] = {};
+    char openTitleBuffer[kFileNameBufferSize] = {};
+};
+
+extern ProgramState programState;
+
+// The record's parts under the names the program's code uses.
+inline SimulationState& state = programState.state;
+inline std::uint32_t& randomState = programState.randomState;
+inline WindowHandle& mainWindowHandle = programState.mainWindowHandle;
+inline WindowHandle& dialogHandle = programState.dialogHandle;
+inline DeviceContext& deviceContext = programState.deviceContext;
+inline GlContext& glContext = programState.glContext;
+inline StepTimer*& stepTimer = programState.stepTimer;
+inline std::uint32_t& fontBase = programState.fontBase;
+inline FileDialogRecord& fileDialogRecord = programState.fileDialogRecord;
