@@ -7,6 +7,7 @@
 #include "display/fontmanager.h"
 #include "display/latticeview.h"
 #include "platform/null/null_platform.h"
+#include "shell/mainwindow.h"
 #include "shell/program.h"
 #include "shell/programstate.h"
 
@@ -20,6 +21,7 @@ void openMainWindow()
     static const bool opened = [] {
         nullPlatform().clientWidth = 472;
         nullPlatform().clientHeight = 446;
+        platformRegisterMainWindowClass(mainWindowEvents);
         platformCreateMainWindow();
         fontBase = createRasterFont("Arial", 14, deviceContext);
         state.cells = createLattice(state.width, state.height, 0);

@@ -1,9 +1,12 @@
 #pragma once
-// The platform seam: every operation the program needs from the window system,
-// the file choosers, the counter, OpenGL context handling and the file system,
-// grouped by area. Neutral code (model/, files/, display/, shell/) calls only
-// these. Each backend under platform/ implements them all and reports its
-// window and dialog events up through shell/events.h.
+// The platform seam, both ways. Down: every operation the program needs from
+// the window system, the file choosers, the counter, OpenGL context handling
+// and the file system, grouped by area; neutral code (model/, files/,
+// display/, shell/) calls only these, and each backend under platform/
+// implements them all. Up: the program's entry point and the events of its
+// two windows, which a backend reports through the handlers the program
+// hands it with the window class and the dialog. A backend knows nothing of
+// the program beyond this header.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -25,18 +28,44 @@ struct PlatformMessage {
     alignas(8) unsigned char native[64] = {};
 };
 
+// --- up: the program and its event handlers --------------------------------
+
+// The program: start-up, main loop and shut-down. A backend's entry point
+// calls it and returns its result, the exit code.
+int vellomarMain(int showCommand);
+
+// The main window's events. Window procedures and toolkit callbacks only
+// translate their platform's events into calls of these.
+struct MainWindowEvents {
+    void (*create)(WindowHandle window);
+    void (*destroy)();
+    void (*size)(std::uint32_t clientWidth, std::uint32_t clientHeight);
+    void (*paint)(WindowHandle window);
+    // x from the left and y from the top of the client area, in pixels.
+    void (*leftPress)(std::uint32_t x, std::uint32_t y);
+};
+
+// The dialog's events.
+struct DialogEvents {
+    void (*init)(WindowHandle dialog);
+    // A button press or an item notification, by the item's id.
+    void (*command)(WindowHandle dialog, unsigned commandId);
+};
+
 // --- windows and dialog ---------------------------------------------------
 
-// Registers the main window class; false when that is refused.
-bool platformRegisterMainWindowClass();
+// Registers the main window class, whose windows report to `events`; false
+// when that is refused.
+bool platformRegisterMainWindowClass(const MainWindowEvents& events);
 // Creates the main window "Model Vellomar", 480 x 480 at (100, 100), not
-// resizable. onMainWindowCreate runs inside this call. nullptr on failure.
+// resizable. Its create event comes inside this call. nullptr on failure.
 WindowHandle platformCreateMainWindow();
 // Shows the main window with the given show command and has it painted once.
 void platformShowMainWindow(WindowHandle window, int showCommand);
-// Creates the "Parametry" dialog owned by `owner`; onDialogInit runs inside
-// this call, before the dialog is first shown. nullptr on failure.
-WindowHandle platformCreateControlDialog(WindowHandle owner);
+// Creates the "Parametry" dialog owned by `owner`, reporting to `events`; its
+// init event comes inside this call, before the dialog is first shown.
+// nullptr on failure.
+WindowHandle platformCreateControlDialog(WindowHandle owner, const DialogEvents& events);
 void platformSetDialogItemText(WindowHandle dialog, int id, const char* text);
 // Copies at most bufferSize - 1 characters of the item's text and a NUL.
 void platformGetDialogItemText(WindowHandle dialog, int id, char* buffer, int bufferSize);

@@ -1,9 +1,10 @@
+#include "shell/controldialog.h"
+
 #include <optional>
 
 #include "model/lattice.h"
 #include "resources/resource.h"
 #include "shell/cnumbers.h"
-#include "shell/events.h"
 #include "shell/filecommands.h"
 #include "shell/program.h"
 #include "shell/programstate.h"
@@ -126,6 +127,8 @@ constexpr Command kCommands[19] = {
 };
 
 }  // namespace
+
+const DialogEvents dialogEvents{onDialogInit, onDialogCommand};
 
 void onDialogInit(WindowHandle dialog)
 {

@@ -1,10 +1,12 @@
 #include "shell/mainwindow.h"
 
 #include "display/latticeview.h"
-#include "shell/events.h"
 #include "shell/filecommands.h"
 #include "shell/program.h"
 #include "shell/programstate.h"
+
+const MainWindowEvents mainWindowEvents{onMainWindowCreate, onMainWindowDestroy, onMainWindowSize,
+                                        onMainWindowPaint, onMainWindowLeftPress};
 
 bool cellUnderPointer(std::uint32_t x, std::uint32_t y, CellIndex& cell)
 {

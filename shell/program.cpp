@@ -4,7 +4,8 @@
 #include "model/sitechoice.h"
 #include "resources/resource.h"
 #include "shell/cnumbers.h"
-#include "shell/events.h"
+#include "shell/controldialog.h"
+#include "shell/mainwindow.h"
 #include "shell/programstate.h"
 #include "shell/steptimer.h"
 
@@ -52,13 +53,13 @@ void idlePass(float& timeAccumulator)
 
 int vellomarMain(int showCommand)
 {
-    if (!platformRegisterMainWindowClass())
+    if (!platformRegisterMainWindowClass(mainWindowEvents))
         return failStartUp("Program wymaga Windows NT!");
     mainWindowHandle = platformCreateMainWindow();
     if (!mainWindowHandle)
         return failStartUp("Nie mozna utworzyc okna programu");
     platformShowMainWindow(mainWindowHandle, showCommand);
-    dialogHandle = platformCreateControlDialog(mainWindowHandle);
+    dialogHandle = platformCreateControlDialog(mainWindowHandle, dialogEvents);
     if (!dialogHandle)
         return failStartUp("Nie mozna utworzyc okna Parametry");
     fontBase = createRasterFont("Arial", 14, deviceContext);

@@ -9,7 +9,8 @@
 #include "lattice_helpers.h"
 #include "platform/null/null_platform.h"
 #include "resources/resource.h"
-#include "shell/events.h"
+#include "shell/controldialog.h"
+#include "shell/mainwindow.h"
 #include "shell/program.h"
 #include "shell/programstate.h"
 

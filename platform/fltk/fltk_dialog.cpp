@@ -15,7 +15,6 @@
 #include <map>
 
 #include "resources/resource.h"
-#include "shell/events.h"
 
 namespace {
 
@@ -71,6 +70,7 @@ int unitsDown(int units) { return static_cast<int>(std::lround(units * 13 / 8.0)
 constexpr int kFontSize = 10;
 
 PlatformWindow dialog;
+DialogEvents events{};
 std::map<int, Fl_Input*> fields;
 
 // A push button is pressed by a click, or by Space or Enter while it has the
@@ -110,7 +110,7 @@ public:
 
 void buttonPressed(Fl_Widget* widget, void*)
 {
-    onDialogCommand(&dialog, static_cast<unsigned>(widget->argument()));
+    events.command(&dialog, static_cast<unsigned>(widget->argument()));
 }
 
 // The close box and Escape leave the dialog open.
@@ -153,8 +153,9 @@ void addItem(const TemplateItem& item)
 
 PlatformWindow& fltkDialog() { return dialog; }
 
-WindowHandle platformCreateControlDialog(WindowHandle owner)
+WindowHandle platformCreateControlDialog(WindowHandle owner, const DialogEvents& dialogEvents)
 {
+    events = dialogEvents;
     const Fl_Window* ownerWindow = owner->window;
     Fl_Double_Window* window =
         new Fl_Double_Window(ownerWindow->x() + unitsAcross(kDialogX), ownerWindow->y() + unitsDown(kDialogY),
@@ -166,7 +167,7 @@ WindowHandle platformCreateControlDialog(WindowHandle owner)
     window->set_non_modal();
     window->callback(closeRequested);
     dialog.window = window;
-    onDialogInit(&dialog);
+    events.init(&dialog);
     window->show();
     // The first tab stop of the template, Start, takes the keyboard focus.
     window->child(0)->take_focus();

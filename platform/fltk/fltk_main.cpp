@@ -1,5 +1,5 @@
 // FLTK backend: the program's entry point.
-#include "shell/events.h"
+#include "platform/platform.h"
 
 namespace {
 

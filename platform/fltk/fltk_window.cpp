@@ -6,11 +6,10 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Gl_Window.H>
 
-#include "shell/events.h"
-
 namespace {
 
 PlatformWindow mainWindow;
+MainWindowEvents events{};
 
 // The program draws a whole frame into the back buffer whenever the lattice
 // changes; a repaint only shows that buffer again.
@@ -23,12 +22,12 @@ public:
     }
 
     // Replaces Fl_Gl_Window::flush, which would draw() and swap on its own.
-    void flush() override { onMainWindowPaint(&mainWindow); }
+    void flush() override { events.paint(&mainWindow); }
 
     int handle(int event) override
     {
         if (event == FL_PUSH && Fl::event_button() == FL_LEFT_MOUSE) {
-            onMainWindowLeftPress(static_cast<std::uint32_t>(Fl::event_x()),
+            events.leftPress(static_cast<std::uint32_t>(Fl::event_x()),
                                   static_cast<std::uint32_t>(Fl::event_y()));
             return 1;
         }
@@ -40,7 +39,7 @@ public:
         const bool newSize = width != w() || height != h();
         Fl_Gl_Window::resize(x, y, width, height);
         if (newSize)
-            onMainWindowSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+            events.size(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
     }
 };
 
@@ -52,7 +51,7 @@ void closeRequested(Fl_Widget* widget, void*)
     if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
         return;
     destroyFltkDialog();
-    onMainWindowDestroy();
+    events.destroy();
     widget->hide();
     mainWindow.window = nullptr;
 }
@@ -62,7 +61,11 @@ void closeRequested(Fl_Widget* widget, void*)
 PlatformWindow& fltkMainWindow() { return mainWindow; }
 
 // FLTK has no window classes: there is nothing to register or to refuse.
-bool platformRegisterMainWindowClass() { return true; }
+bool platformRegisterMainWindowClass(const MainWindowEvents& mainWindowEvents)
+{
+    events = mainWindowEvents;
+    return true;
+}
 
 WindowHandle platformCreateMainWindow()
 {
@@ -71,8 +74,8 @@ WindowHandle platformCreateMainWindow()
     mainWindow.window = window;
     // The GL context made here shows the window: X needs the window before
     // a context can be made current on it.
-    onMainWindowCreate(&mainWindow);
-    onMainWindowSize(static_cast<std::uint32_t>(window->w()), static_cast<std::uint32_t>(window->h()));
+    events.create(&mainWindow);
+    events.size(static_cast<std::uint32_t>(window->w()), static_cast<std::uint32_t>(window->h()));
     return &mainWindow;
 }
 
@@ -80,7 +83,7 @@ WindowHandle platformCreateMainWindow()
 void platformShowMainWindow(WindowHandle window, int)
 {
     window->window->show();
-    onMainWindowPaint(window);
+    events.paint(window);
 }
 
 void platformValidateWindow(WindowHandle window)

@@ -2,7 +2,7 @@
 // Headless backend: a window system kept in memory, for tests and benchmarks.
 // It implements every operation of the platform seam, keeps the state a real
 // window system would (windows, dialog item texts, the message queue, the
-// client size), raises the same events through shell/events.h, and records
+// client size), raises the same events through the handlers it is given, and records
 // the calls that matter to the program. OpenGL is real: the main window's
 // context is an offscreen OSMesa context, and presenting copies its picture
 // to `screen`. Glyph lists come from fontconfig and FreeType.
@@ -52,6 +52,8 @@ struct NullPlatform {
     bool refuseCounterFrequency = false;
 
     // The window system's state.
+    MainWindowEvents mainWindowEvents{};
+    DialogEvents dialogEvents{};
     std::uint32_t clientWidth = 472;
     std::uint32_t clientHeight = 446;
     bool mainWindowExists = false;

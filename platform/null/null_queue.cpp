@@ -3,7 +3,6 @@
 
 #include "platform/null/null_internal.h"
 #include "platform/null/null_platform.h"
-#include "shell/events.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ void destroyMainWindow()
     NullPlatform& platform = nullPlatform();
     platform.dialogExists = false;
     platform.mainWindowExists = false;
-    onMainWindowDestroy();
+    platform.mainWindowEvents.destroy();
 }
 
 }  // namespace
@@ -82,17 +81,17 @@ bool platformIsDialogMessage(WindowHandle dialog, PlatformMessage& message)
         return true;
     switch (held.kind) {
     case NullMessage::Kind::Command:
-        onDialogCommand(dialog, held.a);
+        platform.dialogEvents.command(dialog, held.a);
         break;
     case NullMessage::Kind::Type:
         platform.dialogItems[static_cast<int>(held.a)] = held.text;
-        onDialogCommand(dialog, held.a);
+        platform.dialogEvents.command(dialog, held.a);
         break;
     case NullMessage::Kind::Escape:
-        onDialogCommand(dialog, 2);
+        platform.dialogEvents.command(dialog, 2);
         break;
     default:
-        onDialogCommand(dialog, 1);
+        platform.dialogEvents.command(dialog, 1);
         break;
     }
     return true;
@@ -106,15 +105,15 @@ void platformDispatchMessage(PlatformMessage& message)
         return;
     switch (held.kind) {
     case NullMessage::Kind::LeftPress:
-        onMainWindowLeftPress(held.a, held.b);
+        platform.mainWindowEvents.leftPress(held.a, held.b);
         break;
     case NullMessage::Kind::Size:
         platform.clientWidth = held.a;
         platform.clientHeight = held.b;
-        onMainWindowSize(held.a, held.b);
+        platform.mainWindowEvents.size(held.a, held.b);
         break;
     case NullMessage::Kind::Paint:
-        onMainWindowPaint(nullMainWindow());
+        platform.mainWindowEvents.paint(nullMainWindow());
         break;
     case NullMessage::Kind::Close:
         destroyMainWindow();

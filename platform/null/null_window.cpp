@@ -1,7 +1,6 @@
 // Headless backend: windows, dialog items and the platform's state.
 #include "platform/null/null_internal.h"
 #include "platform/null/null_platform.h"
-#include "shell/events.h"
 
 struct PlatformWindow {
     const char* name;
@@ -26,10 +25,13 @@ void resetNullPlatform()
     resetNullDeviceContext();
 }
 
-bool platformRegisterMainWindowClass()
+bool platformRegisterMainWindowClass(const MainWindowEvents& events)
 {
     platform.calls.push_back("RegisterClass");
-    return !platform.refuseClassRegistration;
+    if (platform.refuseClassRegistration)
+        return false;
+    platform.mainWindowEvents = events;
+    return true;
 }
 
 WindowHandle platformCreateMainWindow()
@@ -38,8 +40,8 @@ WindowHandle platformCreateMainWindow()
     if (platform.refuseMainWindow)
         return nullptr;
     platform.mainWindowExists = true;
-    onMainWindowCreate(&mainWindow);
-    onMainWindowSize(platform.clientWidth, platform.clientHeight);
+    platform.mainWindowEvents.create(&mainWindow);
+    platform.mainWindowEvents.size(platform.clientWidth, platform.clientHeight);
     return &mainWindow;
 }
 
@@ -47,16 +49,17 @@ void platformShowMainWindow(WindowHandle window, int showCommand)
 {
     platform.calls.push_back("ShowMainWindow");
     platform.showCommand = showCommand;
-    onMainWindowPaint(window);
+    platform.mainWindowEvents.paint(window);
 }
 
-WindowHandle platformCreateControlDialog(WindowHandle owner)
+WindowHandle platformCreateControlDialog(WindowHandle owner, const DialogEvents& events)
 {
     platform.calls.push_back("CreateDialog");
     if (platform.refuseDialog || owner != &mainWindow)
         return nullptr;
     platform.dialogExists = true;
-    onDialogInit(&dialogWindow);
+    platform.dialogEvents = events;
+    events.init(&dialogWindow);
     return &dialogWindow;
 }
 
@@ -66,7 +69,7 @@ void platformSetDialogItemText(WindowHandle dialog, int id, const char* text)
         return;
     platform.dialogItems[id] = text;
     // An edit field tells its dialog of every change of its text.
-    onDialogCommand(dialog, static_cast<unsigned>(id));
+    platform.dialogEvents.command(dialog, static_cast<unsigned>(id));
 }
 
 void platformGetDialogItemText(WindowHandle dialog, int id, char* buffer, int bufferSize)

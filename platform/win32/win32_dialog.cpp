@@ -2,21 +2,22 @@
 // its item texts, and its dialog procedure, which only turns messages into the
 // program's dialog events.
 #include "platform/win32/win32_handles.h"
-#include "shell/events.h"
 
 namespace {
+
+DialogEvents events{};
 
 INT_PTR CALLBACK controlDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG:
-        onDialogInit(fromHwnd(dialog));
+        events.init(fromHwnd(dialog));
         // TRUE: the dialog manager puts the focus on the first tab stop.
         return TRUE;
     case WM_COMMAND:
         // IDOK and IDCANCEL (Enter in a field, Escape, the close box) run no
         // command, so they change nothing and the dialog stays open.
-        onDialogCommand(fromHwnd(dialog), LOWORD(wParam));
+        events.command(fromHwnd(dialog), LOWORD(wParam));
         return TRUE;
     default:
         return FALSE;
@@ -25,8 +26,9 @@ INT_PTR CALLBACK controlDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 
 }  // namespace
 
-WindowHandle platformCreateControlDialog(WindowHandle owner)
+WindowHandle platformCreateControlDialog(WindowHandle owner, const DialogEvents& dialogEvents)
 {
+    events = dialogEvents;
     return fromHwnd(CreateDialogParamA(programInstance(), "CtrlDialog", toHwnd(owner), controlDialogProc, 0));
 }
 

@@ -3,6 +3,6 @@
 // are not used.
 #include <windows.h>
 
-#include "shell/events.h"
+#include "platform/platform.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) { return vellomarMain(showCommand); }

@@ -2,9 +2,10 @@
 // validation, and its window procedure, which only turns messages into the
 // program's main-window events.
 #include "platform/win32/win32_handles.h"
-#include "shell/events.h"
 
 namespace {
+
+MainWindowEvents events{};
 
 constexpr const char* kMainWindowName = "Model Vellomar";
 
@@ -18,21 +19,21 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 {
     switch (message) {
     case WM_CREATE:
-        onMainWindowCreate(fromHwnd(window));
+        events.create(fromHwnd(window));
         return 0;
     case WM_DESTROY:
-        onMainWindowDestroy();
+        events.destroy();
         return 0;
     case WM_SIZE:
-        onMainWindowSize(LOWORD(lParam), HIWORD(lParam));
+        events.size(LOWORD(lParam), HIWORD(lParam));
         return 0;
     case WM_PAINT:
-        onMainWindowPaint(fromHwnd(window));
+        events.paint(fromHwnd(window));
         return 0;
     case WM_MOUSEMOVE:
         return 0;
     case WM_LBUTTONDOWN:
-        onMainWindowLeftPress(LOWORD(lParam), HIWORD(lParam));
+        events.leftPress(LOWORD(lParam), HIWORD(lParam));
         return 0;
     default:
         // Closing included: the default procedure destroys the window.
@@ -42,8 +43,9 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
-bool platformRegisterMainWindowClass()
+bool platformRegisterMainWindowClass(const MainWindowEvents& mainWindowEvents)
 {
+    events = mainWindowEvents;
     WNDCLASSA windowClass = {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = mainWindowProc;
