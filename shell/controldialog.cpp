@@ -118,12 +118,14 @@ void open(WindowHandle dialog, char* fileName)
     presentFrame();
 }
 
-using Command = void (*)(WindowHandle dialog, char* fileName);
-
-// Indexed by id - 1000; the ids without a command are items that are no buttons.
-constexpr Command kCommands[19] = {
-    start, stop, reset, nullptr, randomize, save, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, faster, nullptr, slower, nullptr, open,
+// The buttons' commands by item id; the other items run none.
+struct Command {
+    unsigned id;
+    void (*run)(WindowHandle dialog, char* fileName);
+};
+constexpr Command kCommands[] = {
+    {IDC_START, start},   {IDC_STOP, stop},     {IDC_RESET, reset},   {IDC_RANDOM, randomize},
+    {IDC_SAVE, save},     {IDC_FASTER, faster}, {IDC_SLOWER, slower}, {IDC_OPEN, open},
 };
 
 }  // namespace
@@ -144,7 +146,7 @@ void onDialogCommand(WindowHandle dialog, unsigned commandId)
 {
     // Made afresh for every command, so no file name carries over to the next.
     char fileNameBuffer[kFileNameBufferSize] = "*.spn";
-    const unsigned index = commandId - 1000u;
-    if (index < sizeof kCommands / sizeof kCommands[0] && kCommands[index])
-        kCommands[index](dialog, fileNameBuffer);
+    for (const Command& command : kCommands)
+        if (command.id == commandId)
+            command.run(dialog, fileNameBuffer);
 }

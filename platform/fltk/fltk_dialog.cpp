@@ -1,6 +1,6 @@
-// FLTK backend: the "Parametry" dialog, built from its template (items in
-// dialog units, in template order, which is also the Tab order), its field
-// texts, and its buttons' presses as commands.
+// FLTK backend: the "Parametry" dialog, built from the template's item list
+// (items in dialog units, in template order, which is also the Tab order),
+// its field texts, and its buttons' presses as commands.
 #include "platform/fltk/fltk_platform.h"
 
 #include <FL/Fl.H>
@@ -18,48 +18,18 @@
 
 namespace {
 
-enum class ItemKind { Button, GroupBox, Label, Field };
+enum class ItemKind { PushButton, GroupBox, Label, Field };
 
 struct TemplateItem {
-    int id;  // -1 for items the program never addresses
+    int id;
     ItemKind kind;
     const char* text;
     int x, y, cx, cy;  // dialog units
 };
 
-constexpr int kUnaddressed = -1;
-
-// The dialog template: 127 x 230 dialog units at (320, -10) from the owner's
-// client area.
-constexpr int kDialogX = 320;
-constexpr int kDialogY = -10;
-constexpr int kDialogWidth = 127;
-constexpr int kDialogHeight = 230;
-constexpr TemplateItem kItems[] = {
-    {IDC_START, ItemKind::Button, "Start", 7, 207, 35, 14},
-    {IDC_STOP, ItemKind::Button, "Stop", 47, 207, 35, 14},
-    {IDC_RESET, ItemKind::Button, "Reset", 85, 207, 35, 14},
-    {kUnaddressed, ItemKind::GroupBox, "Konfiguracja ", 7, 59, 113, 68},
-    {kUnaddressed, ItemKind::GroupBox, "Parametry ukladu", 7, 8, 113, 47},
-    {IDC_RANDOM, ItemKind::Button, "Random", 11, 71, 37, 14},
-    {IDC_SAVE, ItemKind::Button, "Zapisz", 76, 107, 38, 14},
-    {kUnaddressed, ItemKind::Label, "P(S = 1)", 51, 75, 26, 8},
-    {IDC_PROB_ONE, ItemKind::Field, "", 80, 72, 34, 12},
-    {IDC_FILE_NAME, ItemKind::Field, "", 36, 91, 78, 12},
-    {kUnaddressed, ItemKind::Label, "W: ", 15, 22, 12, 8},
-    {IDC_WIDTH, ItemKind::Field, "", 30, 19, 28, 12},
-    {kUnaddressed, ItemKind::Label, "H:", 66, 23, 8, 8},
-    {IDC_HEIGHT, ItemKind::Field, "", 80, 19, 31, 12},
-    {kUnaddressed, ItemKind::Label, "P(przekonania):", 16, 39, 50, 8},
-    {IDC_PROB_BELIEF, ItemKind::Field, "", 79, 37, 32, 12},
-    {IDC_STEP_COUNT, ItemKind::Field, "", 13, 179, 55, 13},
-    {IDC_FASTER, ItemKind::Button, "Szybciej", 70, 144, 35, 13},
-    {kUnaddressed, ItemKind::GroupBox, "Tempo animacji", 7, 132, 113, 30},
-    {kUnaddressed, ItemKind::GroupBox, "Krok czasowy", 7, 168, 113, 30},
-    {IDC_SLOWER, ItemKind::Button, "Wolniej", 23, 144, 33, 13},
-    {kUnaddressed, ItemKind::Label, "Plik:", 15, 95, 14, 8},
-    {IDC_OPEN, ItemKind::Button, "Otworz", 36, 107, 36, 14},
-};
+#define TEMPLATE_ITEM(id, kind, text, x, y, cx, cy) TemplateItem{id, ItemKind::kind, text, x, y, cx, cy},
+constexpr TemplateItem kItems[] = {CTRLDIALOG_ITEMS(TEMPLATE_ITEM)};
+#undef TEMPLATE_ITEM
 
 // Dialog units become pixels by the base units of the template's 8-point
 // font: 6 pixels per 4 units across, 13 per 8 down, rounded to the nearest.
@@ -124,7 +94,7 @@ void addItem(const TemplateItem& item)
     const int h = unitsDown(item.cy);
     Fl_Widget* widget = nullptr;
     switch (item.kind) {
-    case ItemKind::Button:
+    case ItemKind::PushButton:
         widget = new DialogButton(x, y, w, h, item.text);
         widget->callback(buttonPressed);
         break;
@@ -158,8 +128,8 @@ WindowHandle platformCreateControlDialog(WindowHandle owner, const DialogEvents&
     events = dialogEvents;
     const Fl_Window* ownerWindow = owner->window;
     Fl_Double_Window* window =
-        new Fl_Double_Window(ownerWindow->x() + unitsAcross(kDialogX), ownerWindow->y() + unitsDown(kDialogY),
-                             unitsAcross(kDialogWidth), unitsDown(kDialogHeight), "Parametry");
+        new Fl_Double_Window(ownerWindow->x() + unitsAcross(CTRLDIALOG_X), ownerWindow->y() + unitsDown(CTRLDIALOG_Y),
+                             unitsAcross(CTRLDIALOG_WIDTH), unitsDown(CTRLDIALOG_HEIGHT), CTRLDIALOG_CAPTION);
     for (const TemplateItem& item : kItems)
         addItem(item);
     window->end();

@@ -1,7 +1,8 @@
 // The "Parametry" dialog template as windres compiles it: the resource file
 // is read back and its header and every item compared field by field with
-// the table the dialog must follow, so that anything the resource compiler
-// adds or changes (a style, a class name, a language) shows.
+// the item list it is built from (resources/resource.h) and with the class
+// and style each kind of item must have, so that anything the resource
+// compiler adds, drops or changes (a style, a class name, a language) shows.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "resources/resource.h"
 
 namespace {
 
@@ -276,32 +279,10 @@ struct ExpectedItem {
     std::int16_t x, y, cx, cy;
 };
 
-// The items in template order, which is also the order of Tab.
-const ExpectedItem kExpectedItems[] = {
-    {1000, kPushButton, "Start", 7, 207, 35, 14},
-    {1001, kPushButton, "Stop", 47, 207, 35, 14},
-    {1002, kPushButton, "Reset", 85, 207, 35, 14},
-    {-1, kGroupBox, "Konfiguracja ", 7, 59, 113, 68},
-    {-1, kGroupBox, "Parametry ukladu", 7, 8, 113, 47},
-    {1004, kPushButton, "Random", 11, 71, 37, 14},
-    {1005, kPushButton, "Zapisz", 76, 107, 38, 14},
-    {-1, kLabel, "P(S = 1)", 51, 75, 26, 8},
-    {1007, kField, "", 80, 72, 34, 12},
-    {1008, kField, "", 36, 91, 78, 12},
-    {-1, kLabel, "W: ", 15, 22, 12, 8},
-    {1009, kField, "", 30, 19, 28, 12},
-    {-1, kLabel, "H:", 66, 23, 8, 8},
-    {1010, kField, "", 80, 19, 31, 12},
-    {-1, kLabel, "P(przekonania):", 16, 39, 50, 8},
-    {1011, kField, "", 79, 37, 32, 12},
-    {1012, kField, "", 13, 179, 55, 13},
-    {1014, kPushButton, "Szybciej", 70, 144, 35, 13},
-    {-1, kGroupBox, "Tempo animacji", 7, 132, 113, 30},
-    {-1, kGroupBox, "Krok czasowy", 7, 168, 113, 30},
-    {1016, kPushButton, "Wolniej", 23, 144, 33, 13},
-    {-1, kLabel, "Plik:", 15, 95, 14, 8},
-    {1018, kPushButton, "Otworz", 36, 107, 36, 14},
-};
+// The items as the template must hold them, from the list the template is built from.
+#define EXPECTED_ITEM(id, kind, text, x, y, cx, cy) ExpectedItem{id, k##kind, text, x, y, cx, cy},
+const ExpectedItem kExpectedItems[] = {CTRLDIALOG_ITEMS(EXPECTED_ITEM)};
+#undef EXPECTED_ITEM
 
 TEST(DialogTemplate, IsTheOneDialogNamedCtrlDialogInPolish)
 {
@@ -321,11 +302,11 @@ TEST(DialogTemplate, HeaderIsThatOfTheParametryToolWindow)
     EXPECT_EQ(dialog.helpId, 0u);
     EXPECT_EQ(dialog.exStyle, kWsExToolWindow);
     EXPECT_EQ(dialog.style, kDsModalFrame | kDsSetFont | kWsPopup | kWsVisible | kWsCaption | kWsSysMenu);
-    EXPECT_EQ(dialog.itemCount, 23);
-    EXPECT_EQ(dialog.x, 320);
-    EXPECT_EQ(dialog.y, -10);
-    EXPECT_EQ(dialog.cx, 127);
-    EXPECT_EQ(dialog.cy, 230);
+    EXPECT_EQ(dialog.itemCount, std::size(kExpectedItems));
+    EXPECT_EQ(dialog.x, CTRLDIALOG_X);
+    EXPECT_EQ(dialog.y, CTRLDIALOG_Y);
+    EXPECT_EQ(dialog.cx, CTRLDIALOG_WIDTH);
+    EXPECT_EQ(dialog.cy, CTRLDIALOG_HEIGHT);
     EXPECT_TRUE(!dialog.menu.isOrdinal && dialog.menu.text.empty()) << "a menu";
     EXPECT_TRUE(!dialog.windowClass.isOrdinal && dialog.windowClass.text.empty()) << "a class of its own";
     EXPECT_EQ(dialog.title, "Parametry");
