@@ -5,16 +5,7 @@
 #include <cassert>
 #include <cstring>
 
-static bool isSymbolFace(const char* faceName)
-{
-    const char* symbol = "symbol";
-    for (; *faceName && *symbol; ++faceName, ++symbol) {
-        const char c = *faceName >= 'A' && *faceName <= 'Z' ? char(*faceName + 32) : *faceName;
-        if (c != *symbol)
-            return false;
-    }
-    return *faceName == *symbol;
-}
+#include "text/textscan.h"
 
 static void checkFont(FontHandle hFont)
 {
@@ -28,7 +19,7 @@ std::uint32_t createRasterFont(const char* faceName, int height, DeviceContext d
     FontRequest request;
     request.height = height;
     request.weight = kBoldWeight;
-    request.charSet = isSymbolFace(faceName) ? kSymbolCharset : kAnsiCharset;
+    request.charSet = equalsNoCase(faceName, "symbol") ? kSymbolCharset : kAnsiCharset;
     request.outputPrecision = kOutTtPrecis;
     request.clipPrecision = kClipDefaultPrecis;
     request.quality = kAntialiasedQuality;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/pendingfile.h"
+#include "text/textscan.h"
 
 namespace {
 
@@ -39,13 +40,6 @@ bool writeLatticeText(std::FILE* file, std::uint32_t width, std::uint32_t height
     return true;
 }
 
-bool isSpace(int c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-
 // The first line without its line end (LF or CR LF). False when 1024 or more
 // characters stand before the line end: the first 1023 are kept.
 bool readHeaderLine(std::streambuf& in, std::string& line)
@@ -73,28 +67,6 @@ bool readHeaderLine(std::streambuf& in, std::string& line)
     }
 }
 
-// A "%d" conversion in the manner of sscanf: white space, an optional sign,
-// decimal digits. The value saturates far beyond 32 bits, so an overlong
-// number still reads as one outside any lattice bound.
-bool scanNumber(const char*& p, std::int64_t& value)
-{
-    while (isSpace(static_cast<unsigned char>(*p)))
-        ++p;
-    const char* q = p;
-    const bool negative = *q == '-';
-    if (*q == '-' || *q == '+')
-        ++q;
-    if (!isDigit(static_cast<unsigned char>(*q)))
-        return false;
-    std::int64_t magnitude = 0;
-    for (; isDigit(static_cast<unsigned char>(*q)); ++q)
-        if (magnitude < (std::int64_t(1) << 40))
-            magnitude = magnitude * 10 + (*q - '0');
-    value = negative ? -magnitude : magnitude;
-    p = q;
-    return true;
-}
-
 // Matches the line against "W = %d, H = %d" by the rules of sscanf; each
 // number read replaces its start value, and matching stops at the first place
 // where the line departs from the pattern.
@@ -109,7 +81,7 @@ void parseHeader(const std::string& line, std::int64_t& fileWidth, std::int64_t&
                 ++p;
         } else if (*f == '%') {
             ++f;
-            if (!scanNumber(p, *targets[next++]))
+            if (!scanInteger(p, *targets[next++]))
                 return;
         } else if (*p == *f) {
             ++p;

@@ -2,6 +2,25 @@
 
 #include "platform/platform.h"
 
+namespace {
+
+// Creates a new, empty file for writing beside target, under a name no other
+// file has, with the target's permissions; its path goes to createdPath.
+std::FILE* createFileBeside(const std::string& target, std::string& createdPath)
+{
+    const std::string stem = target + ".tmp" + std::to_string(platformProcessId()) + "-";
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        createdPath = stem + std::to_string(attempt);
+        bool nameTaken = false;
+        std::FILE* file = platformCreateNewFile(createdPath.c_str(), target.c_str(), nameTaken);
+        if (file || !nameTaken)
+            return file;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 PendingFile::PendingFile(const std::string& target)
 {
     if (platformIsSpecialFile(target.c_str())) {
@@ -10,7 +29,7 @@ PendingFile::PendingFile(const std::string& target)
         return;
     }
     target_ = platformWriteTarget(target.c_str());
-    file_ = platformCreateFileBeside(target_.c_str(), temporary_);
+    file_ = createFileBeside(target_, temporary_);
     if (!file_)
         temporary_.clear();
 }

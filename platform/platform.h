@@ -179,9 +179,13 @@ void platformUseFontBitmaps(DeviceContext dc, std::uint32_t first, std::uint32_t
 // The file that writing to path replaces: path itself or, where path is a
 // symbolic link, the file it leads to (made or not), so the link stays a link.
 std::string platformWriteTarget(const char* path);
-// Creates a new, empty file for writing in the folder of targetPath, under a
-// name no other file has; its path goes to createdPath. nullptr on failure.
-std::FILE* platformCreateFileBeside(const char* targetPath, std::string& createdPath);
+// Creates the file at path for writing, only when nothing of that name
+// exists yet, with the permissions of the file at likePath where the platform
+// has them and that file exists. nullptr on failure, with nameTaken set when
+// it failed because the name was taken.
+std::FILE* platformCreateNewFile(const char* path, const char* likePath, bool& nameTaken);
+// The process's id, which keeps apart the files two processes make.
+unsigned long platformProcessId();
 // Flushes the file's data through to the disk.
 bool platformSyncFile(std::FILE* file);
 // Renames sourcePath over targetPath in one step; false leaves both as they were.

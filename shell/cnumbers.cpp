@@ -6,48 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-const char* skipSpace(const char* text)
-{
-    while (isSpace(*text))
-        ++text;
-    return text;
-}
-
-bool startsWithNoCase(const char* text, const char* word)
-{
-    for (; *word; ++text, ++word)
-        if ((*text | 0x20) != *word)
-            return false;
-    return true;
-}
-
-}  // namespace
-
-std::optional<std::int64_t> leadingInteger(const char* text)
-{
-    const char* p = skipSpace(text);
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    if (*p < '0' || *p > '9')
-        return std::nullopt;
-    std::int64_t magnitude = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        if (magnitude < (std::int64_t(1) << 40))
-            magnitude = magnitude * 10 + (*p - '0');
-    return negative ? -magnitude : magnitude;
-}
+#include "text/textscan.h"
 
 double cAtof(const char* text)
 {
-    const char* p = skipSpace(text);
+    const char* p = text;
+    while (isSpace(static_cast<unsigned char>(*p)))
+        ++p;
     const bool negative = *p == '-';
     if (*p == '-' || *p == '+')
         ++p;

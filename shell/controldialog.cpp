@@ -1,13 +1,12 @@
 #include "shell/controldialog.h"
 
-#include <optional>
-
 #include "model/lattice.h"
 #include "resources/resource.h"
 #include "shell/cnumbers.h"
 #include "shell/filecommands.h"
 #include "shell/program.h"
 #include "shell/programstate.h"
+#include "text/textscan.h"
 
 namespace {
 
@@ -47,14 +46,17 @@ bool applyEnteredSize(WindowHandle dialog)
     FieldText heightText;
     readField(dialog, IDC_WIDTH, widthText);
     readField(dialog, IDC_HEIGHT, heightText);
-    const std::optional<std::int64_t> width = leadingInteger(widthText);
-    const std::optional<std::int64_t> height = leadingInteger(heightText);
-    if (!width || !height || !resizeLattice(state.cells, state.width, state.height, *width, *height)) {
+    const char* widthAt = widthText;
+    const char* heightAt = heightText;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    if (!scanInteger(widthAt, width) || !scanInteger(heightAt, height) ||
+        !resizeLattice(state.cells, state.width, state.height, width, height)) {
         platformMessageBox(dialog, "Nieprawidlowy rozmiar sieci", "Parametry", MessageIcon::Error);
         return false;
     }
-    state.enteredWidth = static_cast<std::int32_t>(*width);
-    state.enteredHeight = static_cast<std::int32_t>(*height);
+    state.enteredWidth = static_cast<std::int32_t>(width);
+    state.enteredHeight = static_cast<std::int32_t>(height);
     return true;
 }
 

@@ -1,6 +1,6 @@
 // POSIX file operations of the platform seam: where a write through a link
-// goes, a fresh file beside the target, flushing to disk and the atomic rename
-// that replaces the target.
+// goes, creating a file under a name not yet taken, flushing to disk and the
+// atomic rename that replaces the target.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,31 +26,27 @@ std::string platformWriteTarget(const char* path)
     return target.string();
 }
 
-std::FILE* platformCreateFileBeside(const char* targetPath, std::string& createdPath)
+std::FILE* platformCreateNewFile(const char* path, const char* likePath, bool& nameTaken)
 {
-    // Save with the mode of the file being replaced, or as a new file would get.
-    struct stat target;
-    const bool targetExists = ::stat(targetPath, &target) == 0;
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        createdPath = std::string(targetPath) + ".tmp" + std::to_string(::getpid()) + "-" +
-                      std::to_string(attempt);
-        const int fd = ::open(createdPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return nullptr;
-        }
-        if (targetExists)
-            ::fchmod(fd, target.st_mode & 07777);
-        std::FILE* file = ::fdopen(fd, "wb");
-        if (!file) {
-            ::close(fd);
-            ::unlink(createdPath.c_str());
-        }
-        return file;
+    nameTaken = false;
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        nameTaken = errno == EEXIST;
+        return nullptr;
     }
-    return nullptr;
+    // A save keeps the mode of the file it replaces; a new file gets the usual one.
+    struct stat like;
+    if (::stat(likePath, &like) == 0)
+        ::fchmod(fd, like.st_mode & 07777);
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        ::unlink(path);
+    }
+    return file;
 }
+
+unsigned long platformProcessId() { return static_cast<unsigned long>(::getpid()); }
 
 bool platformSyncFile(std::FILE* file)
 {

@@ -1,6 +1,6 @@
-// Win32 backend: the file operations behind a safe save: a fresh file beside
-// the target, flushing it to the disk, and the rename that replaces the
-// target; and telling devices such as NUL or CON from files.
+// Win32 backend: the file operations behind a safe save: creating a file
+// under a name not yet taken, flushing it to the disk, and the rename that
+// replaces the target; and telling devices such as NUL or CON from files.
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
@@ -16,28 +16,26 @@
 // Links on Windows are rare and need rights to make: a save replaces the path as named.
 std::string platformWriteTarget(const char* path) { return path; }
 
-std::FILE* platformCreateFileBeside(const char* targetPath, std::string& createdPath)
+// The permissions of likePath are not copied: a Windows file keeps its
+// rights in its folder's inherited access list.
+std::FILE* platformCreateNewFile(const char* path, const char*, bool& nameTaken)
 {
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        createdPath =
-            std::string(targetPath) + ".tmp" + std::to_string(_getpid()) + "-" + std::to_string(attempt);
-        // Created exclusively, so a file of that name is never taken over.
-        const int fd =
-            _open(createdPath.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return nullptr;
-        }
-        std::FILE* file = _fdopen(fd, "wb");
-        if (!file) {
-            _close(fd);
-            std::remove(createdPath.c_str());
-        }
-        return file;
+    nameTaken = false;
+    // Created exclusively, so a file of that name is never taken over.
+    const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+        nameTaken = errno == EEXIST;
+        return nullptr;
     }
-    return nullptr;
+    std::FILE* file = _fdopen(fd, "wb");
+    if (!file) {
+        _close(fd);
+        std::remove(path);
+    }
+    return file;
 }
+
+unsigned long platformProcessId() { return static_cast<unsigned long>(_getpid()); }
 
 bool platformSyncFile(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
 
