@@ -70,6 +70,7 @@ TEST_F(ControlDialog, RandomReadsProbabilityAndSizeThenFills)
         {"0.5", "30", "10", 30, 10, "01"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.probOne) + ", " + c.width + " x " + c.height);
         resetProgram();
         runWith([&] {
             queueTyping(IDC_PROB_ONE, c.probOne);
@@ -92,6 +93,7 @@ TEST_F(ControlDialog, FieldsAreReadUpToTheir49thCharacter)
     const std::pair<std::string, std::uint32_t> cases[] = {
         {std::string(47, '0') + "30", 30}, {std::string(48, '0') + "30", 3}};
     for (const auto& [text, expectedWidth] : cases) {
+        SCOPED_TRACE(std::to_string(text.size()) + " characters");
         resetProgram();
         runWith([&] {
             queueTyping(IDC_WIDTH, text);
@@ -108,6 +110,7 @@ TEST_F(ControlDialog, RefusedSizesChangeNothing)
         {"5000", "5000"}, {"99999999999", "1"}, {"20", "- 3"}};
     for (const auto& [width, height] : refused) {
         for (unsigned command : {IDC_START, IDC_RANDOM}) {
+            SCOPED_TRACE(std::string(width) + " x " + height + ", command " + std::to_string(command));
             resetProgram();
             runWith([&] {
                 state.cells[1][2] = 1;
@@ -190,6 +193,7 @@ TEST_F(ControlDialog, FasterAndSlowerChangeTheIntervalInSinglePrecision)
         {{IDC_SLOWER}, static_cast<float>(0.015)},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.presses.size()) + " presses, the first " + std::to_string(c.presses[0]));
         resetProgram();
         runWith([&] {
             for (unsigned press : c.presses)

@@ -114,6 +114,7 @@ TEST_F(Frame, NarrowCellsArePassedAsComputed)
     // of 400 pixels each.
     const std::pair<const char*, long> cases[] = {{"213", 0}, {"300", 300L * 400}};
     for (const auto& [width, coloured] : cases) {
+        SCOPED_TRACE(width);
         resetProgram();
         runProgram([&](long emptyPolls) {
             if (emptyPolls == 1) {
@@ -166,6 +167,7 @@ TEST_F(RasterFont, AsksForTheBoldFaceWithTheCharacterSetOfItsName)
         {"Arial", kAnsiCharset}, {"symbol", kSymbolCharset}, {"Symbol", kSymbolCharset},
         {"SYMBOL", kSymbolCharset}, {"symbols", kAnsiCharset}, {"sym", kAnsiCharset}};
     for (const auto& [face, charSet] : cases) {
+        SCOPED_TRACE(face);
         createRasterFont(face, 14, deviceContext);
         const FontRequest& request = nullPlatform().fontRequests.back();
         EXPECT_EQ(request.charSet, charSet) << face;
@@ -210,6 +212,7 @@ TEST_F(RasterFont, DrawingRestoresMatricesAndListBaseAndLeavesModelViewCurrent)
     EXPECT_EQ(matrixMode(), GL_PROJECTION);
 
     for (const char* text : {"i: 5, j: 0", ""}) {
+        SCOPED_TRACE(std::string("\"") + text + "\"");
         glMatrixMode(GL_PROJECTION);
         drawRasterText(base, text, 20, 5, 472, 446);
         EXPECT_EQ(matrixMode(), GL_MODELVIEW) << text;
@@ -235,13 +238,19 @@ TEST_F(RasterFont, DrawsOnlyCharactersOfTheFontAndOnlyFromAValidPosition)
     EXPECT_EQ(whitePixelsOf(0, "ab", 20), 0);
 }
 
-TEST_F(RasterFont, DeletingWithoutAContextDoesNoHarm)
+TEST_F(RasterFont, DeletingNoFontOrWithoutAContextLeavesTheListsAlone)
 {
     const std::uint32_t base = createRasterFont("Arial", 14, deviceContext);
-    onMainWindowDestroy();
-    deleteRasterFont(base);
+    ASSERT_TRUE(glIsList(base));
     deleteRasterFont(0);
-    onMainWindowCreate(nullptr);
+    EXPECT_TRUE(glIsList(base) && glIsList(base + 95)) << "0 stands for no font";
+
+    // With no context current the deletion reaches no context.
+    platformMakeCurrent(deviceContext, nullptr);
+    deleteRasterFont(base);
+    platformMakeCurrent(deviceContext, glContext);
+    EXPECT_TRUE(glIsList(base) && glIsList(base + 95));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST(RasterFontDeathTest, MissingFontFailsTheCheck)
@@ -266,6 +275,7 @@ TEST(GridGeometryTest, PlacesTheCellsBetweenTheMargins)
         {19, 19, 1, 1, {0, 0, 19, 19}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.clientWidth) + " x " + std::to_string(c.clientHeight) + ", " + std::to_string(c.columns) + " x " + std::to_string(c.rows));
         const GridGeometry grid = computeGridGeometry(c.clientWidth, c.clientHeight, c.columns, c.rows);
         EXPECT_EQ(grid.marginX, c.expected.marginX);
         EXPECT_EQ(grid.marginY, c.expected.marginY);

@@ -133,6 +133,7 @@ TEST_F(FileCommands, FailuresAreReportedWithThePathAsCaption)
         {IDC_SAVE, "/dev/full", "Blad zapisu pliku", MessageIcon::Error},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + ", command " + std::to_string(c.button));
         resetProgram();
         answerChoosers(c.path);
         setUpLattice = [] { state.cells[2][3] = 1; };

@@ -73,6 +73,7 @@ TEST_F(IdlePass, SiteChoiceReachesTheLastColumnOnlyForTheTopDraw)
         std::set<std::uint32_t> changedColumns;
     } cases[] = {{32767, {18}}, {32766, {17, 19}}, {1725, {0, 2}}, {1724, {1}}};
     for (const Case& c : cases) {
+        SCOPED_TRACE("column draw " + std::to_string(c.columnDraw));
         for (std::uint32_t i = 0; i < 20; ++i)
             for (std::uint32_t j = 0; j < 20; ++j)
                 state.cells[i][j] = i % 2;

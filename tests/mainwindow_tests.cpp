@@ -42,6 +42,7 @@ TEST_F(MainWindow, ClickFlipsTheCellWhoseSlotHoldsThePointer)
         {470, 423, 21, 0, false},         // the strip right of the grid
     };
     for (const ClickCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
         clearLattice(state.cells, 20, 20);
         const long presentsBefore = presents();
         onMainWindowLeftPress(c.x, c.y);

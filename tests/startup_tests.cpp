@@ -84,6 +84,7 @@ TEST_F(Program, StartUpFailuresAreReportedWithMinusOne)
         {&NullPlatform::refuseDialog, "Nie mozna utworzyc okna Parametry", "CreateDialog"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         resetProgram();
         nullPlatform().*c.refusal = true;
         EXPECT_EQ(vellomarMain(1), -1) << c.text;

@@ -91,6 +91,7 @@ TEST(BatchRun, MatchesTheModelSteppedOneStepAtATime)
         {300, 200, 0.7f, 3, 2000000, {"--width", "300", "--height", "200", "--p1", "0.7", "--seed", "3"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", seed " + std::to_string(c.seed));
         TempFolder folder;
         std::vector<std::string> args = c.start;
         args.insert(args.end(), {"--steps", std::to_string(c.steps), "--output", folder.file("final.spn")});
@@ -126,6 +127,7 @@ TEST(BatchRun, StartsFromAFileAsTheOpenCommandReadsIt)
         {other.fileText(folder), other.lattice},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         writeBytes(folder.file("start.spn"), c.text);
         const CommandResult result = runCommand({"--input", folder.file("start.spn"), "--seed", "12", "--steps",
                                                  "4000", "--output", folder.file("final.spn")});
@@ -152,6 +154,7 @@ TEST(BatchRun, UntilConsensusStopsAfterTheFirstUniformStep)
     // runner (about 430 000 and 420 000 steps), and from the start.
     const Case cases[] = {{6, 6, 0.5f, 4}, {1, 150, 0.5f, 1}, {150, 1, 0.5f, 2}, {5, 5, 0.0f, 1}, {1, 1, 0.5f, 8}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", seed " + std::to_string(c.seed));
         ModelRun model(c.width, c.height, c.probOne, c.seed);
         std::uint64_t first = 0;
         for (; !model.uniform(); ++first)
@@ -194,6 +197,7 @@ TEST(BatchRun, CsvHasAHeaderAndTheShareOfOnesEveryKStepsAndAtTheEnd)
         {{"--until-consensus", "--max-steps", "1000000"}, 1000, {}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.run[0] + " " + c.run.back() + ", every " + std::to_string(c.every));
         TempFolder folder;
         std::vector<std::string> args{"--width", "6", "--height", "6", "--seed", "4", "--csv", folder.file("run.csv"),
                                       "--every", std::to_string(c.every)};
@@ -242,6 +246,7 @@ TEST(BatchRun, ReplicasMatchSingleRunsFromTheirSeedsWhateverTheThreads)
         {"--input", folder.file("start.spn"), "--steps", "150"},
     };
     for (const std::vector<std::string>& start : starts) {
+        SCOPED_TRACE(start[0]);
         // Seeds 4294967294, 4294967295, 0, 1, 2, 3: the start state wraps.
         const std::uint32_t firstSeed = 4294967294u;
         std::string expected = "seed,steps,ones,consensus\n";
@@ -253,6 +258,7 @@ TEST(BatchRun, ReplicasMatchSingleRunsFromTheirSeedsWhateverTheThreads)
             expected += lines[1] + "\n";
         }
         for (const char* threads : {"1", "2", "5"}) {
+            SCOPED_TRACE(std::string(threads) + " threads");
             std::vector<std::string> args = start;
             args.insert(args.end(), {"--seed", std::to_string(firstSeed), "--replicas", "6", "--threads", threads});
             const CommandResult result = runCommand(args);
@@ -284,42 +290,49 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
     const std::string output = folder.file("final.spn");
     const std::string file = folder.file("start.spn");
     const std::vector<std::string> writes{"--output", output, "--csv", csv};
+    const std::string outOfBounds =
+        file + ": the lattice size in its header is outside the bounds (1 to 131077 a side, at most 16777216 cells)";
     struct Case {
         std::vector<std::string> args;
         std::string fileText;  // written to start.spn first when not empty
         bool withOutputs;
+        std::string message;   // how the line after "vellomar-batch: " begins
     };
     const Case cases[] = {
-        {{}, "", true},
-        {{"--steps", "5", "--p1", "abc"}, "", true},
-        {{"--steps", "5", "--p1", "0,5"}, "", true},
-        {{"--steps", "5", "--p1", "nan"}, "", true},
-        {{"--steps", "5", "--p1", "inf"}, "", true},
-        {{"--steps", "5", "--width", "0"}, "", true},
-        {{"--steps", "5", "--height", "131078"}, "", true},
-        {{"--steps", "5", "--width", "5000", "--height", "5000"}, "", true},
-        {{"--steps", "-1"}, "", true},
-        {{"--steps", "1.5"}, "", true},
-        {{"--steps", "5", "--every", "0"}, "", true},
-        {{"--steps", "5", "--every", "2"}, "", false},
-        {{"--until-consensus"}, "", true},
-        {{"--steps", "5", "--until-consensus", "--max-steps", "9"}, "", true},
-        {{"--steps", "5", "--max-steps", "9"}, "", true},
-        {{"--steps", "5", "--replicas", "0"}, "", true},
-        {{"--steps", "5", "--replicas", "2"}, "", true},
-        {{"--steps", "5", "--threads", "0"}, "", false},
-        {{"--steps", "5", "--seed", "-1"}, "", true},
-        {{"--steps", "5", "--bogus"}, "", true},
-        {{"--steps", "5", "stray"}, "", true},
-        {{"--steps", "5", "--input", folder.file("missing.spn")}, "", true},
-        {{"--steps", "5", "--input", folder.path().string()}, "", true},
-        {{"--steps", "5", "--input", file, "--p1", "0.3"}, "W = 3, H = 3\r\n", true},
-        {{"--steps", "5", "--input", file}, "W = 0, H = 5\r\n", true},
-        {{"--steps", "5", "--input", file}, "W = -3, H = 5\r\n", true},
-        {{"--steps", "5", "--input", file}, "W = 131078, H = 1\r\n", true},
-        {{"--steps", "5", "--input", file}, "W = 5000, H = 5000\r\n", true},
-        {{"--steps", "5", "--output", folder.file("no/such/folder.spn")}, "", false},
-        {{"--steps", "5", "--csv", folder.path().string()}, "", false},
+        {{}, "", true, "say how long to run: --steps N, or --until-consensus --max-steps N"},
+        {{"--steps", "5", "--p1", "abc"}, "", true, "Could not convert: --p1 = abc"},
+        {{"--steps", "5", "--p1", "0,5"}, "", true, "Could not convert: --p1 = 0,5"},
+        {{"--steps", "5", "--p1", "nan"}, "", true, "--p1 is not a number"},
+        {{"--steps", "5", "--p1", "inf"}, "", true, "--p1 is not a number"},
+        {{"--steps", "5", "--width", "0"}, "", true, "--width: Value 0 not in range 1 to 131077"},
+        {{"--steps", "5", "--height", "131078"}, "", true, "--height: Value 131078 not in range 1 to 131077"},
+        {{"--steps", "5", "--width", "5000", "--height", "5000"}, "", true,
+         "a lattice of 5000 x 5000 cells is larger than 16777216 cells"},
+        {{"--steps", "-1"}, "", true, "--steps: Value -1 not in range 0 to 9223372036854775807"},
+        {{"--steps", "1.5"}, "", true, "--steps: Value 1.5 not in range 0 to 9223372036854775807"},
+        {{"--steps", "5", "--every", "0"}, "", true, "--every: Value 0 not in range 1 to 9223372036854775807"},
+        {{"--steps", "5", "--every", "2"}, "", false, "--every requires --csv"},
+        {{"--until-consensus"}, "", true, "--until-consensus requires --max-steps"},
+        // CLI11 names either of the two options that --steps excludes.
+        {{"--steps", "5", "--until-consensus", "--max-steps", "9"}, "", true, "--steps excludes --"},
+        {{"--steps", "5", "--max-steps", "9"}, "", true, "--steps excludes --max-steps"},
+        {{"--steps", "5", "--replicas", "0"}, "", true, "--replicas: Value 0 not in range 1 to 1000000"},
+        {{"--steps", "5", "--replicas", "2"}, "", true,
+         "--output and --csv describe a single run; leave them out with --replicas"},
+        {{"--steps", "5", "--threads", "0"}, "", false, "--threads: Value 0 not in range 1 to 1024"},
+        {{"--steps", "5", "--seed", "-1"}, "", true, "Could not convert: --seed = -1"},
+        {{"--steps", "5", "--bogus"}, "", true, "The following argument was not expected: --bogus"},
+        {{"--steps", "5", "stray"}, "", true, "The following argument was not expected: stray"},
+        {{"--steps", "5", "--input", folder.file("missing.spn")}, "", true, "cannot open " + folder.file("missing.spn")},
+        {{"--steps", "5", "--input", folder.path().string()}, "", true, "cannot open " + folder.path().string()},
+        {{"--steps", "5", "--input", file, "--p1", "0.3"}, "W = 3, H = 3\r\n", true, "--input excludes --p1"},
+        {{"--steps", "5", "--input", file}, "W = 0, H = 5\r\n", true, outOfBounds},
+        {{"--steps", "5", "--input", file}, "W = -3, H = 5\r\n", true, outOfBounds},
+        {{"--steps", "5", "--input", file}, "W = 131078, H = 1\r\n", true, outOfBounds},
+        {{"--steps", "5", "--input", file}, "W = 5000, H = 5000\r\n", true, outOfBounds},
+        {{"--steps", "5", "--output", folder.file("no/such/folder.spn")}, "", false,
+         "cannot write " + folder.file("no/such/folder.spn")},
+        {{"--steps", "5", "--csv", folder.path().string()}, "", false, "cannot write " + folder.path().string()},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(file);
@@ -329,16 +342,18 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         std::vector<std::string> args = c.args;
         if (c.withOutputs)
             args.insert(args.end(), writes.begin(), writes.end());
-        const CommandResult result = runCommand(args);
-
         std::string command;
         for (const std::string& arg : args)
             command += arg + " ";
-        EXPECT_EQ(result.exitCode, 2) << command;
-        EXPECT_EQ(result.out, "") << command;
-        EXPECT_EQ(result.err.rfind("vellomar-batch: ", 0), 0u) << command << ": " << result.err;
-        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << command << ": " << result.err;
-        EXPECT_EQ(folder.listing(), before) << command;
+        SCOPED_TRACE(command);
+
+        const CommandResult result = runCommand(args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.rfind("vellomar-batch: " + c.message, 0), 0u) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(result.err.back(), '\n');
+        EXPECT_EQ(folder.listing(), before);
     }
 }
 
@@ -356,6 +371,7 @@ TEST(BatchRun, ResultsThatCannotBeWrittenFailWithOneLineAndLeaveNoFile)
 TEST(ProgressBar, DrawsOnlyWhenShownAndEndsItsLineFull)
 {
     for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown" : "not shown");
         std::ostringstream terminal;
         {
             ProgressBar bar(terminal, 400, shown);

@@ -42,6 +42,7 @@ TEST(StepEngine, GivesExactlyThePlainStepsResults)
     };
     const std::uint64_t chunks[] = {0, 1, 15, 16, 17, 1000};
     for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
         const std::size_t cellCount = std::size_t(size.width) * size.height;
         Lattice plain = createLattice(size.width, size.height, 0);
         Lattice fast = createLattice(size.width, size.height, 0);
