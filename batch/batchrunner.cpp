@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "batch/mpifarm.h"
 #include "batch/progressbar.h"
 #include "batch/replicarun.h"
 #include "batch/startlattice.h"
@@ -80,29 +81,6 @@ Replica runOne(const BatchPlan& plan, std::uint32_t k, const SampleSink& sample,
     return replica;
 }
 
-// Runs every replica, spread over the threads; replica k lands in slot k.
-std::vector<Replica> runReplicas(const BatchPlan& plan, unsigned threads)
-{
-    std::vector<Replica> replicas(plan.options.replicas);
-    std::atomic<std::uint32_t> next{0};
-    const auto work = [&] {
-        for (std::uint32_t k = next++; k < replicas.size(); k = next++)
-            replicas[k] = runOne(plan, k, SampleSink(), nullptr);
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads take the same replicas
-        }
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
-    return replicas;
-}
-
 unsigned threadCount(const BatchOptions& options)
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -145,6 +123,32 @@ int refuse(std::ostream& err, const std::string& message, int exitCode)
     return exitCode;
 }
 
+// Runs the replicas on the threads of this process and, in an MPI job, of
+// every rank. The leader prints each line as soon as it and every line
+// before it are done, each line whole, so a job that is cut short leaves
+// whole lines.
+int runReplicaSet(const BatchPlan& plan, unsigned threads, std::ostream& out, std::ostream& err)
+{
+    const std::uint32_t firstSeed = plan.options.seed;
+    const RunWork work = [&](std::uint64_t k) {
+        const Replica replica = runOne(plan, static_cast<std::uint32_t>(k), SampleSink(), nullptr);
+        return replica.ran ? summaryLine(replica) : std::string();
+    };
+    // No line after the first replica that could not run.
+    std::optional<std::uint32_t> failedSeed;
+    const ResultSink sink = [&](std::uint64_t k, const std::string& line) {
+        if (line.empty() && !failedSeed)
+            failedSeed = firstSeed + static_cast<std::uint32_t>(k);
+        if (!failedSeed)
+            out << line << '\n' << std::flush;
+    };
+    out << "seed,steps,ones,consensus\n" << std::flush;
+    farmRuns(plan.options.replicas, threads, work, sink, err);
+    if (failedSeed)
+        return refuse(err, "out of memory for the lattice of seed " + std::to_string(*failedSeed), kExitFailed);
+    return kExitDone;
+}
+
 }  // namespace
 
 int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
@@ -155,6 +159,9 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
         if (!readStartLattice(options.input, fileLattice, error))
             return refuse(err, error, kExitRefused);
     }
+    // The single run, with its files, is the leader's alone.
+    if (options.replicas == 1 && !isFarmLeader())
+        return kExitDone;
     // Both files are tried before the run, so a name that cannot be written
     // is refused at once rather than after hours of steps.
     std::optional<PendingFile> csv;
@@ -171,7 +178,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
     if (!output.empty() && !platformIsSpecialFile(output.c_str()) && !canReplace(output))
         return refuse(err, "cannot write " + output, kExitRefused);
 
-    std::vector<Replica> replicas;
+    Replica replica;
     OwnedLattice finalLattice;
     {
         const RunLimits limits{options.steps, options.untilConsensus};
@@ -180,23 +187,20 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
             limits.steps <= mostSteps / options.replicas ? limits.steps * options.replicas : mostSteps;
         ProgressBar progress(err, totalSteps, showProgress);
         const BatchPlan plan{options, options.input.empty() ? nullptr : &fileLattice, limits, progress.stepsDone()};
-        if (options.replicas == 1) {
-            // The single run is the one that may keep a CSV and its final lattice.
-            const std::uint64_t cellCount =
-                plan.fileLattice ? fileLattice.cellCount() : std::uint64_t(options.width) * options.height;
-            SampleSink sample;
-            if (csv)
-                sample = [&](std::uint64_t step, std::uint64_t ones) {
-                    writeSample(csv->stream(), step, ones, cellCount);
-                };
-            replicas.push_back(runOne(plan, 0, sample, &finalLattice));
-        } else {
-            replicas = runReplicas(plan, threadCount(options));
-        }
+        if (options.replicas > 1)
+            return runReplicaSet(plan, threadCount(options), out, err);
+        // The single run is the one that may keep a CSV and its final lattice.
+        const std::uint64_t cellCount =
+            plan.fileLattice ? fileLattice.cellCount() : std::uint64_t(options.width) * options.height;
+        SampleSink sample;
+        if (csv)
+            sample = [&](std::uint64_t step, std::uint64_t ones) {
+                writeSample(csv->stream(), step, ones, cellCount);
+            };
+        replica = runOne(plan, 0, sample, &finalLattice);
     }
-    for (const Replica& replica : replicas)
-        if (!replica.ran)
-            return refuse(err, "out of memory for the lattice of seed " + std::to_string(replica.seed), kExitFailed);
+    if (!replica.ran)
+        return refuse(err, "out of memory for the lattice of seed " + std::to_string(replica.seed), kExitFailed);
 
     if (!output.empty() &&
         !writeLatticeFile(output.c_str(), finalLattice.width, finalLattice.height, finalLattice.cells))
@@ -204,8 +208,6 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
     if (csv && !csv->commit())
         return refuse(err, "cannot write " + options.csv, kExitFailed);
 
-    out << "seed,steps,ones,consensus\n";
-    for (const Replica& replica : replicas)
-        out << summaryLine(replica) << '\n';
+    out << "seed,steps,ones,consensus\n" << summaryLine(replica) << '\n';
     return kExitDone;
 }

@@ -14,6 +14,8 @@ packages=(
   clang libclang-rt-14-dev
   locales
   libgl1-mesa-dri libx11-dev
+  libopenmpi-dev openmpi-bin
+  slurmctld slurmd slurm-client munge
 )
 
 missing=()

@@ -1,0 +1,464 @@
+#include "batch/mpifarm.h"
+
+#include <mpi.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A worker that is busy still says so this often, so that the leader can
+// tell a long run from a lost rank.
+constexpr auto kAlivePeriod = std::chrono::milliseconds(100);
+// Silence after which a rank counts as lost: long enough for a loaded node
+// or a slow network, short enough that a hung job ends the same afternoon.
+constexpr auto kSilenceLimit = std::chrono::seconds(10);
+// When the launcher stops a job because a rank died, it stops the others
+// with SIGTERM (mpirun about a second after the death, and SIGKILL soon
+// after): a rank silent for this long then is the one that died. The others
+// say that they were told to stop.
+constexpr auto kSilenceOfTheDead = std::chrono::milliseconds(300);
+// How long the leader, told to stop, waits for that word from every rank.
+constexpr auto kStoppingWait = std::chrono::seconds(1);
+// Between two looks for messages: a blocking receive would spin on a core
+// that the runs need.
+constexpr auto kPollPause = std::chrono::microseconds(500);
+
+// Messages from a worker to the leader: its number of threads (answered by
+// up to that many indices), a result (answered by the next index or by
+// none), a sign of life, and word that it was told to stop.
+enum Tag : int { kHello = 1, kResult, kAlive, kStopping, kIndices };
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void noteStopSignal(int signal) { stopSignal = signal; }
+
+// The launcher ends a job with SIGTERM (or forwards Ctrl-C as SIGINT); each
+// rank notes it and ends in its own time, the leader after naming the rank
+// that was lost.
+void catchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = noteStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+int worldSize()
+{
+    int initialized = 0;
+    MPI_Initialized(&initialized);
+    int size = 1;
+    if (initialized)
+        MPI_Comm_size(MPI_COMM_WORLD, &size);
+    return size;
+}
+
+int worldRank()
+{
+    int initialized = 0;
+    MPI_Initialized(&initialized);
+    int rank = 0;
+    if (initialized)
+        MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+    return rank;
+}
+
+// Ends the process without MPI_Finalize, which would wait for the lost rank.
+[[noreturn]] void endJob(std::ostream& err)
+{
+    err.flush();
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+// Hands results to the sink in index order.
+class OrderedSink {
+public:
+    explicit OrderedSink(const ResultSink& sink) : sink_(sink) {}
+
+    void complete(std::uint64_t index, std::string result)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        waiting_.emplace(index, std::move(result));
+        while (!waiting_.empty() && waiting_.begin()->first == next_) {
+            sink_(next_, waiting_.begin()->second);
+            waiting_.erase(waiting_.begin());
+            ++next_;
+        }
+    }
+    // Holds the sink while the process ends, so that no result is cut.
+    std::mutex& mutex() { return mutex_; }
+
+private:
+    const ResultSink& sink_;
+    std::mutex mutex_;
+    std::map<std::uint64_t, std::string> waiting_;
+    std::uint64_t next_ = 0;
+};
+
+// The indices not yet handed out.
+class IndexSource {
+public:
+    explicit IndexSource(std::uint64_t count) : count_(count) {}
+    bool take(std::uint64_t& index)
+    {
+        index = next_++;
+        return index < count_;
+    }
+
+private:
+    const std::uint64_t count_;
+    std::atomic<std::uint64_t> next_{0};
+};
+
+// Starts up to `count` threads running body; fewer when the system has no
+// more to give.
+std::vector<std::thread> startThreads(unsigned count, const std::function<void()>& body)
+{
+    std::vector<std::thread> started;
+    for (unsigned t = 0; t < count; ++t) {
+        try {
+            started.emplace_back(body);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    return started;
+}
+
+void joinAll(std::vector<std::thread>& threads)
+{
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+// The process on its own: its threads take the indices in turn.
+void runAlone(std::uint64_t count, unsigned threads, const RunWork& work, OrderedSink& sink)
+{
+    IndexSource indices(count);
+    const auto body = [&] {
+        for (std::uint64_t index; indices.take(index);)
+            sink.complete(index, work(index));
+    };
+    std::vector<std::thread> helpers = startThreads(threads - 1, body);
+    body();
+    joinAll(helpers);
+}
+
+void sendBytes(const void* data, std::size_t size, int destination, int tag)
+{
+    MPI_Send(data, static_cast<int>(size), MPI_BYTE, destination, tag, MPI_COMM_WORLD);
+}
+
+// A message waiting from source (any rank for MPI_ANY_SOURCE), read whole.
+bool pollMessage(int source, MPI_Status& status, std::vector<char>& bytes)
+{
+    int waiting = 0;
+    if (MPI_Iprobe(source, MPI_ANY_TAG, MPI_COMM_WORLD, &waiting, &status) != MPI_SUCCESS || !waiting)
+        return false;
+    int size = 0;
+    MPI_Get_count(&status, MPI_BYTE, &size);
+    bytes.resize(static_cast<std::size_t>(size));
+    MPI_Recv(bytes.data(), size, MPI_BYTE, status.MPI_SOURCE, status.MPI_TAG, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    return true;
+}
+
+// What the leader knows of a worker.
+struct WorkerState {
+    Clock::time_point lastHeard = Clock::now();
+    // Indices handed out and not yet returned; the worker is done when its
+    // last one is answered by none.
+    std::uint64_t running = 0;
+    bool greeted = false;
+    bool done = false;
+    bool stopping = false;
+};
+
+class Leader {
+public:
+    Leader(std::uint64_t count, unsigned threads, const RunWork& work, OrderedSink& sink, std::ostream& err)
+        : indices_(count), threads_(threads), work_(work), sink_(sink), err_(err), workers_(worldSize())
+    {
+        workers_[0].done = true;
+    }
+
+    void run()
+    {
+        const auto body = [this] {
+            for (std::uint64_t index; indices_.take(index);)
+                sink_.complete(index, work_(index));
+        };
+        std::vector<std::thread> helpers = startThreads(threads_, body);
+        serve();
+        joinAll(helpers);
+    }
+
+private:
+    void serve()
+    {
+        MPI_Status status;
+        std::vector<char> bytes;
+        while (!allDone()) {
+            if (stopSignal)
+                checkAfterSignal();
+            if (!pollMessage(MPI_ANY_SOURCE, status, bytes)) {
+                checkSilence();
+                std::this_thread::sleep_for(kPollPause);
+                continue;
+            }
+            WorkerState& worker = workers_[status.MPI_SOURCE];
+            worker.lastHeard = Clock::now();
+            switch (status.MPI_TAG) {
+            case kHello: {
+                std::uint32_t slots = 0;
+                std::memcpy(&slots, bytes.data(), sizeof slots);
+                worker.greeted = true;
+                handOut(status.MPI_SOURCE, slots);
+                break;
+            }
+            case kResult: {
+                std::uint64_t index = 0;
+                std::memcpy(&index, bytes.data(), sizeof index);
+                --worker.running;
+                sink_.complete(index, std::string(bytes.begin() + sizeof index, bytes.end()));
+                handOut(status.MPI_SOURCE, 1);
+                break;
+            }
+            case kStopping:
+                worker.stopping = true;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    // Sends up to `wanted` indices; an answer with fewer closes that many of
+    // the worker's threads.
+    void handOut(int rank, std::uint32_t wanted)
+    {
+        std::vector<std::uint64_t> given;
+        for (std::uint64_t index; given.size() < wanted && indices_.take(index);)
+            given.push_back(index);
+        WorkerState& worker = workers_[rank];
+        worker.running += given.size();
+        worker.done = worker.running == 0 && given.size() < wanted;
+        sendBytes(given.data(), given.size() * sizeof(std::uint64_t), rank, kIndices);
+    }
+
+    bool allDone() const
+    {
+        for (const WorkerState& worker : workers_)
+            if (!worker.done)
+                return false;
+        return true;
+    }
+
+    void checkSilence()
+    {
+        const Clock::time_point now = Clock::now();
+        for (std::size_t rank = 1; rank < workers_.size(); ++rank)
+            if (!workers_[rank].done && now - workers_[rank].lastHeard > kSilenceLimit)
+                loseRank(static_cast<int>(rank), "stopped answering");
+    }
+
+    // Told to stop: a rank that neither says it was told too nor speaks at
+    // all is the one whose loss ended the job.
+    void checkAfterSignal()
+    {
+        const Clock::time_point now = Clock::now();
+        if (stopSeen_ == Clock::time_point())
+            stopSeen_ = now;
+        bool allStopping = true;
+        for (std::size_t rank = 1; rank < workers_.size(); ++rank) {
+            const WorkerState& worker = workers_[rank];
+            if (worker.done || worker.stopping)
+                continue;
+            if (now - worker.lastHeard > kSilenceOfTheDead)
+                loseRank(static_cast<int>(rank), "died or was killed");
+            allStopping = false;
+        }
+        if (allStopping || now - stopSeen_ > kStoppingWait) {
+            const std::lock_guard<std::mutex> lock(sink_.mutex());
+            err_ << "vellomar-batch: stopped by signal " << stopSignal << '\n';
+            endJob(err_);
+        }
+    }
+
+    [[noreturn]] void loseRank(int rank, const char* what)
+    {
+        const std::lock_guard<std::mutex> lock(sink_.mutex());
+        err_ << "vellomar-batch: rank " << rank << " " << what << "; the lines written so far are complete\n";
+        endJob(err_);
+    }
+
+    IndexSource indices_;
+    const unsigned threads_;
+    const RunWork& work_;
+    OrderedSink& sink_;
+    std::ostream& err_;
+    std::vector<WorkerState> workers_;
+    Clock::time_point stopSeen_;
+};
+
+// A worker: its threads run the indices the leader sends, and its main
+// thread, the only one that talks to MPI, carries results back.
+class Worker {
+public:
+    Worker(unsigned threads, const RunWork& work) : threads_(threads), work_(work) {}
+
+    void run()
+    {
+        const std::uint32_t slots = threads_;
+        sendBytes(&slots, sizeof slots, 0, kHello);
+        receiveIndices();
+        std::vector<std::thread> helpers = startThreads(std::min<std::uint64_t>(threads_, open_), [this] { compute(); });
+        while (open_ > 0)
+            carryResults();
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            finished_ = true;
+        }
+        wake_.notify_all();
+        joinAll(helpers);
+    }
+
+private:
+    void compute()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return finished_ || !todo_.empty(); });
+            if (todo_.empty())
+                return;
+            const std::uint64_t index = todo_.front();
+            todo_.pop_front();
+            lock.unlock();
+            std::string result = work_(index);
+            lock.lock();
+            done_.emplace_back(index, std::move(result));
+            resultReady_.notify_one();
+        }
+    }
+
+    void carryResults()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        resultReady_.wait_for(lock, kAlivePeriod, [this] { return !done_.empty() || stopSignal; });
+        if (stopSignal) {
+            sendBytes(nullptr, 0, 0, kStopping);
+            std::_Exit(1);
+        }
+        if (done_.empty()) {
+            lock.unlock();
+            sendBytes(nullptr, 0, 0, kAlive);
+            return;
+        }
+        std::pair<std::uint64_t, std::string> result = std::move(done_.front());
+        done_.pop_front();
+        lock.unlock();
+        std::string message(sizeof result.first, '\0');
+        std::memcpy(&message[0], &result.first, sizeof result.first);
+        message += result.second;
+        sendBytes(message.data(), message.size(), 0, kResult);
+        --open_;
+        receiveIndices();
+    }
+
+    // The leader's answer; a leader that stays silent is gone, and its
+    // launcher ends the job.
+    void receiveIndices()
+    {
+        MPI_Status status;
+        std::vector<char> bytes;
+        const Clock::time_point until = Clock::now() + kSilenceLimit;
+        while (!pollMessage(0, status, bytes)) {
+            if (stopSignal || Clock::now() > until)
+                std::_Exit(1);
+            std::this_thread::sleep_for(kPollPause);
+        }
+        const std::size_t count = bytes.size() / sizeof(std::uint64_t);
+        open_ += count;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint64_t index = 0;
+            std::memcpy(&index, bytes.data() + i * sizeof index, sizeof index);
+            todo_.push_back(index);
+        }
+        wake_.notify_all();
+    }
+
+    const unsigned threads_;
+    const RunWork& work_;
+    // Indices received and not yet carried back.
+    std::uint64_t open_ = 0;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable resultReady_;
+    std::deque<std::uint64_t> todo_;
+    std::deque<std::pair<std::uint64_t, std::string>> done_;
+    bool finished_ = false;
+};
+
+// mpirun and srun give each rank its place through one of these.
+bool startedAsRank()
+{
+    for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK"})
+        if (std::getenv(name))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+MpiJob::MpiJob(int& argc, char**& argv)
+{
+    if (!startedAsRank())
+        return;
+    int provided = 0;
+    if (MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided) != MPI_SUCCESS)
+        return;
+    joined_ = true;
+    // A lost peer shows as an error code or as silence, never as an abort
+    // inside the library that would name nobody.
+    MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN);
+    MPI_Comm_rank(MPI_COMM_WORLD, &rank_);
+}
+
+MpiJob::~MpiJob()
+{
+    if (joined_)
+        MPI_Finalize();
+}
+
+bool isFarmLeader() { return worldRank() == 0; }
+
+void farmRuns(std::uint64_t count, unsigned threads, const RunWork& work, const ResultSink& sink, std::ostream& err)
+{
+    OrderedSink ordered(sink);
+    if (worldSize() == 1) {
+        runAlone(count, threads, work, ordered);
+        return;
+    }
+    catchStopSignals();
+    if (worldRank() == 0)
+        Leader(count, threads, work, ordered, err).run();
+    else
+        Worker(threads, work).run();
+}

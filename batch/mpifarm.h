@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+
+// Shares numbered runs among the processes of an MPI job, and among the
+// threads of each process. A process started alone (not by mpirun or srun)
+// never touches MPI and runs everything on its own threads.
+//
+// Rank 0 hands out run indices one at a time to whichever thread of any rank
+// is free, and is the only one that sees results: they reach the sink in
+// index order, each as soon as it and every one before it are done.
+
+// Joins the MPI job when a launcher started the process as one of its ranks,
+// and leaves it when destroyed.
+class MpiJob {
+public:
+    MpiJob(int& argc, char**& argv);
+    ~MpiJob();
+    MpiJob(const MpiJob&) = delete;
+    MpiJob& operator=(const MpiJob&) = delete;
+
+    int rank() const { return rank_; }
+
+private:
+    bool joined_ = false;
+    int rank_ = 0;
+};
+
+// Whether this process writes the results: rank 0 of a job, or a process on
+// its own.
+bool isFarmLeader();
+
+// Computes run `index` and returns its result; called from several threads at once.
+using RunWork = std::function<std::string(std::uint64_t index)>;
+// Takes the result of run `index`; on the leader only, one call at a time, in index order.
+using ResultSink = std::function<void(std::uint64_t index, const std::string& result)>;
+
+// Runs 0 .. count - 1, `threads` at a time in each process. Every rank of a
+// job calls it with the same count. When a rank is lost (it died, was killed
+// or stopped answering) the leader writes one line naming it to err after
+// the results it has sunk, and the process ends at once with exit code 1:
+// the job cannot be finished without it.
+void farmRuns(std::uint64_t count, unsigned threads, const RunWork& work, const ResultSink& sink, std::ostream& err);
