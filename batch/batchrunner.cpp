@@ -143,7 +143,7 @@ int runReplicaSet(const BatchPlan& plan, unsigned threads, std::ostream& out, st
             out << line << '\n' << std::flush;
     };
     out << "seed,steps,ones,consensus\n" << std::flush;
-    farmRuns(plan.options.replicas, threads, work, sink, err);
+    farmRuns(plan.options.replicas, threads, work, sink);
     if (failedSeed)
         return refuse(err, "out of memory for the lattice of seed " + std::to_string(*failedSeed), kExitFailed);
     return kExitDone;

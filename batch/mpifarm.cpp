@@ -1,8 +1,10 @@
 #include "batch/mpifarm.h"
 
 #include <mpi.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -19,21 +22,27 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Times in milliseconds of the monotonic clock, which a signal handler may read.
+std::int64_t nowMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 // A worker that is busy still says so this often, so that the leader can
 // tell a long run from a lost rank.
-constexpr auto kAlivePeriod = std::chrono::milliseconds(100);
+constexpr std::int64_t kAlivePeriodMs = 100;
 // Silence after which a rank counts as lost: long enough for a loaded node
 // or a slow network, short enough that a hung job ends the same afternoon.
-constexpr auto kSilenceLimit = std::chrono::seconds(10);
-// When the launcher stops a job because a rank died, it stops the others
-// with SIGTERM (mpirun about a second after the death, and SIGKILL soon
-// after): a rank silent for this long then is the one that died. The others
-// say that they were told to stop.
-constexpr auto kSilenceOfTheDead = std::chrono::milliseconds(300);
+constexpr std::int64_t kSilenceLimitMs = 10000;
+// When the launcher ends a job because a rank died, it stops the others with
+// SIGTERM (mpirun a second after the death, and SIGKILL a moment later): a
+// rank silent for this long by then is the one that died. The others say
+// that they were told to stop.
+constexpr std::int64_t kSilenceOfTheDeadMs = 300;
 // How long the leader, told to stop, waits for that word from every rank.
-constexpr auto kStoppingWait = std::chrono::seconds(1);
+constexpr std::int64_t kStoppingWaitMs = 1000;
 // Between two looks for messages: a blocking receive would spin on a core
 // that the runs need.
 constexpr auto kPollPause = std::chrono::microseconds(500);
@@ -45,15 +54,88 @@ enum Tag : int { kHello = 1, kResult, kAlive, kStopping, kIndices };
 
 volatile std::sig_atomic_t stopSignal = 0;
 
-extern "C" void noteStopSignal(int signal) { stopSignal = signal; }
+// What the leader knows of each rank, in a form that its signal handler may
+// read: lock-free atomics only.
+struct RankWatch {
+    std::atomic<std::int64_t> lastHeardMs{0};
+    // Handed runs whose results have not come back, or may still ask for more.
+    std::atomic<bool> owing{false};
+    std::atomic<bool> stopping{false};
+};
+RankWatch* rankWatches = nullptr;
+std::atomic<int> watchedRanks{0};
 
-// The launcher ends a job with SIGTERM (or forwards Ctrl-C as SIGINT); each
-// rank notes it and ends in its own time, the leader after naming the rank
-// that was lost.
+// Appends text to a line being built, within its capacity.
+void append(char* line, std::size_t& length, std::size_t capacity, const char* text)
+{
+    for (; *text && length < capacity; ++text)
+        line[length++] = *text;
+}
+
+void appendNumber(char* line, std::size_t& length, std::size_t capacity, long number)
+{
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    while (count > 0 && length < capacity)
+        line[length++] = digits[--count];
+}
+
+// Writes "vellomar-batch: <head><number><tail>" to standard error and ends
+// the process at once, without MPI_Finalize, which would wait for a lost
+// rank. Safe in a signal handler. The results sunk so far stay whole: each
+// one went out in one write.
+[[noreturn]] void sayAndEnd(const char* head, long number, const char* tail)
+{
+    char line[256];
+    const std::size_t capacity = sizeof line - 1;
+    std::size_t length = 0;
+    append(line, length, capacity, "vellomar-batch: ");
+    append(line, length, capacity, head);
+    appendNumber(line, length, capacity, number);
+    append(line, length, capacity, tail);
+    line[length++] = '\n';
+    const ssize_t ignored = ::write(STDERR_FILENO, line, length);
+    static_cast<void>(ignored);
+    std::_Exit(1);
+}
+
+[[noreturn]] void loseRank(int rank, const char* what)
+{
+    sayAndEnd("rank ", rank, what);
+}
+
+// A rank that owes results, has not said that it was told to stop, and has
+// been silent for longer than silenceMs; 0 when there is none.
+int silentRank(std::int64_t silenceMs)
+{
+    const std::int64_t now = nowMs();
+    for (int rank = 1; rank < watchedRanks; ++rank) {
+        const RankWatch& watch = rankWatches[rank];
+        if (watch.owing && !watch.stopping && now - watch.lastHeardMs > silenceMs)
+            return rank;
+    }
+    return 0;
+}
+
+// The launcher ends a job with SIGTERM (or forwards Ctrl-C as SIGINT). On
+// the leader a rank that is already silent then is the one that died, and
+// is named at once: mpirun follows with SIGKILL within a moment. Otherwise
+// each rank notes the signal and ends in its own time.
+extern "C" void onStopSignal(int signal)
+{
+    stopSignal = signal;
+    if (const int rank = silentRank(kSilenceOfTheDeadMs))
+        loseRank(rank, " died or was killed; the lines written so far are complete");
+}
+
 void catchStopSignals()
 {
     struct sigaction action {};
-    action.sa_handler = noteStopSignal;
+    action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
@@ -79,14 +161,6 @@ int worldRank()
     return rank;
 }
 
-// Ends the process without MPI_Finalize, which would wait for the lost rank.
-[[noreturn]] void endJob(std::ostream& err)
-{
-    err.flush();
-    std::fflush(nullptr);
-    std::_Exit(1);
-}
-
 // Hands results to the sink in index order.
 class OrderedSink {
 public:
@@ -102,7 +176,7 @@ public:
             ++next_;
         }
     }
-    // Holds the sink while the process ends, so that no result is cut.
+    // Held while the process ends, so that no result is cut.
     std::mutex& mutex() { return mutex_; }
 
 private:
@@ -179,23 +253,33 @@ bool pollMessage(int source, MPI_Status& status, std::vector<char>& bytes)
     return true;
 }
 
-// What the leader knows of a worker.
+// What the leader keeps of a worker beside its watch.
 struct WorkerState {
-    Clock::time_point lastHeard = Clock::now();
     // Indices handed out and not yet returned; the worker is done when its
     // last one is answered by none.
     std::uint64_t running = 0;
-    bool greeted = false;
     bool done = false;
-    bool stopping = false;
 };
 
 class Leader {
 public:
-    Leader(std::uint64_t count, unsigned threads, const RunWork& work, OrderedSink& sink, std::ostream& err)
-        : indices_(count), threads_(threads), work_(work), sink_(sink), err_(err), workers_(worldSize())
+    Leader(std::uint64_t count, unsigned threads, const RunWork& work, OrderedSink& sink)
+        : indices_(count), threads_(threads), work_(work), sink_(sink), workers_(worldSize()),
+          watches_(new RankWatch[workers_.size()])
     {
         workers_[0].done = true;
+        const std::int64_t now = nowMs();
+        for (std::size_t rank = 1; rank < workers_.size(); ++rank) {
+            watches_[rank].lastHeardMs = now;
+            watches_[rank].owing = true;
+        }
+        rankWatches = watches_.get();
+        watchedRanks = static_cast<int>(workers_.size());
+    }
+    ~Leader()
+    {
+        watchedRanks = 0;
+        rankWatches = nullptr;
     }
 
     void run()
@@ -218,30 +302,30 @@ private:
             if (stopSignal)
                 checkAfterSignal();
             if (!pollMessage(MPI_ANY_SOURCE, status, bytes)) {
-                checkSilence();
+                if (const int rank = silentRank(kSilenceLimitMs))
+                    loseRank(rank, " stopped answering; the lines written so far are complete");
                 std::this_thread::sleep_for(kPollPause);
                 continue;
             }
-            WorkerState& worker = workers_[status.MPI_SOURCE];
-            worker.lastHeard = Clock::now();
+            const int rank = status.MPI_SOURCE;
+            watches_[rank].lastHeardMs = nowMs();
             switch (status.MPI_TAG) {
             case kHello: {
                 std::uint32_t slots = 0;
                 std::memcpy(&slots, bytes.data(), sizeof slots);
-                worker.greeted = true;
-                handOut(status.MPI_SOURCE, slots);
+                handOut(rank, slots);
                 break;
             }
             case kResult: {
                 std::uint64_t index = 0;
                 std::memcpy(&index, bytes.data(), sizeof index);
-                --worker.running;
+                --workers_[rank].running;
                 sink_.complete(index, std::string(bytes.begin() + sizeof index, bytes.end()));
-                handOut(status.MPI_SOURCE, 1);
+                handOut(rank, 1);
                 break;
             }
             case kStopping:
-                worker.stopping = true;
+                watches_[rank].stopping = true;
                 break;
             default:
                 break;
@@ -259,6 +343,7 @@ private:
         WorkerState& worker = workers_[rank];
         worker.running += given.size();
         worker.done = worker.running == 0 && given.size() < wanted;
+        watches_[rank].owing = !worker.done;
         sendBytes(given.data(), given.size() * sizeof(std::uint64_t), rank, kIndices);
     }
 
@@ -270,51 +355,31 @@ private:
         return true;
     }
 
-    void checkSilence()
-    {
-        const Clock::time_point now = Clock::now();
-        for (std::size_t rank = 1; rank < workers_.size(); ++rank)
-            if (!workers_[rank].done && now - workers_[rank].lastHeard > kSilenceLimit)
-                loseRank(static_cast<int>(rank), "stopped answering");
-    }
-
-    // Told to stop: a rank that neither says it was told too nor speaks at
-    // all is the one whose loss ended the job.
+    // Told to stop while no rank was silent: the others say they were told
+    // too, or fall silent for good.
     void checkAfterSignal()
     {
-        const Clock::time_point now = Clock::now();
-        if (stopSeen_ == Clock::time_point())
-            stopSeen_ = now;
+        if (stopSeenMs_ == 0)
+            stopSeenMs_ = nowMs();
+        if (const int rank = silentRank(kSilenceOfTheDeadMs))
+            loseRank(rank, " died or was killed; the lines written so far are complete");
         bool allStopping = true;
-        for (std::size_t rank = 1; rank < workers_.size(); ++rank) {
-            const WorkerState& worker = workers_[rank];
-            if (worker.done || worker.stopping)
-                continue;
-            if (now - worker.lastHeard > kSilenceOfTheDead)
-                loseRank(static_cast<int>(rank), "died or was killed");
-            allStopping = false;
-        }
-        if (allStopping || now - stopSeen_ > kStoppingWait) {
+        for (std::size_t rank = 1; rank < workers_.size(); ++rank)
+            allStopping = allStopping && (!watches_[rank].owing || watches_[rank].stopping);
+        if (allStopping || nowMs() - stopSeenMs_ > kStoppingWaitMs) {
+            // Rows are sunk whole under this lock.
             const std::lock_guard<std::mutex> lock(sink_.mutex());
-            err_ << "vellomar-batch: stopped by signal " << stopSignal << '\n';
-            endJob(err_);
+            sayAndEnd("stopped by signal ", stopSignal, "");
         }
-    }
-
-    [[noreturn]] void loseRank(int rank, const char* what)
-    {
-        const std::lock_guard<std::mutex> lock(sink_.mutex());
-        err_ << "vellomar-batch: rank " << rank << " " << what << "; the lines written so far are complete\n";
-        endJob(err_);
     }
 
     IndexSource indices_;
     const unsigned threads_;
     const RunWork& work_;
     OrderedSink& sink_;
-    std::ostream& err_;
     std::vector<WorkerState> workers_;
-    Clock::time_point stopSeen_;
+    std::unique_ptr<RankWatch[]> watches_;
+    std::int64_t stopSeenMs_ = 0;
 };
 
 // A worker: its threads run the indices the leader sends, and its main
@@ -328,7 +393,8 @@ public:
         const std::uint32_t slots = threads_;
         sendBytes(&slots, sizeof slots, 0, kHello);
         receiveIndices();
-        std::vector<std::thread> helpers = startThreads(std::min<std::uint64_t>(threads_, open_), [this] { compute(); });
+        const unsigned busy = static_cast<unsigned>(std::min<std::uint64_t>(threads_, open_));
+        std::vector<std::thread> helpers = startThreads(busy, [this] { compute(); });
         while (open_ > 0)
             carryResults();
         {
@@ -360,11 +426,10 @@ private:
     void carryResults()
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        resultReady_.wait_for(lock, kAlivePeriod, [this] { return !done_.empty() || stopSignal; });
-        if (stopSignal) {
-            sendBytes(nullptr, 0, 0, kStopping);
-            std::_Exit(1);
-        }
+        resultReady_.wait_for(lock, std::chrono::milliseconds(kAlivePeriodMs),
+                              [this] { return !done_.empty() || stopSignal; });
+        if (stopSignal)
+            endOnSignal();
         if (done_.empty()) {
             lock.unlock();
             sendBytes(nullptr, 0, 0, kAlive);
@@ -381,15 +446,24 @@ private:
         receiveIndices();
     }
 
+    // Tells the leader that this rank was stopped too, not lost.
+    [[noreturn]] void endOnSignal()
+    {
+        sendBytes(nullptr, 0, 0, kStopping);
+        std::_Exit(1);
+    }
+
     // The leader's answer; a leader that stays silent is gone, and its
     // launcher ends the job.
     void receiveIndices()
     {
         MPI_Status status;
         std::vector<char> bytes;
-        const Clock::time_point until = Clock::now() + kSilenceLimit;
+        const std::int64_t until = nowMs() + kSilenceLimitMs;
         while (!pollMessage(0, status, bytes)) {
-            if (stopSignal || Clock::now() > until)
+            if (stopSignal)
+                endOnSignal();
+            if (nowMs() > until)
                 std::_Exit(1);
             std::this_thread::sleep_for(kPollPause);
         }
@@ -449,7 +523,7 @@ MpiJob::~MpiJob()
 
 bool isFarmLeader() { return worldRank() == 0; }
 
-void farmRuns(std::uint64_t count, unsigned threads, const RunWork& work, const ResultSink& sink, std::ostream& err)
+void farmRuns(std::uint64_t count, unsigned threads, const RunWork& work, const ResultSink& sink)
 {
     OrderedSink ordered(sink);
     if (worldSize() == 1) {
@@ -458,7 +532,7 @@ void farmRuns(std::uint64_t count, unsigned threads, const RunWork& work, const 
     }
     catchStopSignals();
     if (worldRank() == 0)
-        Leader(count, threads, work, ordered, err).run();
+        Leader(count, threads, work, ordered).run();
     else
         Worker(threads, work).run();
 }

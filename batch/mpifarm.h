@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <ostream>
 #include <string>
 
 // Shares numbered runs among the processes of an MPI job, and among the
@@ -39,7 +38,8 @@ using ResultSink = std::function<void(std::uint64_t index, const std::string& re
 
 // Runs 0 .. count - 1, `threads` at a time in each process. Every rank of a
 // job calls it with the same count. When a rank is lost (it died, was killed
-// or stopped answering) the leader writes one line naming it to err after
-// the results it has sunk, and the process ends at once with exit code 1:
-// the job cannot be finished without it.
-void farmRuns(std::uint64_t count, unsigned threads, const RunWork& work, const ResultSink& sink, std::ostream& err);
+// or stopped answering) the leader writes one line naming it to standard
+// error and ends at once with exit code 1, without finishing the job; so
+// does a rank that the launcher stops with SIGTERM or SIGINT. The sink must
+// write each result out whole as it takes it: what was written then stays.
+void farmRuns(std::uint64_t count, unsigned threads, const RunWork& work, const ResultSink& sink);

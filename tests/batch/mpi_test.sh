@@ -1,0 +1,107 @@
+#!/bin/sh
+# vellomar-batch as an MPI job under mpirun: the same bytes as one process,
+# refused options in one line, and a lost rank named in one line with whole
+# lines before it. Every wait is bounded.
+set -eu
+batch="$1"
+mpirun="$2"
+dir=$(mktemp -d)
+mpirun_pid=
+cleanup() {
+  [ -z "$mpirun_pid" ] || kill -KILL "$mpirun_pid" 2>/dev/null || true
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The tests run as root on the build machines; mpirun refuses root without these.
+export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+# -q keeps mpirun's own notices out: the runner's line is the one a user reads.
+job() { timeout 120 "$mpirun" -q --oversubscribe -n "$@"; }
+
+printf 'W = 8, H = 3\r\n1 1 0 0 1 0 1 1\r\n0 0 0 1 1 1 0 1\r\n1 0 1 0 0 1 1 0\r\n' > "$dir/start.spn"
+
+# Runs of very different lengths, so that the ranks finish out of order.
+for start in "--width 40 --height 30 --p1 0.45 --until-consensus --max-steps 3000000 --replicas 40 --seed 4294967290" \
+             "--input $dir/start.spn --steps 20000 --replicas 7 --threads 2"; do
+  # shellcheck disable=SC2086
+  "$batch" $start > "$dir/alone" 2> "$dir/alone.err" || fail "a single process exits with $? for $start"
+  [ "$(wc -l < "$dir/alone")" -gt 7 ] || fail "a single process printed $(wc -l < "$dir/alone") lines"
+  for ranks in 1 2 3; do
+    code=0
+    # shellcheck disable=SC2086
+    job "$ranks" "$batch" $start > "$dir/job" 2> "$dir/job.err" || code=$?
+    [ "$code" = 0 ] || fail "$ranks ranks exit with $code for $start: $(cat "$dir/job.err")"
+    [ ! -s "$dir/job.err" ] || fail "$ranks ranks write on stderr: $(cat "$dir/job.err")"
+    cmp -s "$dir/alone" "$dir/job" || fail "$ranks ranks print other bytes than one process for $start"
+  done
+done
+
+# Refused on every rank, told once.
+while IFS='|' read -r options message; do
+  code=0
+  # shellcheck disable=SC2086
+  job 3 "$batch" $options > "$dir/out" 2> "$dir/err" || code=$?
+  [ "$code" = 2 ] || fail "refusing '$options' exits with $code"
+  [ "$(wc -l < "$dir/err")" = 1 ] || fail "refusing '$options' gives $(wc -l < "$dir/err") lines: $(cat "$dir/err")"
+  grep -qF -- "$message" "$dir/err" || fail "refusing '$options' says: $(cat "$dir/err")"
+  [ ! -s "$dir/out" ] || fail "refusing '$options' prints on stdout"
+done <<EOF
+--steps 5 --p1 abc --replicas 4|Could not convert
+--steps 5 --input $dir/missing.spn --replicas 4|cannot open $dir/missing.spn
+--steps 5 --replicas 4 --csv $dir/run.csv|leave them out with --replicas
+--until-consensus --replicas 4|--max-steps
+EOF
+[ "$(ls "$dir")" = "$(printf 'alone\nalone.err\nerr\njob\njob.err\nout\nstart.spn')" ] || fail "files left: $(ls "$dir")"
+
+# The pid of the given rank of the job started by mpirun.
+rankPid() {
+  for child in $(pgrep -P "$mpirun_pid"); do
+    if tr '\0' '\n' < "/proc/$child/environ" 2>/dev/null | grep -qx "OMPI_COMM_WORLD_RANK=$1"; then
+      echo "$child"
+      return
+    fi
+  done
+}
+
+# A long job, with a rank lost once some lines are out: by SIGKILL (the
+# launcher ends the job at once) or by SIGSTOP (silent; the runner's own
+# watch gives up on it).
+long="--width 100 --height 100 --until-consensus --max-steps 100000000 --seed 3"
+for case in "KILL 1 died or was killed" "STOP 2 stopped answering"; do
+  set -- $case
+  signal=$1 rank=$2
+  shift 2
+  # shellcheck disable=SC2086
+  "$mpirun" -q --oversubscribe -n 3 "$batch" $long --replicas 1000 --threads 1 > "$dir/cut" 2> "$dir/cut.err" &
+  mpirun_pid=$!
+  tries=0
+  until [ "$(wc -l < "$dir/cut")" -ge 4 ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 600 ] || fail "no lines from the long job in 60 s"
+    sleep 0.1
+  done
+  pid=$(rankPid "$rank")
+  [ -n "$pid" ] || fail "rank $rank not found"
+  kill -"$signal" "$pid"
+  tries=0
+  while kill -0 "$mpirun_pid" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -le 600 ] || fail "the job goes on 60 s after rank $rank got SIG$signal"
+    sleep 0.1
+  done
+  code=0
+  wait "$mpirun_pid" || code=$?
+  mpirun_pid=
+  [ "$code" != 0 ] || fail "a job that lost rank $rank by SIG$signal exits with 0"
+  [ "$(wc -l < "$dir/cut.err")" = 1 ] || fail "SIG$signal: $(wc -l < "$dir/cut.err") lines: $(cat "$dir/cut.err")"
+  grep -qF "rank $rank $*" "$dir/cut.err" || fail "SIG$signal: the line says: $(cat "$dir/cut.err")"
+  # Whole lines, each the one a single process prints in its place.
+  [ "$(tail -c 1 "$dir/cut" | od -An -c | tr -d ' ')" = '\n' ] || fail "SIG$signal: the last line is cut"
+  rows=$(($(wc -l < "$dir/cut") - 1))
+  [ "$rows" -lt 1000 ] || fail "SIG$signal: the job ran to its end"
+  # shellcheck disable=SC2086
+  timeout 120 "$batch" $long --replicas "$rows" --threads 2 > "$dir/expected"
+  cmp -s "$dir/expected" "$dir/cut" || fail "SIG$signal: the lines differ from one process's"
+done
+echo "mpi_test: all passed"
