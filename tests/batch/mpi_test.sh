@@ -72,6 +72,8 @@ for case in "KILL 1 died or was killed" "STOP 2 stopped answering"; do
   set -- $case
   signal=$1 rank=$2
   shift 2
+  # Emptied here: the job's own redirection comes when it has started.
+  : > "$dir/cut"
   # shellcheck disable=SC2086
   "$mpirun" -q --oversubscribe -n 3 "$batch" $long --replicas 1000 --threads 1 > "$dir/cut" 2> "$dir/cut.err" &
   mpirun_pid=$!
