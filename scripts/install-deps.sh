@@ -15,7 +15,7 @@ packages=(
   locales
   libgl1-mesa-dri libx11-dev
   libopenmpi-dev openmpi-bin
-  slurmctld slurmd slurm-client munge
+  slurmctld slurmd slurm-client munge iproute2 procps
 )
 
 missing=()

@@ -1,0 +1,158 @@
+#!/bin/bash
+# The job script on a real single-node Slurm started here: munge with its own
+# key and socket, slurmctld and slurmd with a slurm.conf written for this
+# host, ports and folders of their own. The job (2 tasks on the one node)
+# must give the bytes of a single-process run. The daemons are stopped by
+# their process ids, and every wait is bounded.
+set -euo pipefail
+batch=$(realpath "$1")
+script=$(realpath "$2")
+dir=$(mktemp -d)
+pids=()
+fail() {
+  echo "FAIL: $*" >&2
+  for log in slurmctld.log slurmd.log munged.log job.log; do
+    [ -f "$dir/$log" ] && { echo "--- $log" >&2; tail -n 20 "$dir/$log" >&2; }
+  done
+  exit 1
+}
+stopDaemons() {
+  local pid tries
+  for pid in "${pids[@]}"; do
+    kill -TERM "$pid" 2>/dev/null || continue
+    for tries in $(seq 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+  done
+  pids=()
+}
+cleanup() {
+  stopDaemons
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+waitFor() {
+  local tries=$1
+  shift
+  until "$@" > /dev/null 2>&1; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+
+# A free port on the loopback, from a range that nothing else here uses.
+freePort() {
+  local port
+  for port in $(shuf -i 20000-29999 -n 50); do
+    if ! ss -Htln "sport = :$port" | grep -q .; then
+      echo "$port"
+      return
+    fi
+  done
+  fail "no free port"
+}
+
+for tool in munged mungekey slurmctld slurmd sbatch sinfo; do
+  command -v "$tool" > /dev/null || fail "$tool is not installed (scripts/install-deps.sh installs it)"
+done
+
+# munge: a key of its own and a socket in the test's folder.
+mkdir -m 700 "$dir/munge"
+mungekey -c -k "$dir/munge/munge.key"
+socket="$dir/munge/munge.socket"
+munged -F -f --key-file="$dir/munge/munge.key" --socket="$socket" --pid-file="$dir/munge/munged.pid" \
+  --seed-file="$dir/munge/munged.seed" --log-file="$dir/munged.log" > "$dir/munged.out" 2>&1 &
+pids+=($!)
+waitFor 100 test -S "$socket" || fail "munged did not start"
+
+host=$(hostname -s)
+ctldPort=$(freePort)
+slurmdPort=$(freePort)
+[ "$ctldPort" != "$slurmdPort" ] || slurmdPort=$((ctldPort + 1))
+mkdir "$dir/state" "$dir/spool" "$dir/job"
+export SLURM_CONF="$dir/slurm.conf"
+cat > "$SLURM_CONF" <<EOF
+ClusterName=vellomartest
+SlurmctldHost=$host(127.0.0.1)
+SlurmctldPort=$ctldPort
+SlurmdPort=$slurmdPort
+SlurmUser=root
+SlurmdUser=root
+AuthType=auth/munge
+AuthInfo=socket=$socket
+CredType=cred/munge
+StateSaveLocation=$dir/state
+SlurmdSpoolDir=$dir/spool
+SlurmctldPidFile=$dir/slurmctld.pid
+SlurmdPidFile=$dir/slurmd.pid
+SlurmctldLogFile=$dir/slurmctld.log
+SlurmdLogFile=$dir/slurmd.log
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+SchedulerType=sched/builtin
+SelectType=select/cons_tres
+SelectTypeParameters=CR_CPU
+AccountingStorageType=accounting_storage/none
+JobCompType=jobcomp/none
+JobAcctGatherType=jobacct_gather/none
+SlurmdParameters=config_overrides
+ReturnToService=2
+MpiDefault=none
+MailProg=/bin/true
+NodeName=$host NodeAddr=127.0.0.1 CPUs=2 State=UNKNOWN
+PartitionName=test Nodes=$host Default=YES MaxTime=INFINITE State=UP
+EOF
+
+slurmctld -D -i -f "$SLURM_CONF" > "$dir/slurmctld.out" 2>&1 &
+pids+=($!)
+slurmd -D -N "$host" -f "$SLURM_CONF" > "$dir/slurmd.out" 2>&1 &
+pids+=($!)
+nodeIdle() { [ "$(sinfo -h -N -o %T 2>/dev/null)" = idle ]; }
+waitFor 600 nodeIdle || fail "the node is not idle after 60 s: $(sinfo -N 2>&1)"
+
+options="--width 30 --height 30 --p1 0.4 --until-consensus --max-steps 10000000 --replicas 16 --seed 11 --threads 1"
+"$batch" $options > "$dir/alone.csv"
+
+code=0
+OUT_DIR="$dir/job/results" VELLOMAR_BATCH="$batch" RUN_OPTIONS="$options" \
+  timeout 300 sbatch --wait --quiet --nodes=1 --ntasks-per-node=2 --exclusive --time=5 --chdir="$dir/job" \
+  --output="$dir/job.log" "$script" || code=$?
+[ "$code" = 0 ] || fail "the job ends with $code"
+cmp -s "$dir/alone.csv" "$dir/job/results/replicas.csv" || fail "the job's results differ from one process's"
+grep -q "results in $dir/job/results" "$dir/job.log" || fail "the job's log: $(cat "$dir/job.log")"
+
+# A rank killed mid-job: Slurm ends the step, and rank 0 names the rank in
+# one line of the job's log; the lines written stay whole.
+long="--width 100 --height 100 --until-consensus --max-steps 100000000 --seed 3"
+jobId=$(OUT_DIR="$dir/job/cut" VELLOMAR_BATCH="$batch" RUN_OPTIONS="$long --replicas 1000 --threads 1" \
+  sbatch --parsable --nodes=1 --ntasks-per-node=2 --exclusive --time=5 --chdir="$dir/job" \
+  --output="$dir/cut.log" "$script")
+someLines() { [ "$(wc -l < "$dir/job/cut/replicas.csv")" -ge 4 ]; }
+waitFor 600 someLines || fail "no lines from the long job in 60 s"
+rank1=
+for pid in $(pgrep -x vellomar-batch); do
+  environ=$(tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null || true)
+  if grep -qx "SLURM_CONF=$SLURM_CONF" <<< "$environ" && grep -qx "SLURM_JOB_ID=$jobId" <<< "$environ" &&
+     grep -qx "PMIX_RANK=1" <<< "$environ"; then
+    rank1=$pid
+  fi
+done
+[ -n "$rank1" ] || fail "rank 1 of job $jobId not found"
+kill -KILL "$rank1"
+jobGone() { [ -z "$(squeue -h -j "$jobId" 2>/dev/null)" ]; }
+waitFor 600 jobGone || fail "job $jobId goes on 60 s after its rank 1 was killed"
+[ "$(grep -c '^vellomar-batch:' "$dir/cut.log")" = 1 ] || fail "the job's log: $(cat "$dir/cut.log")"
+grep -q '^vellomar-batch: rank 1 died or was killed' "$dir/cut.log" || fail "the job's log: $(cat "$dir/cut.log")"
+rows=$(($(wc -l < "$dir/job/cut/replicas.csv") - 1))
+[ "$rows" -lt 1000 ] || fail "the job ran to its end"
+# shellcheck disable=SC2086
+timeout 120 "$batch" $long --replicas "$rows" > "$dir/expected.csv"
+cmp -s "$dir/expected.csv" "$dir/job/cut/replicas.csv" || fail "the lines kept differ from one process's"
+
+stopDaemons
+echo "slurm_test: passed"
