@@ -132,14 +132,29 @@ extern "C" void onStopSignal(int signal)
         loseRank(rank, " died or was killed; the lines written so far are complete");
 }
 
-void catchStopSignals()
-{
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
+// Catches SIGTERM and SIGINT while the farm runs, and gives them back after.
+class StopSignalCatcher {
+public:
+    StopSignalCatcher()
+    {
+        struct sigaction action {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, &oldTerm_);
+        sigaction(SIGINT, &action, &oldInt_);
+    }
+    ~StopSignalCatcher()
+    {
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+        sigaction(SIGINT, &oldInt_, nullptr);
+    }
+    StopSignalCatcher(const StopSignalCatcher&) = delete;
+    StopSignalCatcher& operator=(const StopSignalCatcher&) = delete;
+
+private:
+    struct sigaction oldTerm_ {};
+    struct sigaction oldInt_ {};
+};
 
 int worldSize()
 {
@@ -530,7 +545,7 @@ void farmRuns(std::uint64_t count, unsigned threads, const RunWork& work, const 
         runAlone(count, threads, work, ordered);
         return;
     }
-    catchStopSignals();
+    const StopSignalCatcher catcher;
     if (worldRank() == 0)
         Leader(count, threads, work, ordered).run();
     else
