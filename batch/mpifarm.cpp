@@ -108,17 +108,22 @@ void appendNumber(char* line, std::size_t& length, std::size_t capacity, long nu
     sayAndEnd("rank ", rank, what);
 }
 
-// A rank that owes results, has not said that it was told to stop, and has
-// been silent for longer than silenceMs; 0 when there is none.
+// Of the ranks that owe results and have not said that they were told to
+// stop, the one silent longest, if longer than silenceMs; 0 when none is.
 int silentRank(std::int64_t silenceMs)
 {
     const std::int64_t now = nowMs();
+    int silent = 0;
+    std::int64_t longest = silenceMs;
     for (int rank = 1; rank < watchedRanks; ++rank) {
         const RankWatch& watch = rankWatches[rank];
-        if (watch.owing && !watch.stopping && now - watch.lastHeardMs > silenceMs)
-            return rank;
+        const std::int64_t silence = now - watch.lastHeardMs;
+        if (watch.owing && !watch.stopping && silence > longest) {
+            silent = rank;
+            longest = silence;
+        }
     }
-    return 0;
+    return silent;
 }
 
 // The launcher ends a job with SIGTERM (or forwards Ctrl-C as SIGINT). On
