@@ -161,24 +161,22 @@ private:
     struct sigaction oldInt_ {};
 };
 
-int worldSize()
-{
-    int initialized = 0;
-    MPI_Initialized(&initialized);
-    int size = 1;
-    if (initialized)
-        MPI_Comm_size(MPI_COMM_WORLD, &size);
-    return size;
-}
-
-int worldRank()
-{
-    int initialized = 0;
-    MPI_Initialized(&initialized);
+// This process's place in its job: rank 0 of 1 when it is in none.
+struct Place {
     int rank = 0;
-    if (initialized)
-        MPI_Comm_rank(MPI_COMM_WORLD, &rank);
-    return rank;
+    int size = 1;
+};
+
+Place worldPlace()
+{
+    Place place;
+    int initialized = 0;
+    MPI_Initialized(&initialized);
+    if (initialized) {
+        MPI_Comm_rank(MPI_COMM_WORLD, &place.rank);
+        MPI_Comm_size(MPI_COMM_WORLD, &place.size);
+    }
+    return place;
 }
 
 // Hands results to the sink in index order.
@@ -242,14 +240,18 @@ void joinAll(std::vector<std::thread>& threads)
         thread.join();
 }
 
+// Runs indices, on one thread, until none is left.
+void runIndices(IndexSource& indices, const RunWork& work, OrderedSink& sink)
+{
+    for (std::uint64_t index; indices.take(index);)
+        sink.complete(index, work(index));
+}
+
 // The process on its own: its threads take the indices in turn.
 void runAlone(std::uint64_t count, unsigned threads, const RunWork& work, OrderedSink& sink)
 {
     IndexSource indices(count);
-    const auto body = [&] {
-        for (std::uint64_t index; indices.take(index);)
-            sink.complete(index, work(index));
-    };
+    const auto body = [&] { runIndices(indices, work, sink); };
     std::vector<std::thread> helpers = startThreads(threads - 1, body);
     body();
     joinAll(helpers);
@@ -284,7 +286,7 @@ struct WorkerState {
 class Leader {
 public:
     Leader(std::uint64_t count, unsigned threads, const RunWork& work, OrderedSink& sink)
-        : indices_(count), threads_(threads), work_(work), sink_(sink), workers_(worldSize()),
+        : indices_(count), threads_(threads), work_(work), sink_(sink), workers_(worldPlace().size),
           watches_(new RankWatch[workers_.size()])
     {
         workers_[0].done = true;
@@ -304,11 +306,7 @@ public:
 
     void run()
     {
-        const auto body = [this] {
-            for (std::uint64_t index; indices_.take(index);)
-                sink_.complete(index, work_(index));
-        };
-        std::vector<std::thread> helpers = startThreads(threads_, body);
+        std::vector<std::thread> helpers = startThreads(threads_, [this] { runIndices(indices_, work_, sink_); });
         serve();
         joinAll(helpers);
     }
@@ -541,17 +539,18 @@ MpiJob::~MpiJob()
         MPI_Finalize();
 }
 
-bool isFarmLeader() { return worldRank() == 0; }
+bool isFarmLeader() { return worldPlace().rank == 0; }
 
 void farmRuns(std::uint64_t count, unsigned threads, const RunWork& work, const ResultSink& sink)
 {
     OrderedSink ordered(sink);
-    if (worldSize() == 1) {
+    const Place place = worldPlace();
+    if (place.size == 1) {
         runAlone(count, threads, work, ordered);
         return;
     }
     const StopSignalCatcher catcher;
-    if (worldRank() == 0)
+    if (place.rank == 0)
         Leader(count, threads, work, ordered).run();
     else
         Worker(threads, work).run();
