@@ -54,6 +54,10 @@ enum Tag : int { kHello = 1, kResult, kAlive, kStopping, kIndices };
 
 volatile std::sig_atomic_t stopSignal = 0;
 
+// What is said of a lost rank, after its number.
+constexpr const char* kDied = " died or was killed; the lines written so far are complete";
+constexpr const char* kSilent = " stopped answering; the lines written so far are complete";
+
 // What the leader knows of each rank, in a form that its signal handler may
 // read: lock-free atomics only.
 struct RankWatch {
@@ -103,11 +107,6 @@ void appendNumber(char* line, std::size_t& length, std::size_t capacity, long nu
     std::_Exit(1);
 }
 
-[[noreturn]] void loseRank(int rank, const char* what)
-{
-    sayAndEnd("rank ", rank, what);
-}
-
 // Of the ranks that owe results and have not said that they were told to
 // stop, the one silent longest, if longer than silenceMs; 0 when none is.
 int silentRank(std::int64_t silenceMs)
@@ -134,7 +133,7 @@ extern "C" void onStopSignal(int signal)
 {
     stopSignal = signal;
     if (const int rank = silentRank(kSilenceOfTheDeadMs))
-        loseRank(rank, " died or was killed; the lines written so far are complete");
+        sayAndEnd("rank ", rank, kDied);
 }
 
 // Catches SIGTERM and SIGINT while the farm runs, and gives them back after.
@@ -321,7 +320,7 @@ private:
                 checkAfterSignal();
             if (!pollMessage(MPI_ANY_SOURCE, status, bytes)) {
                 if (const int rank = silentRank(kSilenceLimitMs))
-                    loseRank(rank, " stopped answering; the lines written so far are complete");
+                    endWith("rank ", rank, kSilent);
                 std::this_thread::sleep_for(kPollPause);
                 continue;
             }
@@ -380,15 +379,19 @@ private:
         if (stopSeenMs_ == 0)
             stopSeenMs_ = nowMs();
         if (const int rank = silentRank(kSilenceOfTheDeadMs))
-            loseRank(rank, " died or was killed; the lines written so far are complete");
+            endWith("rank ", rank, kDied);
         bool allStopping = true;
         for (std::size_t rank = 1; rank < workers_.size(); ++rank)
             allStopping = allStopping && (!watches_[rank].owing || watches_[rank].stopping);
-        if (allStopping || nowMs() - stopSeenMs_ > kStoppingWaitMs) {
-            // Rows are sunk whole under this lock.
-            const std::lock_guard<std::mutex> lock(sink_.mutex());
-            sayAndEnd("stopped by signal ", stopSignal, "");
-        }
+        if (allStopping || nowMs() - stopSeenMs_ > kStoppingWaitMs)
+            endWith("stopped by signal ", stopSignal, "");
+    }
+
+    // Ends the process once no result is being sunk.
+    [[noreturn]] void endWith(const char* head, long number, const char* tail)
+    {
+        const std::lock_guard<std::mutex> lock(sink_.mutex());
+        sayAndEnd(head, number, tail);
     }
 
     IndexSource indices_;
