@@ -9,11 +9,42 @@
 #include <FL/fl_utf8.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
+
+// Windows matches names to a pattern whatever their case; FLTK matches
+// case by case, so each letter outside a [set] becomes the set of its two cases.
+std::string caseFreePattern(const char* pattern)
+{
+    std::string result;
+    bool inSet = false;
+    for (const char* c = pattern; *c; ++c) {
+        const unsigned char letter = static_cast<unsigned char>(*c);
+        if (*c == '[' || *c == ']')
+            inSet = *c == '[';
+        if (!inSet && std::isalpha(letter)) {
+            result += '[';
+            result += static_cast<char>(std::tolower(letter));
+            result += static_cast<char>(std::toupper(letter));
+            result += ']';
+        } else {
+            result += *c;
+        }
+    }
+    return result;
+}
+
+// FLTK's chooser shows a filter as "description(pattern)" and takes the
+// pattern from the first parenthesis on, so the description keeps only what
+// comes before its own parenthesised pattern ("SPN Files (*.SPN)").
+std::string plainDescription(const char* description)
+{
+    return std::string(description, std::strcspn(description, "("));
+}
 
 // The toolkit's filter: one "description<Tab>pattern" line for each pair of
 // the record's NUL-separated list.
@@ -22,7 +53,7 @@ std::string filterLines(const char* filter)
     std::string lines;
     while (filter && *filter) {
         const char* pattern = filter + std::strlen(filter) + 1;
-        lines += std::string(filter) + "\t" + pattern + "\n";
+        lines += plainDescription(filter) + "\t" + caseFreePattern(pattern) + "\n";
         filter = pattern + std::strlen(pattern) + 1;
     }
     return lines;

@@ -291,6 +291,37 @@ choose_file "Save As" "$work/saved.spn" save
 answer "Confirm Save As"
 wait_until 10 file_holds "$work/saved.spn" "$work/expected.spn" || fail "Zapisz over a file: not replaced"
 
+# The Open chooser's list shows the program's files whatever the case of
+# their extension, and no other files. Each Down in the list puts the chosen
+# name into the chooser's name field, read through the clipboard; the list is
+# three Tab stops before that field.
+listed_names() {
+  local last= name k
+  for ((k = 0; k < 20; k++)); do
+    xdotool key Down Tab Tab Tab ctrl+a ctrl+c
+    sleep 0.2
+    name=$(timeout 5 xclip -o -selection clipboard)
+    [ "$name" = "$last" ] && break
+    last=$name
+    [ -f "$name" ] && basename "$name"
+    xdotool key shift+Tab shift+Tab shift+Tab
+  done
+}
+mkdir "$work/list" "$work/list/folder"
+spn_text 2 2 "" >"$work/list/test60.spn"
+spn_text 2 2 "" >"$work/list/CAPITALS.SPN"
+echo note >"$work/list/notes.txt"
+type_into file "$work/list/"
+xdotool key ctrl+a ctrl+c
+click_item open
+wait_until 10 window_shown "Open" || fail "no chooser \"Open\""
+xdotool windowfocus --sync "$(window_named "Open")"
+xdotool key ctrl+a ctrl+v Return shift+Tab shift+Tab shift+Tab
+listed=$(listed_names | sort | tr '\n' ' ')
+[ "$listed" = "CAPITALS.SPN test60.spn " ] || fail "Otworz: the chooser lists '$listed', not CAPITALS.SPN and test60.spn alone"
+xdotool key Escape
+wait_until 10 window_gone "Open" || fail "Escape leaves the Open chooser open"
+
 # Otworz reads a file into the picture and the W and H fields.
 pattern=
 for ((i = 0; i < 20; i++)); do
