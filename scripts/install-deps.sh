@@ -12,7 +12,7 @@ packages=(
   wine64 xvfb xauth xdotool x11-utils imagemagick
   wine xclip
   clang libclang-rt-14-dev
-  locales
+  locales desktop-file-utils fonts-wine
   libgl1-mesa-dri libx11-dev
   libopenmpi-dev openmpi-bin
   slurmctld slurmd slurm-client munge iproute2 procps

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Builds the Debian package with cpack from a configured build folder and
+# checks it: its files, its fields, that its dependencies name the package
+# of every library its programs need, that apt can resolve them, and that it
+# installs into a throwaway root where its programs, desktop entry and
+# sample file work.
+# Usage: deb_package.sh <build folder> <version>
+set -euo pipefail
+
+build=$(realpath "$1")
+version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+(cd "$build" && cpack -G DEB -B "$work/out") >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+shopt -s nullglob
+debs=("$work"/out/vellomar_*.deb)
+[ ${#debs[@]} -eq 1 ] || fail "cpack made ${#debs[@]} packages, not one vellomar_*.deb"
+deb=${debs[0]}
+arch=$(dpkg --print-architecture)
+[ "$(basename "$deb")" = "vellomar_${version}_$arch.deb" ] || fail "the package is named $(basename "$deb")"
+echo "package $(basename "$deb")"
+
+# --- fields ------------------------------------------------------------------
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = vellomar ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
+depends=$(field Depends)
+echo "Depends: $depends"
+# The package names of the Depends field, one a line.
+depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | sort -u)
+grep -qx fonts-liberation <<<"$depends_names" || fail "Depends lacks the overlay's font, fonts-liberation"
+
+# --- files -------------------------------------------------------------------
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./|/|' | sort >"$work/files"
+for f in /usr/bin/vellomar /usr/bin/vellomar-batch /usr/share/applications/vellomar.desktop \
+  /usr/share/icons/hicolor/scalable/apps/vellomar.svg /usr/share/doc/vellomar/README.md \
+  /usr/share/doc/vellomar/sample.spn; do
+  grep -qx "$f" "$work/files" || fail "the package lacks $f"
+done
+stray=$(grep -v -e '^/usr/bin/vellomar' -e '^/usr/share/' "$work/files" || true)
+[ -z "$stray" ] || fail "files outside /usr/bin and /usr/share: $stray"
+
+# --- a throwaway root ----------------------------------------------------------
+root="$work/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+dpkg --root="$root" --force-not-root --force-depends --force-script-chrootless --log=/dev/null -i "$deb" \
+  >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg could not install the package"; }
+[ "$(dpkg-query --root="$root" -W -f='${Status}' vellomar)" = "install ok installed" ] ||
+  fail "dpkg does not list vellomar as installed in the throwaway root"
+
+# Every library a program names must come from a package that Depends names.
+package_of() {
+  local path=$1 candidate
+  for candidate in "$path" "$(realpath "$path")" "${path#/usr}" "/usr$path"; do
+    dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1 && return 0
+  done
+  return 1
+}
+for program in vellomar vellomar-batch; do
+  binary="$root/usr/bin/$program"
+  [ -x "$binary" ] || fail "$program is not installed as a program"
+  for library in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    path=$(ldd "$binary" | awk -v lib="$library" '$1 == lib { print $3 }')
+    [ -n "$path" ] || fail "$program needs $library, which is not found here"
+    package=$(package_of "$path") || fail "no package holds $path"
+    grep -qx "$package" <<<"$depends_names" || fail "$program needs $library of $package, which Depends lacks"
+    echo "$program: $library from $package"
+  done
+done
+
+# The installed programs run: the batch runner reads the sample file whole.
+sample="$root/usr/share/doc/vellomar/sample.spn"
+ones=$(tail -n +2 "$sample" | tr -s ' \r\n' '\n' | grep -cx 1)
+result=$("$root/usr/bin/vellomar-batch" --input "$sample" --steps 0 | tail -n 1)
+[ "$result" = "1,0,$ones,none" ] || fail "the installed vellomar-batch gives '$result' for the sample, not 1,0,$ones,none"
+
+# The desktop entry is valid and names the installed program and icon.
+desktop="$root/usr/share/applications/vellomar.desktop"
+desktop-file-validate "$desktop" || fail "desktop-file-validate refuses the desktop entry"
+exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+icon_name=$(sed -n 's/^Icon=//p' "$desktop")
+[ -x "$root/usr/bin/$exec_name" ] || fail "the desktop entry starts '$exec_name', which is not installed"
+[ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon_name.svg" ] || fail "the desktop entry's icon '$icon_name' is not installed"
+
+# apt resolves the dependencies, as `apt install ./vellomar_*.deb` would.
+apt-get -s install "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt cannot install the package"; }
+grep -q '^Inst vellomar ' "$work/apt.log" || fail "apt would not install vellomar"
+echo "The Debian package passed every check."
