@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Makes the README's pictures from the real programs: the Linux desktop
+# program on its own Xvfb, and the Windows program under Wine on its own Xvfb
+# and in its own Wine prefix. Each is driven as a user would drive it: Random,
+# Start, a few seconds of steps, Stop and a click on one cell; the picture
+# shows the main window with the "Parametry" dialog beside it.
+# Writes docs/images/linux.png and docs/images/windows.png; run it again
+# whenever the look of either program changes, and commit the pictures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+jobs=$(nproc)
+cmake -S . -B build-win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+cmake --build build-win32 -j"$jobs" --target vellomar
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELLOMAR_WIN32_EXE="$PWD/build-win32/vellomar.exe"
+cmake --build build -j"$jobs" --target vellomar
+
+repo=$PWD
+images=$repo/docs/images
+mkdir -p "$images"
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+
+cleanup() {
+  set +e
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -d "$work/prefix" ] && WINEPREFIX="$work/prefix" timeout 20 wineserver -k 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "screenshots: $*" >&2
+  cat "$work"/*.log >&2 2>/dev/null
+  exit 1
+}
+
+# Runs the command until it succeeds, for at most $1 seconds.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.2
+  done
+}
+
+window_id() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
+window_shown() { [ -n "$(window_id "$1")" ]; }
+
+# A display of its own: Xvfb picks a free number and writes it to descriptor 3.
+start_display() {
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_until 20 test -s "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  wait_until 10 xdpyinfo >/dev/null 2>&1 || fail "display $DISPLAY does not answer"
+}
+
+stop_display() {
+  kill "$xvfb_pid"
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=
+}
+
+# A key with a modifier held, slowly enough for Wine to see both.
+chord() {
+  xdotool keydown "$1"
+  sleep 0.1
+  xdotool key "$2"
+  sleep 0.1
+  xdotool keyup "$1"
+  sleep 0.1
+}
+
+# Drives the running program from the keyboard (the dialog's focus starts on
+# Start; Random is three tab stops on), then pictures it into $1.
+drive_and_shoot() {
+  wait_until 60 window_shown "Model Vellomar" || fail "no window \"Model Vellomar\""
+  wait_until 20 window_shown Parametry || fail "no window \"Parametry\""
+  sleep 1
+  local main dialog width height
+  main=$(window_id "Model Vellomar")
+  dialog=$(window_id Parametry)
+  xdotool windowfocus --sync "$dialog"
+  sleep 0.3
+  xdotool key Tab Tab Tab space
+  sleep 0.5
+  chord Shift_L Tab
+  chord Shift_L Tab
+  chord Shift_L Tab
+  xdotool key space
+  sleep 4
+  xdotool key Tab space
+  sleep 0.5
+  # A click on cell (3, 5): the overlay names the last clicked cell.
+  read -r width height < <(xwininfo -id "$main" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+  local mx=$((width / 20)) my=$((height / 20))
+  local cw=$(((width - 2 * mx) / 20)) ch=$(((height - 2 * my) / 20))
+  xdotool mousemove --window "$main" $((mx + 3 * cw + cw / 2)) $((height - 1 - my - 5 * ch - ch / 2)) click 1
+  sleep 1
+  import -window "$main" "$work/main.png"
+  import -window "$dialog" "$work/dialog.png"
+  convert "$work/main.png" -size 16x1 xc:white "$work/dialog.png" -background white -gravity North +append \
+    -strip "$work/picture.png"
+  mv "$work/picture.png" "$1"
+  echo "wrote $1"
+}
+
+# --- the Linux desktop program ---------------------------------------------------
+start_display
+(cd "$work" && exec env -u XDG_CURRENT_DESKTOP "$repo/build/vellomar") >"$work/linux.log" 2>&1 &
+app_pid=$!
+drive_and_shoot "$images/linux.png"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=
+stop_display
+
+# --- the Windows program under Wine -----------------------------------------------
+start_display
+export WINEPREFIX="$work/prefix" WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all LC_ALL=C LANG=C
+timeout 180 wineboot --init >"$work/wineboot.log" 2>&1 || fail "the Wine prefix could not be made"
+# Debian's Wine does not find the fonts of its fonts-wine package by itself;
+# in the prefix's font folder they give the dialog the font it asks for,
+# MS Sans Serif, in place of a wider substitute.
+cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+(cd "$work" && exec wine "$repo/build-win32/vellomar.exe") >"$work/windows.log" 2>&1 &
+app_pid=$!
+drive_and_shoot "$images/windows.png"
