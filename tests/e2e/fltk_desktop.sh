@@ -296,7 +296,7 @@ wait_until 10 file_holds "$work/saved.spn" "$work/expected.spn" || fail "Zapisz 
 # name into the chooser's name field, read through the clipboard; the list is
 # three Tab stops before that field.
 listed_names() {
-  local last= name k
+  local last='' name k
   for ((k = 0; k < 20; k++)); do
     xdotool key Down Tab Tab Tab ctrl+a ctrl+c
     sleep 0.2

@@ -34,7 +34,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 echo "Depends: $depends"
 # The package names of the Depends field, one a line.
-depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | sort -u)
+depends_names=$(tr ',|' '\n' <<<"$depends" | sed 's/(.*//; s/ //g' | sort -u)
 grep -qx fonts-liberation <<<"$depends_names" || fail "Depends lacks the overlay's font, fonts-liberation"
 
 # --- files -------------------------------------------------------------------
