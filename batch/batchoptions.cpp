@@ -23,6 +23,7 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
     std::int64_t width = options.width;
     std::int64_t height = options.height;
     double probOne = options.probOne;
+    double probBelief = options.probBelief;
     std::int64_t steps = 0;
     std::int64_t maxSteps = 0;
     std::int64_t every = 1;
@@ -70,6 +71,11 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
     stepsOption->excludes(untilOption)->excludes(maxStepsOption);
     untilOption->needs(maxStepsOption);
     maxStepsOption->needs(untilOption);
+    app.add_option("--belief", probBelief,
+                   "Probability that an agreeing pair persuades, from 0 to 1 (default 1: always, one draw "
+                   "fewer per step)")
+        ->option_text("P")
+        ->group("Run");
 
     app.add_option("--output", options.output, "Write the final lattice to this .spn file")
         ->option_text("FILE")
@@ -112,6 +118,11 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
         parsed.text = "--p1 is not a number";
         return parsed;
     }
+    // Written so that NaN fails it too.
+    if (!(probBelief >= 0 && probBelief <= 1)) {
+        parsed.text = "--belief must be a probability from 0 to 1";
+        return parsed;
+    }
     if (!latticeSizeAllowed(width, height)) {
         parsed.text = "a lattice of " + std::to_string(width) + " x " + std::to_string(height) +
                       " cells is larger than " + std::to_string(kMaxLatticeCells) + " cells";
@@ -129,6 +140,7 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
     options.height = static_cast<std::uint32_t>(height);
     // As the Random command takes its probability: a double narrowed to float.
     options.probOne = static_cast<float>(probOne);
+    options.probBelief = static_cast<float>(probBelief);
     options.steps = static_cast<std::uint64_t>(options.untilConsensus ? maxSteps : steps);
     options.every = static_cast<std::uint64_t>(every);
     options.replicas = static_cast<std::uint32_t>(replicas);

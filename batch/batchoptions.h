@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/persuasion.h"
+
 // What one invocation of vellomar-batch asks for.
 struct BatchOptions {
     // The start: the ".spn" file `input`, read into a 20 x 20 lattice as the
@@ -11,6 +13,8 @@ struct BatchOptions {
     std::uint32_t width = 20;
     std::uint32_t height = 20;
     float probOne = 0.5f;
+    // The probability that an agreeing pair persuades (persuasionStep).
+    float probBelief = kAlwaysPersuades;
     // The generator's start state; replica k starts from seed + k.
     std::uint32_t seed = 1;
     // The number of steps; with untilConsensus the most steps a run takes.

@@ -71,7 +71,7 @@ Replica runOne(const BatchPlan& plan, std::uint32_t k, const SampleSink& sample,
             return replica;
         replica.cellCount = lattice.cellCount();
         replica.outcome = runReplica(lattice.cells, lattice.width, lattice.height, generatorState,
-                                     plan.limits, plan.options.every, sample, plan.stepsDone);
+                                     plan.options.probBelief, plan.limits, plan.options.every, sample, plan.stepsDone);
         replica.ran = true;
         if (finalLattice)
             *finalLattice = std::move(lattice);

@@ -64,11 +64,11 @@ std::uint64_t rewindToConsensus(const StepEngine& engine, const ReplicaLattice& 
 }  // namespace
 
 RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t& generatorState,
-                      const RunLimits& limits, std::uint64_t every, const SampleSink& sample,
+                      float probBelief, const RunLimits& limits, std::uint64_t every, const SampleSink& sample,
                       std::atomic<std::uint64_t>& stepsDone)
 {
     const ReplicaLattice lattice(cells, width, height);
-    const StepEngine engine(cells, width, height);
+    const StepEngine engine(cells, width, height, probBelief);
     const std::uint64_t chunkSteps = std::max<std::uint64_t>(kChunkSteps, lattice.count());
     std::vector<std::uint8_t> before;
     std::uint32_t stateBefore = 0;

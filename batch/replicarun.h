@@ -21,7 +21,8 @@ struct RunOutcome {
 using SampleSink = std::function<void(std::uint64_t step, std::uint64_t ones)>;
 
 // Steps the lattice with the stepping engine, each step at a site chosen as
-// the main loop chooses it. With untilConsensus the run ends after the first
+// the main loop chooses it and with the probability of persuasion probBelief
+// (persuasionStep). With untilConsensus the run ends after the first
 // step that leaves every cell with the same opinion, or takes no step when
 // they all agree from the start.
 //
@@ -29,5 +30,5 @@ using SampleSink = std::function<void(std::uint64_t step, std::uint64_t ones)>;
 // after the last step. stepsDone grows as the run goes, and by limits.steps
 // in all once it is over, however early a consensus ended it.
 RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t& generatorState,
-                      const RunLimits& limits, std::uint64_t every, const SampleSink& sample,
+                      float probBelief, const RunLimits& limits, std::uint64_t every, const SampleSink& sample,
                       std::atomic<std::uint64_t>& stepsDone);

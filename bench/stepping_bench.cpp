@@ -37,7 +37,7 @@ void engineSteps(benchmark::State& state)
 {
     const auto side = static_cast<std::uint32_t>(state.range(0));
     RandomLattice random(side);
-    const StepEngine engine(random.lattice.cells, side, side);
+    const StepEngine engine(random.lattice.cells, side, side, kAlwaysPersuades);
     for (auto _ : state)
         engine.run(kStepsPerIteration, random.generatorState);
     benchmark::DoNotOptimize(random.lattice.cells[0][0]);
@@ -50,7 +50,7 @@ void plainSteps(benchmark::State& state)
     RandomLattice random(side);
     for (auto _ : state)
         for (std::uint64_t k = 0; k < kStepsPerIteration; ++k)
-            stepAtRandomSite(random.lattice.cells, side, side, random.generatorState);
+            stepAtRandomSite(random.lattice.cells, side, side, random.generatorState, kAlwaysPersuades);
     benchmark::DoNotOptimize(random.lattice.cells[0][0]);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStepsPerIteration));
 }

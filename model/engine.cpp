@@ -32,6 +32,7 @@ constexpr AffineStep followedByOneDraw(AffineStep step)
 }
 constexpr AffineStep kTwoDraws = followedByOneDraw(kOneDraw);
 constexpr AffineStep kThreeDraws = followedByOneDraw(kTwoDraws);
+constexpr AffineStep kFourDraws = followedByOneDraw(kThreeDraws);
 
 inline std::uint32_t advance(std::uint32_t state, AffineStep step) { return state * step.multiplier + step.increment; }
 
@@ -40,9 +41,11 @@ inline std::uint32_t drawOf(std::uint32_t state) { return (state >> 16) & 0x7FFF
 
 }  // namespace
 
-StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height)
+StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height, float probBelief)
     : height_(height),
       farMemory_(std::uint64_t(width) * height > kFarMemoryCells),
+      drawsForPersuasion_(drawsForPersuasion(probBelief)),
+      persuadingDraws_(0),
       columnScale_(siteScale(width)),
       rowScale_(siteScale(height)),
       zeros_(height, 0),
@@ -53,6 +56,10 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height)
     // Column plans: coin 0 pairs with the right-hand neighbour (the left one
     // in the last column), coin 1 with a neighbour in the same column.
     const ColumnPlan noPartner{zeros_.data(), ones_.data(), zeros_.data(), zeros_.data()};
+    unpersuaded_ = noPartner;
+    // drawBelow grows no truer as the draw grows, so the persuading draws are those below a limit.
+    while (persuadingDraws_ <= 32767 && drawBelow(static_cast<int>(persuadingDraws_), probBelief))
+        ++persuadingDraws_;
     for (std::uint32_t i = 0; i < width; ++i) {
         if (width == 1) {
             columns_[2 * i] = noPartner;
@@ -92,14 +99,23 @@ void StepEngine::run(std::uint64_t steps, std::uint32_t& generatorState) const
 {
     // A single row is never far: it holds at most kMaxLatticeSide cells.
     if (height_ == 1)
-        runWith<std::uint8_t, false>(steps, generatorState);
+        runPersuading<std::uint8_t, false>(steps, generatorState);
     else if (farMemory_)
-        runWith<std::uint16_t, true>(steps, generatorState);
+        runPersuading<std::uint16_t, true>(steps, generatorState);
     else
-        runWith<std::uint16_t, false>(steps, generatorState);
+        runPersuading<std::uint16_t, false>(steps, generatorState);
 }
 
 template <typename Span, bool FarMemory>
+void StepEngine::runPersuading(std::uint64_t steps, std::uint32_t& generatorState) const
+{
+    if (drawsForPersuasion_)
+        runWith<Span, FarMemory, true>(steps, generatorState);
+    else
+        runWith<Span, FarMemory, false>(steps, generatorState);
+}
+
+template <typename Span, bool FarMemory, bool Persuasion>
 void StepEngine::runWith(std::uint64_t steps, std::uint32_t& generatorState) const
 {
     // Locals, so that the stores into the lattice cannot make the compiler
@@ -109,15 +125,25 @@ void StepEngine::runWith(std::uint64_t steps, std::uint32_t& generatorState) con
     const std::uint64_t rowScale = rowScale_;
     const ColumnPlan* const columns = columns_.data();
     const RowPlan* const rows = rows_.data();
+    const ColumnPlan* const unpersuaded = &unpersuaded_;
+    const std::uint32_t persuadingDraws = persuadingDraws_;
 
     const auto drawSite = [&]() {
         const std::uint32_t afterColumn = advance(state, kOneDraw);
         const std::uint32_t afterRow = advance(state, kTwoDraws);
-        state = advance(state, kThreeDraws);
-        const std::uint32_t coin = drawOf(state) & 1;
+        const std::uint32_t afterCoin = advance(state, kThreeDraws);
+        const std::uint32_t coin = drawOf(afterCoin) & 1;
         const std::uint32_t i = scaleDraw(drawOf(afterColumn), columnScale);
         const std::uint32_t j = scaleDraw(drawOf(afterRow), rowScale);
-        const Site site{&columns[2 * i + coin], &rows[2 * j + coin]};
+        Site site{&columns[2 * i + coin], &rows[2 * j + coin]};
+        if (Persuasion) {
+            state = advance(state, kFourDraws);
+            // An unpersuaded pair keeps its row, whose pair rows lie within the sentinels.
+            if (drawOf(state) >= persuadingDraws)
+                site.column = unpersuaded;
+        } else {
+            state = afterCoin;
+        }
         __builtin_prefetch(site.column->pairFirst + site.row->pairFirst, 1);
         if (FarMemory) {
             __builtin_prefetch(site.column->pairLast + site.row->pairFirst, 1);

@@ -9,15 +9,18 @@
 // generator state after every run, for every size from 1 x 1 up.
 //
 // It prepares, for every column and every row, where a pair and its block lie
-// for either coin, so a step is three generator draws, two table lookups, two
-// loads and, when the pair agrees, eight two-byte stores. The engine keeps
-// pointers into the lattice: the lattice must outlive it and keep its size.
+// for either coin, so a step is three generator draws (four below certain
+// persuasion), two table lookups, two loads and, when the pair agrees, eight
+// two-byte stores. The engine keeps pointers into the lattice: the lattice
+// must outlive it and keep its size.
 class StepEngine {
 public:
-    StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height);
+    // probBelief: the probability of persuasion of every step (persuasionStep).
+    StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height, float probBelief);
 
     // Takes `steps` steps, each at a site chosen as the main loop chooses it
-    // (three draws: column, row, coin), advancing generatorState.
+    // (three draws: column, row, coin, and the persuasion draw below
+    // certain persuasion), advancing generatorState.
     void run(std::uint64_t steps, std::uint32_t& generatorState) const;
 
 private:
@@ -44,15 +47,22 @@ private:
         const RowPlan* row;
     };
 
-    template <typename Span, bool FarMemory>
+    template <typename Span, bool FarMemory, bool Persuasion>
     void runWith(std::uint64_t steps, std::uint32_t& generatorState) const;
+    template <typename Span, bool FarMemory>
+    void runPersuading(std::uint64_t steps, std::uint32_t& generatorState) const;
 
     std::uint32_t height_;
     bool farMemory_;
+    bool drawsForPersuasion_;
+    // Persuasion draws below this persuade (drawBelow); the others do not.
+    std::uint32_t persuadingDraws_;
     std::uint64_t columnScale_;
     std::uint64_t rowScale_;
     std::vector<std::uint8_t> zeros_;
     std::vector<std::uint8_t> ones_;
+    // The plan of a step whose pair is not persuaded: sentinels that never agree.
+    ColumnPlan unpersuaded_;
     std::vector<ColumnPlan> columns_;
     std::vector<RowPlan> rows_;
 };

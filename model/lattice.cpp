@@ -64,9 +64,8 @@ bool resizeLattice(Lattice& cells, std::uint32_t& width, std::uint32_t& height, 
 void randomFill(Lattice lattice, std::uint32_t width, std::uint32_t height, float probOne,
                 std::uint32_t& generatorState)
 {
-    const double threshold = probOne;
     std::uint8_t* cell = lattice[0];
     const std::size_t count = std::size_t(width) * height;
     for (std::size_t k = 0; k < count; ++k)
-        cell[k] = nextRandom(generatorState) / 32767.0 < threshold ? 1 : 0;
+        cell[k] = drawBelow(nextRandom(generatorState), probOne) ? 1 : 0;
 }

@@ -20,9 +20,11 @@ void imposeOnBlock(Lattice cells, std::uint32_t width, std::uint32_t height, std
 }  // namespace
 
 void persuasionStep(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t i,
-                    std::uint32_t j, std::uint32_t& generatorState)
+                    std::uint32_t j, std::uint32_t& generatorState, float probBelief)
 {
     const bool vertical = nextRandom(generatorState) & 1;
+    // The draw is taken at every step, whatever the pair holds.
+    const bool persuades = !drawsForPersuasion(probBelief) || drawBelow(nextRandom(generatorState), probBelief);
     std::uint32_t pi = i;
     std::uint32_t pj = j;
     if (vertical) {
@@ -35,7 +37,7 @@ void persuasionStep(Lattice cells, std::uint32_t width, std::uint32_t height, st
         pi = i != width - 1 ? i + 1 : i - 1;
     }
     const std::uint8_t value = cells[i][j];
-    if (value != cells[pi][pj])
+    if (value != cells[pi][pj] || !persuades)
         return;
     imposeOnBlock(cells, width, height, i, j, value);
     imposeOnBlock(cells, width, height, pi, pj, value);

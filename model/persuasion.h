@@ -3,7 +3,17 @@
 
 #include "model/lattice.h"
 
+// The probability of persuasion (P(przekonania)) at which an agreeing pair
+// always persuades and a step takes no draw beyond its coin: the step as the
+// model first had it. The dialog and the batch runner start from it.
+constexpr float kAlwaysPersuades = 1.0f;
+
+// Whether steps at this probability of persuasion take a draw after the coin:
+// every value below 1 does.
+inline bool drawsForPersuasion(float probBelief) { return probBelief < kAlwaysPersuades; }
+
 // One persuasion step at site (i, j), 0 <= i < width, 0 <= j < height,
-// drawing the coin from the generator.
+// drawing the coin from the generator and, when probBelief is below 1, one
+// draw more that decides whether an agreeing pair persuades (drawBelow).
 void persuasionStep(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t i,
-                    std::uint32_t j, std::uint32_t& generatorState);
+                    std::uint32_t j, std::uint32_t& generatorState, float probBelief);

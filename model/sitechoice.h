@@ -13,13 +13,13 @@ inline std::uint32_t chooseSiteCoordinate(std::uint32_t side, std::uint32_t& gen
 }
 
 // One step as the main loop takes it: three draws, column, row, then the coin
-// inside persuasionStep.
+// inside persuasionStep, and a fourth there when probBelief is below 1.
 inline void stepAtRandomSite(Lattice cells, std::uint32_t width, std::uint32_t height,
-                             std::uint32_t& generatorState)
+                             std::uint32_t& generatorState, float probBelief)
 {
     const std::uint32_t i = chooseSiteCoordinate(width, generatorState);
     const std::uint32_t j = chooseSiteCoordinate(height, generatorState);
-    persuasionStep(cells, width, height, i, j, generatorState);
+    persuasionStep(cells, width, height, i, j, generatorState, probBelief);
 }
 
 // The same quotient draw x (side - 1) / 32767 as one multiplication and a

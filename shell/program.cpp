@@ -42,7 +42,7 @@ void idlePass(float& timeAccumulator)
     if (!(timeAccumulator >= state.stepInterval))
         return;
     timeAccumulator = 0;
-    stepAtRandomSite(state.cells, state.width, state.height, randomState);
+    stepAtRandomSite(state.cells, state.width, state.height, randomState, state.probBelief);
     // Counted in 32 bits that wrap, as the counter of a very long run must.
     state.stepCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(state.stepCount) + 1u);
     char fieldText[50];

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "model/lattice.h"
+#include "model/persuasion.h"
 #include "model/random.h"
 #include "platform/platform.h"
 
@@ -18,7 +19,8 @@ struct SimulationState {
     std::int32_t enteredWidth = kStartLatticeSide;
     std::int32_t enteredHeight = kStartLatticeSide;
     float probOne = 0.5f;
-    float probBelief = 1.0f;
+    // The probability of persuasion every step uses (persuasionStep).
+    float probBelief = kAlwaysPersuades;
     float stepInterval = 0.005f;
     bool running = false;
     std::int32_t stepCount = 0;

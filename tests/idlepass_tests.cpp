@@ -51,6 +51,32 @@ TEST_F(IdlePass, FirstStepUsesThreeDrawsForColumnRowAndCoin)
     EXPECT_EQ(accumulator, 0.0f);
 }
 
+TEST_F(IdlePass, ProbabilityOfPersuasionBelowOneTakesAFourthDrawThatDecides)
+{
+    // The first step's draws are 41, 18467, 6334 (site (0, 10), even coin,
+    // partner (1, 10), which agrees) and then 26500: 26500 / 32767 is about 0.81.
+    struct Case {
+        float probBelief;
+        int draws;
+        bool persuades;
+    } cases[] = {{1.0f, 3, true}, {0.9f, 4, true}, {0.8f, 4, false}, {0.0f, 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.probBelief);
+        clearLattice(state.cells, 20, 20);
+        state.cells[0][10] = 1;
+        state.cells[1][10] = 1;
+        randomState = 1;
+        state.probBelief = c.probBelief;
+        ASSERT_TRUE(passAfter(10000));
+        std::uint32_t expected = 1;
+        for (int k = 0; k < c.draws; ++k)
+            nextRandom(expected);
+        EXPECT_EQ(randomState, expected);
+        EXPECT_EQ(state.cells[2][11], c.persuades ? 1 : 0);
+        EXPECT_EQ(state.cells[1][10], 1);
+    }
+}
+
 // The first generator state from which a step's column draw is `columnDraw`
 // and its coin picks the vertical partner.
 std::uint32_t stateForVerticalStepWithColumnDraw(int columnDraw)

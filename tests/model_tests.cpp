@@ -141,7 +141,7 @@ TEST_P(PartnerRule, PairsTheSiteWithItsNeighbourInsideTheLattice)
     generator = stateForCoin(c.coin);
     std::uint32_t afterOneDraw = generator;
     nextRandom(afterOneDraw);
-    persuasionStep(lattice.cells, lattice.width, lattice.height, c.i, c.j, generator);
+    persuasionStep(lattice.cells, lattice.width, lattice.height, c.i, c.j, generator, kAlwaysPersuades);
     EXPECT_EQ(generator, afterOneDraw);
 
     if (!c.hasPartner) {
@@ -192,8 +192,76 @@ TEST_F(Model, StepExamples)
         SCOPED_TRACE(c.before);
         lattice = latticeOf(c.before);
         generator = stateForCoin(c.coin);
-        persuasionStep(lattice.cells, lattice.width, lattice.height, c.i, c.j, generator);
+        persuasionStep(lattice.cells, lattice.width, lattice.height, c.i, c.j, generator, kAlwaysPersuades);
         EXPECT_EQ(rows(), c.after);
+    }
+}
+
+// The first generator state, along the sequence from 1, from which the next
+// draw gives the coin and the draw after it is `draw`.
+std::uint32_t stateForCoinThenDraw(int coin, int draw)
+{
+    for (std::uint32_t candidate = 1;; nextRandom(candidate)) {
+        std::uint32_t probe = candidate;
+        if ((nextRandom(probe) & 1) == coin && nextRandom(probe) == draw)
+            return candidate;
+    }
+}
+
+TEST_F(Model, BelowOneAnAgreeingPairPersuadesOnlyWhenTheDrawAfterTheCoinFallsBelow)
+{
+    struct Case {
+        float probBelief;
+        int drawAfterCoin;
+        bool takesThatDraw;
+        bool persuades;
+    } cases[] = {
+        // 1 or more: no draw after the coin, and the pair always persuades.
+        {1.0f, 32767, false, true},
+        {2.0f, 0, false, true},
+        // 16383 / 32767 is just below 0.5, 16384 / 32767 just above.
+        {0.5f, 16383, true, true},
+        {0.5f, 16384, true, false},
+        // Strictly below: at 0 no draw persuades, not even 0.
+        {0.0f, 0, true, false},
+        {-1.0f, 0, true, false},
+        // Just below 1 the top draw does not persuade; the one under it does.
+        {0.99999f, 32767, true, false},
+        {0.99999f, 32766, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "P " << c.probBelief << ", draw " << c.drawAfterCoin);
+        lattice = latticeOf("0000/0000/0110/0000");
+        generator = stateForCoinThenDraw(0, c.drawAfterCoin);
+        std::uint32_t expected = generator;
+        nextRandom(expected);
+        if (c.takesThatDraw)
+            nextRandom(expected);
+        persuasionStep(lattice.cells, lattice.width, lattice.height, 1, 1, generator, c.probBelief);
+        EXPECT_EQ(generator, expected);
+        EXPECT_EQ(rows(), c.persuades ? "0000/1111/1111/1111" : "0000/0000/0110/0000");
+    }
+}
+
+TEST_F(Model, BelowOneEveryStepTakesTheDrawAfterTheCoin)
+{
+    // Pairs that disagree and sites with no partner take it too.
+    struct Case {
+        const char* before;
+        std::uint32_t i, j;
+    } cases[] = {{"0101/1010/0101/1010", 1, 1}, {"1", 0, 0}, {"0/1/0", 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        for (int coin : {0, 1}) {
+            lattice = latticeOf(c.before);
+            generator = stateForCoin(coin);
+            std::uint32_t expected = generator;
+            nextRandom(expected);
+            nextRandom(expected);
+            persuasionStep(lattice.cells, lattice.width, lattice.height, c.i, c.j, generator, 0.5f);
+            EXPECT_EQ(generator, expected) << "coin " << coin;
+            EXPECT_EQ(rows(), c.before) << "coin " << coin;
+        }
     }
 }
 
@@ -204,7 +272,7 @@ TEST_F(Model, UniformLatticeNeverChangesButEveryStepDraws)
         std::uint32_t expected = generator;
         nextRandom(expected);
         persuasionStep(lattice.cells, 3, 3, static_cast<std::uint32_t>(k % 3), static_cast<std::uint32_t>(k / 7),
-                       generator);
+                       generator, kAlwaysPersuades);
         ASSERT_EQ(generator, expected);
     }
     EXPECT_EQ(rows(), "111/111/111");

@@ -35,6 +35,7 @@ CommandResult runCommand(const std::vector<std::string>& args)
 struct ModelRun {
     OwnedLattice lattice;
     std::uint32_t generatorState;
+    float probBelief = kAlwaysPersuades;
 
     ModelRun(std::uint32_t width, std::uint32_t height, float probOne, std::uint32_t seed)
         : lattice(width, height), generatorState(seed)
@@ -43,7 +44,7 @@ struct ModelRun {
     }
     ModelRun(OwnedLattice start, std::uint32_t seed) : lattice(std::move(start)), generatorState(seed) {}
 
-    void step() { stepAtRandomSite(lattice.cells, lattice.width, lattice.height, generatorState); }
+    void step() { stepAtRandomSite(lattice.cells, lattice.width, lattice.height, generatorState, probBelief); }
     std::uint64_t ones() const
     {
         const std::uint8_t* first = lattice.cells[0];
@@ -81,23 +82,32 @@ TEST(BatchRun, MatchesTheModelSteppedOneStepAtATime)
         float probOne;
         std::uint32_t seed;
         std::uint64_t steps;
+        float probBelief;
         std::vector<std::string> start;
     };
     const Case cases[] = {
         // The desktop program's start: seed 1 and the default 20 x 20 fill at 0.5.
-        {20, 20, 0.5f, 1, 3000, {}},
-        {7, 5, 0.4f, 9, 500, {"--width", "7", "--height", "5", "--p1", "0.4", "--seed", "9"}},
-        {1, 9, 0.5f, 77, 300, {"--width", "1", "--height", "9", "--seed", "77"}},
-        {300, 200, 0.7f, 3, 2000000, {"--width", "300", "--height", "200", "--p1", "0.7", "--seed", "3"}},
+        {20, 20, 0.5f, 1, 3000, 1.0f, {}},
+        {7, 5, 0.4f, 9, 500, 1.0f, {"--width", "7", "--height", "5", "--p1", "0.4", "--seed", "9"}},
+        {1, 9, 0.5f, 77, 300, 1.0f, {"--width", "1", "--height", "9", "--seed", "77"}},
+        {300, 200, 0.7f, 3, 2000000, 1.0f, {"--width", "300", "--height", "200", "--p1", "0.7", "--seed", "3"}},
+        // A probability of persuasion below 1: four draws a step.
+        {20, 20, 0.5f, 1, 3000, 0.5f, {"--belief", "0.5"}},
+        {300, 200, 0.7f, 3, 2000000, 0.3f,
+         {"--width", "300", "--height", "200", "--p1", "0.7", "--seed", "3", "--belief", "0.3"}},
+        {7, 5, 0.4f, 9, 500, 0.0f, {"--width", "7", "--height", "5", "--p1", "0.4", "--seed", "9", "--belief", "0"}},
+        {7, 5, 0.4f, 9, 500, 1.0f, {"--width", "7", "--height", "5", "--p1", "0.4", "--seed", "9", "--belief", "1"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", seed " + std::to_string(c.seed));
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", seed " + std::to_string(c.seed) +
+                     ", P " + std::to_string(c.probBelief));
         TempFolder folder;
         std::vector<std::string> args = c.start;
         args.insert(args.end(), {"--steps", std::to_string(c.steps), "--output", folder.file("final.spn")});
         const CommandResult result = runCommand(args);
 
         ModelRun model(c.width, c.height, c.probOne, c.seed);
+        model.probBelief = c.probBelief;
         for (std::uint64_t k = 0; k < c.steps; ++k)
             model.step();
         EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -304,6 +314,10 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{"--steps", "5", "--p1", "0,5"}, "", true, "Could not convert: --p1 = 0,5"},
         {{"--steps", "5", "--p1", "nan"}, "", true, "--p1 is not a number"},
         {{"--steps", "5", "--p1", "inf"}, "", true, "--p1 is not a number"},
+        {{"--steps", "5", "--belief", "1.5"}, "", true, "--belief must be a probability from 0 to 1"},
+        {{"--steps", "5", "--belief", "-0.1"}, "", true, "--belief must be a probability from 0 to 1"},
+        {{"--steps", "5", "--belief", "nan"}, "", true, "--belief must be a probability from 0 to 1"},
+        {{"--steps", "5", "--belief", "abc"}, "", true, "Could not convert: --belief = abc"},
         {{"--steps", "5", "--width", "0"}, "", true, "--width: Value 0 not in range 1 to 131077"},
         {{"--steps", "5", "--height", "131078"}, "", true, "--height: Value 131078 not in range 1 to 131077"},
         {{"--steps", "5", "--width", "5000", "--height", "5000"}, "", true,
