@@ -1,5 +1,7 @@
 #include "shell/controldialog.h"
 
+#include <cstring>
+
 #include "model/lattice.h"
 #include "resources/resource.h"
 #include "shell/cnumbers.h"
@@ -60,10 +62,16 @@ bool applyEnteredSize(WindowHandle dialog)
     return true;
 }
 
+// The probability fields read as cAtof reads, except for the decimal comma
+// that Polish users type: the first comma, when no point comes before it,
+// stands for the decimal point ("0,7" is 0.7).
 float readProbability(WindowHandle dialog, int id)
 {
     FieldText text;
     readField(dialog, id, text);
+    char* comma = std::strchr(text, ',');
+    if (comma && !std::memchr(text, '.', static_cast<std::size_t>(comma - text)))
+        *comma = '.';
     return static_cast<float>(cAtof(text));
 }
 

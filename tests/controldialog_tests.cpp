@@ -65,7 +65,8 @@ TEST_F(ControlDialog, RandomReadsProbabilityAndSizeThenFills)
         std::uint32_t expectedWidth, expectedHeight;
         const char* expectedDigits;  // which digits the fill may give
     } cases[] = {
-        {"0,5", "20", "20", 20, 20, "0"},  // a decimal comma ends the number
+        {"0,5", "20", "20", 20, 20, "01"},  // a decimal comma stands for the point
+        {"0", "20", "20", 20, 20, "0"},
         {"2", "3", "4", 3, 4, "1"},
         {"0.5", "30", "10", 30, 10, "01"},
     };
@@ -86,6 +87,40 @@ TEST_F(ControlDialog, RandomReadsProbabilityAndSizeThenFills)
         EXPECT_FALSE(state.running);
         EXPECT_EQ(field(IDC_PROB_ONE), c.probOne);
     }
+}
+
+TEST_F(ControlDialog, ProbabilityFieldsReadADecimalCommaAsThePoint)
+{
+    struct Case {
+        const char* typed;
+        float value;
+    } cases[] = {
+        {"0,7", 0.7f},      {",25", 0.25f},    {"-0,5", -0.5f},   {" 2,5e-1", 0.25f},
+        // Only the first comma, and none after a point: the rest reads as before.
+        {"1,5,3", 1.5f},    {"0.5,3", 0.5f},   {"0.7", 0.7f},     {"abc,5", 0.0f},
+        {"7,", 7.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        resetProgram();
+        runWith([&] {
+            queueTyping(IDC_PROB_ONE, c.typed);
+            queueTyping(IDC_PROB_BELIEF, c.typed);
+            queueCommand(IDC_START);
+            queueCommand(IDC_STOP);
+        });
+        EXPECT_EQ(state.probOne, c.value);
+        EXPECT_EQ(state.probBelief, c.value);
+        EXPECT_EQ(field(IDC_PROB_ONE), c.typed);
+        EXPECT_EQ(field(IDC_PROB_BELIEF), c.typed);
+    }
+    // The size fields read no comma as a point: "3,9" is 3.
+    resetProgram();
+    runWith([] {
+        queueTyping(IDC_WIDTH, "3,9");
+        queueCommand(IDC_RANDOM);
+    });
+    EXPECT_EQ(state.width, 3u);
 }
 
 TEST_F(ControlDialog, FieldsAreReadUpToTheir49thCharacter)
@@ -256,7 +291,7 @@ TEST_F(ControlDialogInCommaLocale, NumbersKeepTheDecimalPoint)
     EXPECT_EQ(shownProbability, "0.50");
     EXPECT_EQ(field(IDC_PROB_BELIEF), "0,5");
     EXPECT_EQ(state.probOne, 0.75f);
-    EXPECT_EQ(state.probBelief, 0.0f);
+    EXPECT_EQ(state.probBelief, 0.5f);
 }
 
 }  // namespace
