@@ -135,15 +135,16 @@ void StepEngine::runWith(std::uint64_t steps, std::uint32_t& generatorState) con
         const std::uint32_t coin = drawOf(afterCoin) & 1;
         const std::uint32_t i = scaleDraw(drawOf(afterColumn), columnScale);
         const std::uint32_t j = scaleDraw(drawOf(afterRow), rowScale);
-        Site site{&columns[2 * i + coin], &rows[2 * j + coin]};
+        const ColumnPlan* column = &columns[2 * i + coin];
         if (Persuasion) {
             state = advance(state, kFourDraws);
-            // An unpersuaded pair keeps its row, whose pair rows lie within the sentinels.
-            if (drawOf(state) >= persuadingDraws)
-                site.column = unpersuaded;
+            // An unpersuaded pair keeps its row, whose pair rows lie within
+            // the sentinels. A select, not a branch: the draw is not foreseeable.
+            column = drawOf(state) < persuadingDraws ? column : unpersuaded;
         } else {
             state = afterCoin;
         }
+        const Site site{column, &rows[2 * j + coin]};
         __builtin_prefetch(site.column->pairFirst + site.row->pairFirst, 1);
         if (FarMemory) {
             __builtin_prefetch(site.column->pairLast + site.row->pairFirst, 1);
