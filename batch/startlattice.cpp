@@ -7,7 +7,7 @@
 
 bool readStartLattice(const std::string& path, OwnedLattice& lattice, std::string& error)
 {
-    // A folder opens as a stream too, and then reads as an empty file.
+    // A folder opens as a stream too, though no byte of it can be read.
     std::error_code ignored;
     std::ifstream file;
     if (!std::filesystem::is_directory(path, ignored))
@@ -21,7 +21,12 @@ bool readStartLattice(const std::string& path, OwnedLattice& lattice, std::strin
         error = "out of memory";
         return false;
     }
-    if (readLatticeFile(file, lattice.cells, lattice.width, lattice.height) == ReadResult::SizeRefused) {
+    const ReadResult result = readLatticeFile(file, lattice.cells, lattice.width, lattice.height);
+    if (result == ReadResult::ReadFailed) {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (result == ReadResult::SizeRefused) {
         error = path + ": the lattice size in its header is outside the bounds (1 to " +
                 std::to_string(kMaxLatticeSide) + " a side, at most " + std::to_string(kMaxLatticeCells) +
                 " cells)";

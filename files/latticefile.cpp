@@ -40,9 +40,37 @@ bool writeLatticeText(std::FILE* file, std::uint32_t width, std::uint32_t height
     return true;
 }
 
+// The stream's buffer read without its exceptions: a file buffer throws when
+// the file cannot be read (a folder, an I/O error), and the reader then stops
+// as at the end of the data, keeping what it has read.
+class GuardedBuffer {
+public:
+    explicit GuardedBuffer(std::streambuf* in) : in_(in), failed_(in == nullptr) {}
+    int sgetc() { return guard(&std::streambuf::sgetc); }
+    int snextc() { return guard(&std::streambuf::snextc); }
+    int sbumpc() { return guard(&std::streambuf::sbumpc); }
+    bool failed() const { return failed_; }
+
+private:
+    int guard(int (std::streambuf::*read)())
+    {
+        if (!failed_) {
+            try {
+                return (in_->*read)();
+            } catch (...) {
+                failed_ = true;
+            }
+        }
+        return std::streambuf::traits_type::eof();
+    }
+
+    std::streambuf* in_;
+    bool failed_;
+};
+
 // The first line without its line end (LF or CR LF). False when 1024 or more
 // characters stand before the line end: the first 1023 are kept.
-bool readHeaderLine(std::streambuf& in, std::string& line)
+bool readHeaderLine(GuardedBuffer& in, std::string& line)
 {
     using Traits = std::streambuf::traits_type;
     for (;;) {
@@ -94,7 +122,7 @@ void parseHeader(const std::string& line, std::int64_t& fileWidth, std::int64_t&
 // Extracts the next value as a signed 32-bit integer after any white space,
 // as a formatted stream read does; false at the end of the data, at text that
 // is not a number, or at a number beyond 32 bits.
-bool extractValue(std::streambuf& in, bool& nonzero)
+bool extractValue(GuardedBuffer& in, bool& nonzero)
 {
     using Traits = std::streambuf::traits_type;
     int c = in.sgetc();
@@ -118,7 +146,8 @@ bool extractValue(std::streambuf& in, bool& nonzero)
         }
     }
     nonzero = magnitude != 0;
-    return !overflow;
+    // A number cut off by a read error is not known whole.
+    return !overflow && !in.failed();
 }
 
 }  // namespace
@@ -131,7 +160,7 @@ bool writeLatticeFile(const char* path, std::uint32_t width, std::uint32_t heigh
 
 ReadResult readLatticeFile(std::istream& stream, Lattice& cells, std::uint32_t& width, std::uint32_t& height)
 {
-    std::streambuf& in = *stream.rdbuf();
+    GuardedBuffer in(stream.rdbuf());
     std::string line;
     const bool valuesFollow = readHeaderLine(in, line);
 
@@ -141,7 +170,7 @@ ReadResult readLatticeFile(std::istream& stream, Lattice& cells, std::uint32_t& 
     if (!resizeLattice(cells, width, height, fileWidth, fileHeight))
         return ReadResult::SizeRefused;
     if (!valuesFollow)
-        return ReadResult::Read;
+        return in.failed() ? ReadResult::ReadFailed : ReadResult::Read;
 
     std::uint32_t i = 0;
     std::uint32_t j = 0;
@@ -156,5 +185,5 @@ ReadResult readLatticeFile(std::istream& stream, Lattice& cells, std::uint32_t& 
         cells[i][height - 1 - j] = nonzero ? 1 : 0;
         ++i;
     }
-    return ReadResult::Read;
+    return in.failed() ? ReadResult::ReadFailed : ReadResult::Read;
 }

@@ -11,11 +11,14 @@
 // leaves an existing file as it was. False when the file could not be written.
 bool writeLatticeFile(const char* path, std::uint32_t width, std::uint32_t height, Lattice cells);
 
-enum class ReadResult { Read, SizeRefused };
+enum class ReadResult { Read, SizeRefused, ReadFailed };
 
 // Reads a ".spn" stream into the lattice: the header may change the size
 // (the lattice is then replaced by zeros, as resizeLattice does), then the
 // values fill the cells from the top row down. A header size outside the
 // lattice bounds, or one that cannot be allocated, changes nothing, reads no
-// value and returns SizeRefused.
+// value and returns SizeRefused. When the stream cannot be read (a folder,
+// an I/O error), reading stops there as at the end of the data, what was
+// read is kept, and the result is ReadFailed; no exception of the stream's
+// buffer escapes.
 ReadResult readLatticeFile(std::istream& stream, Lattice& cells, std::uint32_t& width, std::uint32_t& height);

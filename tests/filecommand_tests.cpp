@@ -156,6 +156,20 @@ TEST_F(FileCommands, FailuresAreReportedWithThePathAsCaption)
     EXPECT_TRUE(S_ISCHR(full.st_mode));
 }
 
+TEST_F(FileCommands, OpeningAFolderChangesNothing)
+{
+    // The file stream opens a folder on Linux, and its first read fails.
+    const std::string path = folder.file("x.spn");
+    std::filesystem::create_directory(path);
+    answerChoosers(path);
+    setUpLattice = [] { state.cells[2][3] = 1; };
+    press({IDC_OPEN});
+    EXPECT_EQ(rows.find('1'), std::size_t((19 - 3) * 21 + 2));
+    EXPECT_EQ(rows.rfind('1'), rows.find('1'));
+    EXPECT_EQ(field(IDC_WIDTH), "20");
+    EXPECT_TRUE(nullPlatform().messageBoxes.empty());
+}
+
 TEST_F(FileCommands, FolderThatDisappearsBeforeTheWriteIsReported)
 {
     const std::filesystem::path gone = folder.path() / "gone";

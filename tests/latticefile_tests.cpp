@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ios>
 #include <sstream>
+#include <streambuf>
 
 #include "files/latticefile.h"
 #include "model_fixture.h"
@@ -103,6 +105,59 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"LongerHeaderLineReadsNoValue", "0", longLine(1024) + "\r\n1 1", "00"},
         ReadCase{"NulEndsTheHeader", "0", std::string("W = 2\0, H = 3\r\n1 1", 18), "11"}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+
+// Hands out its text a byte at a time, then fails as a file buffer does on a
+// read error: by throwing.
+class FailingBuffer : public std::streambuf {
+public:
+    explicit FailingBuffer(std::string text) : text_(std::move(text)) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (next_ == text_.size())
+            throw std::ios_base::failure("read error");
+        char* at = &text_[next_++];
+        setg(at, at, at + 1);
+        return traits_type::to_int_type(*at);
+    }
+
+private:
+    std::string text_;
+    std::size_t next_ = 0;
+};
+
+TEST_F(LatticeFile, ReadErrorStopsTheReadAndKeepsWhatWasRead)
+{
+    const struct {
+        const char* name;
+        const char* text;  // the bytes read before the error
+        const char* after;
+    } cases[] = {
+        {"AtTheStart", "", "000/000"},
+        {"InTheHeader", "W = 2, H", "00/00"},
+        {"AfterAValue", "W = 3, H = 2\r\n1 0 1 1 ", "101/100"},
+        {"InAValueThatMayGoOn", "W = 3, H = 2\r\n1 0 1 1", "101/000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lattice = latticeOf("000/000");
+        FailingBuffer buffer(c.text);
+        std::istream stream(&buffer);
+        EXPECT_EQ(readLatticeFile(stream, lattice.cells, lattice.width, lattice.height), ReadResult::ReadFailed);
+        EXPECT_EQ(rows(), c.after);
+    }
+}
+
+TEST_F(LatticeFile, FolderOpenedAsAFileReadsNothingAndChangesNothing)
+{
+    // A folder opens as a file stream on Linux; its first read fails.
+    std::ifstream in(folder.path(), std::ios::binary);
+    ASSERT_TRUE(in.is_open());
+    lattice = latticeOf("010/000");
+    EXPECT_EQ(readLatticeFile(in, lattice.cells, lattice.width, lattice.height), ReadResult::ReadFailed);
+    EXPECT_EQ(rows(), "010/000");
+}
 
 TEST_F(LatticeFile, RefusedHeaderSizesChangeNothingAndReadNoValue)
 {
