@@ -114,6 +114,11 @@ bool choose(FileDialogRecord& record, bool save)
             continue;
         if (!hasExtension(path) && record.defaultExtension && *record.defaultExtension)
             path += std::string(".") + record.defaultExtension;
+        // A folder is no file to save or open: the chooser shows what is in it.
+        if (fl_filename_isdir(path.c_str())) {
+            name = path;
+            continue;
+        }
         if (!fl_filename_isdir(folderOf(path).c_str())) {
             fl_message_title(title);
             fl_alert("%s\nThe folder does not exist.", path.c_str());

@@ -342,6 +342,24 @@ answer "$work/missing.spn"
 [ ! -e "$work/missing.spn" ] || fail "Otworz created the missing file"
 expect_grid 20 20 "$pattern" "Otworz of a missing file"
 
+# Otworz on a name that is a folder once the extension is added: the chooser
+# shows the folder rather than handing it over, and cancelling changes nothing.
+# Delete takes back what the chooser's name completion adds (".spn/").
+mkdir "$work/folder.spn"
+type_into file "$work/folder"
+xdotool key ctrl+a ctrl+c
+click_item open
+wait_until 10 window_shown "Open" || fail "no chooser \"Open\""
+xdotool windowfocus --sync "$(window_named "Open")"
+xdotool key ctrl+a ctrl+v Delete Return
+sleep 1
+kill -0 "$program_pid" 2>/dev/null || fail "Otworz of a folder ended the program"
+wait_until 10 window_shown "Open" || fail "Otworz of a folder: the chooser did not stay open"
+xdotool windowfocus --sync "$(window_named "Open")"
+xdotool key Escape
+wait_until 10 window_gone "Open" || fail "Otworz of a folder: the chooser stays open after Escape"
+expect_grid 20 20 "$pattern" "Otworz of a folder"
+
 # Closing the main window ends the program with 0, the dialog with it.
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 "$close_window" "$main"
