@@ -29,6 +29,8 @@ PendingFile::PendingFile(const std::string& target)
         return;
     }
     target_ = platformWriteTarget(target.c_str());
+    if (!platformMayReplace(target_.c_str()))
+        return;
     file_ = createFileBeside(target_, temporary_);
     if (!file_)
         temporary_.clear();

@@ -179,10 +179,14 @@ void platformUseFontBitmaps(DeviceContext dc, std::uint32_t first, std::uint32_t
 // The file that writing to path replaces: path itself or, where path is a
 // symbolic link, the file it leads to (made or not), so the link stays a link.
 std::string platformWriteTarget(const char* path);
+// False when targetPath names a file the user may not write to, which a save
+// must then leave alone, though the folder would let it be replaced.
+bool platformMayReplace(const char* targetPath);
 // Creates the file at path for writing, only when nothing of that name
 // exists yet, with the permissions of the file at likePath where the platform
-// has them and that file exists. nullptr on failure, with nameTaken set when
-// it failed because the name was taken.
+// has them and that file exists, and its owner and group where the user may
+// give them. nullptr on failure, with nameTaken set when it failed because
+// the name was taken.
 std::FILE* platformCreateNewFile(const char* path, const char* likePath, bool& nameTaken);
 // The process's id, which keeps apart the files two processes make.
 unsigned long platformProcessId();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ios>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include "files/latticefile.h"
 #include "model_fixture.h"
 #include "temp_folder.h"
+#include "unprivileged_child.h"
 
 namespace {
 
@@ -203,6 +205,46 @@ TEST_F(LatticeFile, SaveReplacesAnExistingFileWhole)
     ASSERT_TRUE(writeLatticeFile(path.c_str(), lattice.width, lattice.height, lattice.cells));
     EXPECT_EQ(readBytes(path), "W = 1, H = 1\r\n1 \r\n");
     EXPECT_EQ(folder.listing(), "over.spn;");
+}
+
+TEST_F(LatticeFile, SaveRefusesAFileTheUserMayNotWrite)
+{
+    // A folder anyone may write, holding a read-only file; as root, the file is root's.
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+    const std::string path = folder.file("read-only.spn");
+    writeBytes(path, "old");
+    ::chmod(path.c_str(), 0444);
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+    const int written = exitCodeOfUnprivilegedChild(
+        [&] { return writeLatticeFile(path.c_str(), lattice.width, lattice.height, lattice.cells) ? 1 : 0; });
+    EXPECT_EQ(written, 0);
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(readBytes(path), "old");
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode & 07777, 0444u);
+    EXPECT_EQ(folder.listing(), "read-only.spn;");
+}
+
+TEST_F(LatticeFile, SaveKeepsTheOwnerGroupAndModeOfTheFileItReplaces)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a file of another owner";
+    const std::string path = folder.file("theirs.spn");
+    writeBytes(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    lattice = latticeOf("1");
+    ASSERT_TRUE(writeLatticeFile(path.c_str(), lattice.width, lattice.height, lattice.cells));
+    EXPECT_EQ(readBytes(path), "W = 1, H = 1\r\n1 \r\n");
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, kUnprivilegedId);
+    EXPECT_EQ(after.st_gid, kUnprivilegedId);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
 }
 
 TEST_F(LatticeFile, SaveThroughALinkWritesTheFileItLeadsTo)

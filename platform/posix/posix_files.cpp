@@ -1,6 +1,7 @@
 // POSIX file operations of the platform seam: where a write through a link
-// goes, creating a file under a name not yet taken, flushing to disk and the
-// atomic rename that replaces the target.
+// goes, whether the user may write the target, creating a file under a name
+// not yet taken, flushing to disk and the atomic rename that replaces the
+// target.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,24 @@ std::string platformWriteTarget(const char* path)
     return target.string();
 }
 
+bool platformMayReplace(const char* targetPath)
+{
+    // Asked as opening the file for writing would ask it, with the effective ids.
+    return ::faccessat(AT_FDCWD, targetPath, W_OK, AT_EACCESS) == 0 || errno == ENOENT;
+}
+
+namespace {
+
+// Gives the new file the owner and group of the one it replaces, as far as the
+// user may: root both, another user a group it belongs to. False when neither.
+bool keepOwnerAndGroup(int fd, const struct stat& target)
+{
+    return ::fchown(fd, target.st_uid, target.st_gid) == 0 ||
+           ::fchown(fd, static_cast<uid_t>(-1), target.st_gid) == 0;
+}
+
+}  // namespace
+
 std::FILE* platformCreateNewFile(const char* path, const char* likePath, bool& nameTaken)
 {
     nameTaken = false;
@@ -34,10 +53,13 @@ std::FILE* platformCreateNewFile(const char* path, const char* likePath, bool& n
         nameTaken = errno == EEXIST;
         return nullptr;
     }
-    // A save keeps the mode of the file it replaces; a new file gets the usual one.
+    // A save keeps the owner, group and mode of the file it replaces, as far
+    // as the user may give them; a new file gets the usual ones.
     struct stat like;
-    if (::stat(likePath, &like) == 0)
+    if (::stat(likePath, &like) == 0) {
+        keepOwnerAndGroup(fd, like);
         ::fchmod(fd, like.st_mode & 07777);
+    }
     std::FILE* file = ::fdopen(fd, "wb");
     if (!file) {
         ::close(fd);

@@ -1,6 +1,7 @@
-// Win32 backend: the file operations behind a safe save: creating a file
-// under a name not yet taken, flushing it to the disk, and the rename that
-// replaces the target; and telling devices such as NUL or CON from files.
+// Win32 backend: the file operations behind a safe save: whether the target
+// is read-only, creating a file under a name not yet taken, flushing it to
+// the disk, and the rename that replaces the target; and telling devices
+// such as NUL or CON from files.
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
@@ -15,6 +16,12 @@
 
 // Links on Windows are rare and need rights to make: a save replaces the path as named.
 std::string platformWriteTarget(const char* path) { return path; }
+
+bool platformMayReplace(const char* targetPath)
+{
+    const DWORD attributes = GetFileAttributesA(targetPath);
+    return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
 
 // The permissions of likePath are not copied: a Windows file keeps its
 // rights in its folder's inherited access list.
