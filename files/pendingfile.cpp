@@ -1,16 +1,38 @@
 #include "files/pendingfile.h"
 
+#include <algorithm>
+
 #include "platform/platform.h"
 
 namespace {
+
+// The path of a file beside `target` for the given attempt: "~" and digits,
+// or one digit, never longer than the target's own name nor than 8
+// characters, so that a path as long as the system allows can still be saved
+// through its temporary file. Digits make no device name on Windows. The
+// attempts 0, 1, ... give different names until all of that length are used.
+std::string temporaryPathBeside(const std::string& target, unsigned seed, unsigned attempt)
+{
+    const std::size_t nameStart = target.find_last_of("/\\") + 1;  // 0 when there is no folder
+    const std::size_t length = std::min<std::size_t>(8, std::max<std::size_t>(1, target.size() - nameStart));
+    const std::size_t digits = length == 1 ? 1 : length - 1;
+    unsigned long long limit = 1;
+    for (std::size_t k = 0; k < digits; ++k)
+        limit *= 10;
+    // 7919 has no factor 2 or 5, so successive attempts step through every number below limit.
+    std::string number = std::to_string((seed + attempt * 7919ull) % limit);
+    number.insert(0, digits - number.size(), '0');
+    return target.substr(0, nameStart) + (length == 1 ? "" : "~") + number;
+}
 
 // Creates a new, empty file for writing beside target, under a name no other
 // file has, with the target's permissions; its path goes to createdPath.
 std::FILE* createFileBeside(const std::string& target, std::string& createdPath)
 {
-    const std::string stem = target + ".tmp" + std::to_string(platformProcessId()) + "-";
+    static unsigned saves = 0;
+    const unsigned seed = static_cast<unsigned>(platformProcessId()) * 2654435761u + saves++;
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        createdPath = stem + std::to_string(attempt);
+        createdPath = temporaryPathBeside(target, seed, attempt);
         bool nameTaken = false;
         std::FILE* file = platformCreateNewFile(createdPath.c_str(), target.c_str(), nameTaken);
         if (file || !nameTaken)

@@ -177,7 +177,8 @@ void platformUseFontBitmaps(DeviceContext dc, std::uint32_t first, std::uint32_t
 // --- files ----------------------------------------------------------------
 
 // The file that writing to path replaces: path itself or, where path is a
-// symbolic link, the file it leads to (made or not), so the link stays a link.
+// symbolic link, the file it leads to (made or not; on Windows only one that
+// exists), so the link stays a link.
 std::string platformWriteTarget(const char* path);
 // False when targetPath names a file the user may not write to, which a save
 // must then leave alone, though the folder would let it be replaced.

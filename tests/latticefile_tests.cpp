@@ -207,6 +207,23 @@ TEST_F(LatticeFile, SaveReplacesAnExistingFileWhole)
     EXPECT_EQ(folder.listing(), "over.spn;");
 }
 
+TEST_F(LatticeFile, NamesOfEveryLengthSave)
+{
+    // The file beside the target is never named longer than the target, so
+    // even a name of the longest length a folder takes (255 bytes) saves.
+    lattice = latticeOf("1");
+    for (std::size_t length : {1, 2, 8, 9, 255}) {
+        SCOPED_TRACE(length);
+        const std::string name(length, 'n');
+        for (int save = 0; save < 2; ++save) {  // first a new file, then over it
+            ASSERT_TRUE(writeLatticeFile(folder.file(name).c_str(), lattice.width, lattice.height, lattice.cells));
+            EXPECT_EQ(readBytes(folder.file(name)), "W = 1, H = 1\r\n1 \r\n");
+            EXPECT_EQ(folder.listing(), name + ";");
+        }
+        std::filesystem::remove(folder.file(name));
+    }
+}
+
 TEST_F(LatticeFile, SaveRefusesAFileTheUserMayNotWrite)
 {
     // A folder anyone may write, holding a read-only file; as root, the file is root's.

@@ -1,7 +1,7 @@
-// Win32 backend: the file operations behind a safe save: whether the target
-// is read-only, creating a file under a name not yet taken, flushing it to
-// the disk, and the rename that replaces the target; and telling devices
-// such as NUL or CON from files.
+// Win32 backend: the file operations behind a safe save: where a write
+// through a link goes, whether the target is read-only, creating a file
+// under a name not yet taken, flushing it to the disk, and the rename that
+// replaces the target; and telling devices such as NUL or CON from files.
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
@@ -14,8 +14,28 @@
 
 #include "platform/win32/win32_handles.h"
 
-// Links on Windows are rare and need rights to make: a save replaces the path as named.
-std::string platformWriteTarget(const char* path) { return path; }
+std::string platformWriteTarget(const char* path)
+{
+    // Where an existing file's path leads through symbolic links and
+    // junctions. A path to nothing yet, or one whose end does not fit in
+    // MAX_PATH, is replaced as named.
+    const HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return path;
+    char finalPath[MAX_PATH + 8];
+    const DWORD length = GetFinalPathNameByHandleA(file, finalPath, sizeof finalPath, VOLUME_NAME_DOS);
+    CloseHandle(file);
+    if (length == 0 || length >= sizeof finalPath)
+        return path;
+    // "\\?\C:\x" is "C:\x", and "\\?\UNC\server\x" is "\\server\x".
+    std::string target = finalPath;
+    if (target.compare(0, 8, "\\\\?\\UNC\\") == 0)
+        target.erase(2, 6);
+    else if (target.compare(0, 4, "\\\\?\\") == 0)
+        target.erase(0, 4);
+    return target.size() < MAX_PATH ? target : std::string(path);
+}
 
 bool platformMayReplace(const char* targetPath)
 {
