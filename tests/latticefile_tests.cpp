@@ -151,14 +151,18 @@ TEST_F(LatticeFile, ReadErrorStopsTheReadAndKeepsWhatWasRead)
     }
 }
 
-TEST_F(LatticeFile, FolderOpenedAsAFileReadsNothingAndChangesNothing)
+TEST_F(LatticeFile, FilesThatOpenButCannotBeReadChangeNothing)
 {
-    // A folder opens as a file stream on Linux; its first read fails.
-    std::ifstream in(folder.path(), std::ios::binary);
-    ASSERT_TRUE(in.is_open());
-    lattice = latticeOf("010/000");
-    EXPECT_EQ(readLatticeFile(in, lattice.cells, lattice.width, lattice.height), ReadResult::ReadFailed);
-    EXPECT_EQ(rows(), "010/000");
+    // A folder opens as a file stream on Linux, and so does the memory of the
+    // process, whose first bytes fail to read (an I/O error).
+    for (const std::string& path : {folder.path().string(), std::string("/proc/self/mem")}) {
+        SCOPED_TRACE(path);
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in.is_open());
+        lattice = latticeOf("010/000");
+        EXPECT_EQ(readLatticeFile(in, lattice.cells, lattice.width, lattice.height), ReadResult::ReadFailed);
+        EXPECT_EQ(rows(), "010/000");
+    }
 }
 
 TEST_F(LatticeFile, RefusedHeaderSizesChangeNothingAndReadNoValue)

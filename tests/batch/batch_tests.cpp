@@ -339,6 +339,8 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{"--steps", "5", "stray"}, "", true, "The following argument was not expected: stray"},
         {{"--steps", "5", "--input", folder.file("missing.spn")}, "", true, "cannot open " + folder.file("missing.spn")},
         {{"--steps", "5", "--input", folder.path().string()}, "", true, "cannot open " + folder.path().string()},
+        // It opens, but reading its start fails (an I/O error).
+        {{"--steps", "5", "--input", "/proc/self/mem"}, "", true, "cannot read /proc/self/mem"},
         {{"--steps", "5", "--input", file, "--p1", "0.3"}, "W = 3, H = 3\r\n", true, "--input excludes --p1"},
         {{"--steps", "5", "--input", file}, "W = 0, H = 5\r\n", true, outOfBounds},
         {{"--steps", "5", "--input", file}, "W = -3, H = 5\r\n", true, outOfBounds},

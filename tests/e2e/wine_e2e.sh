@@ -89,6 +89,48 @@ done
 cmp -s "$saved" <(printf '%s' "$expected_file") || fail "the saved file's bytes are not those of the lattice shown"
 pass "Zapisz writes the lattice shown, in the file format"
 
+# Answers the chooser's question whether to replace a file (Wine titles it
+# "Error"): Return takes Yes.
+confirm_replace() {
+  wait_until 10 window_exists Error || fail "no question whether to replace $1"
+  sleep 0.5
+  xdotool key Return
+  wait_until 20 window_gone "Save As" || fail "the Save As chooser did not close after Yes for $1"
+}
+
+# Zapisz over a symbolic link writes the file it leads to; the link stays.
+printf 'old' >"$work/real.spn"
+ln -s real.spn "$work/link.spn"
+press Zapisz
+choose_file_keep_open "Save As" "$work/link.spn"
+confirm_replace link.spn
+wait_until 10 cmp -s "$work/real.spn" <(printf '%s' "$expected_file") || fail "Zapisz through a link: the file it leads to was not written"
+[ -L "$work/link.spn" ] || fail "Zapisz through a link replaced the link by a file"
+pass "Zapisz through a symbolic link writes the file it leads to and keeps the link"
+
+# Zapisz over a read-only file is refused with "Blad zapisu pliku"; the file stays.
+printf 'old' >"$work/readonly.spn"
+chmod 0444 "$work/readonly.spn"
+press Zapisz
+choose_file_keep_open "Save As" "$work/readonly.spn"
+confirm_replace readonly.spn
+message_about_readonly() { xdotool search --onlyvisible --name 'readonly\.spn$' >/dev/null 2>&1; }
+no_message_about_readonly() { ! message_about_readonly; }
+wait_until 10 message_about_readonly || fail "Zapisz over a read-only file: no message"
+sleep 0.5
+xdotool key Return
+wait_until 10 no_message_about_readonly || fail "the message about the read-only file stays open"
+[ "$(cat "$work/readonly.spn")" = old ] || fail "Zapisz replaced a read-only file"
+pass "Zapisz over a read-only file is refused and keeps the file"
+
+# A path as long as Windows takes (259 characters) saves.
+windows_folder="Z:${work//\//\\}\\"
+long_name=$(repeat l $((259 - ${#windows_folder} - 4))).spn
+press Zapisz
+choose_file "Save As" "$work/$long_name"
+wait_until 10 cmp -s "$work/$long_name" <(printf '%s' "$expected_file") || fail "Zapisz of a 259-character path wrote no file"
+pass "Zapisz saves a path of 259 characters"
+
 # Start makes the step count grow, Stop freezes it.
 press Start
 sleep 1

@@ -180,11 +180,16 @@ activate_dialog() {
 
 # Types a path into the open chooser and confirms it.
 choose_file() {
+  choose_file_keep_open "$@"
+  wait_until 20 window_gone "$1" || fail "the $1 chooser did not close"
+}
+
+# The same, for a chooser that asks a question before it closes.
+choose_file_keep_open() {
   wait_until 20 window_exists "$1" || fail "the $1 chooser did not open"
   sleep 0.5
   xdotool type --delay 30 "Z:${2//\//\\}"
   xdotool key Return
-  wait_until 20 window_gone "$1" || fail "the $1 chooser did not close"
 }
 
 # The text repeated the given number of times.
