@@ -12,6 +12,8 @@ xvfb_pid=
 program_pid=
 
 cleanup() {
+  # A kill of a program that has already died fails; the rest must still run.
+  set +e
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
