@@ -5,6 +5,8 @@
 
 #include "batch/batchoptions.h"
 #include "batch/batchrunner.h"
+#include "batch/interruption.h"
+#include "batch/sweep.h"
 
 int batchMain(int argc, const char* const argv[], std::ostream& out, std::ostream& err, bool showProgress)
 {
@@ -18,7 +20,12 @@ int batchMain(int argc, const char* const argv[], std::ostream& out, std::ostrea
         err << "vellomar-batch: " << parsed.text << '\n';
         return kExitRefused;
     case ParseStatus::Run:
+    case ParseStatus::Sweep:
         break;
     }
+    // Ctrl-C and SIGTERM stop the runs and keep what is done (see interruption.h).
+    const InterruptWatch watch;
+    if (parsed.status == ParseStatus::Sweep)
+        return runSweep(parsed.sweep, out, err, showProgress);
     return runBatch(parsed.options, out, err, showProgress);
 }

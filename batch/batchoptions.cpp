@@ -5,12 +5,89 @@
 #include <cmath>
 #include <limits>
 
+#include "batch/latticepng.h"
+#include "batch/optionforms.h"
 #include "model/lattice.h"
 
 namespace {
 
 constexpr std::int64_t kMostSteps = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMostReplicas = 1000000;
+constexpr std::int64_t kMostThreads = 1024;
+constexpr std::int64_t kMostScale = 1000;
+
+// The options of a sweep, read as text or signed numbers and checked once
+// the whole command line is read.
+struct SweepTexts {
+    std::string sizes;
+    std::string probabilities;
+    std::int64_t replicas = 100;
+    std::int64_t maxSteps = 0;
+    std::int64_t threads = 0;
+    double belief = 1;
+    CLI::Option* beliefOption = nullptr;
+};
+
+CLI::App* addSweepCommand(CLI::App& app, SweepOptions& options, SweepTexts& texts)
+{
+    CLI::App* sweep = app.add_subcommand(
+        "sweep",
+        "Run every lattice size with every P(S = 1), each point from the same seeds, until consensus; writes "
+        "runs.csv (a row per run, as runs finish), summary.csv (exit probability with its 95 % Wilson interval, "
+        "consensus steps) and pictures of both into the folder");
+    sweep->add_option("--sizes", texts.sizes, "Square sides (20,50,100) or W x H pairs (30x20), comma-separated")
+        ->option_text("LIST")
+        ->required();
+    sweep->add_option("--p1", texts.probabilities,
+                      "Probabilities of opinion 1 at the start: a list (0.3,0.5) or a range from:to:step "
+                      "(0.30:0.70:0.05)")
+        ->option_text("LIST")
+        ->required();
+    sweep->add_option("--replicas", texts.replicas, "Runs per point, from the seeds S, ..., S + R - 1 (default 100)")
+        ->check(CLI::Range(std::int64_t(1), kMostReplicas))
+        ->option_text("R");
+    sweep->add_option("--seed", options.seed, "The first seed (default 1)")->option_text("S");
+    sweep->add_option("--max-steps", texts.maxSteps, "The most steps a run takes before it counts as unfinished")
+        ->transform(wholeCountForm())
+        ->check(CLI::Range(std::int64_t(1), kMostSteps))
+        ->option_text("N")
+        ->required();
+    sweep->add_option("--out", options.folder, "The folder of the results (made when missing)")
+        ->option_text("DIR")
+        ->required();
+    texts.beliefOption =
+        sweep->add_option("--belief", texts.belief,
+                          "Probability that an agreeing pair persuades, from 0 to 1 (default 1), for every point")
+            ->option_text("B");
+    sweep->add_option("--threads", texts.threads, "Threads that share the runs (default: one per core)")
+        ->check(CLI::Range(std::int64_t(1), kMostThreads))
+        ->option_text("T");
+    return sweep;
+}
+
+// The sweep's lists, read once the command line is whole; false with the reason.
+bool finishSweepOptions(const SweepTexts& texts, SweepOptions& options, std::string& error)
+{
+    if (!parseSizeList(texts.sizes, options.sizes, error)) {
+        error = "--sizes " + texts.sizes + ": " + error;
+        return false;
+    }
+    if (!parseProbabilityList(texts.probabilities, options.probabilities, error)) {
+        error = "--p1 " + texts.probabilities + ": " + error;
+        return false;
+    }
+    // Written so that NaN fails it too.
+    if (!(texts.belief >= 0 && texts.belief <= 1)) {
+        error = "--belief must be a probability from 0 to 1";
+        return false;
+    }
+    if (texts.beliefOption->count() > 0)
+        options.belief = {texts.beliefOption->as<std::string>(), texts.belief};
+    options.replicas = static_cast<std::uint32_t>(texts.replicas);
+    options.maxSteps = static_cast<std::uint64_t>(texts.maxSteps);
+    options.threads = static_cast<unsigned>(texts.threads);
+    return true;
+}
 
 }  // namespace
 
@@ -29,14 +106,20 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
     std::int64_t every = 1;
     std::int64_t replicas = 1;
     std::int64_t threads = 0;
+    std::int64_t pngEvery = 0;
+    std::int64_t pngScale = 1;
 
     CLI::App app{"Runs the persuasion model of Model Vellomar without a window. Prints seed,steps,ones,consensus "
-                 "for each run; exit code 0 when done, 1 when a run failed, 2 for refused options or input.",
+                 "for each run; exit code 0 when done, 1 when a run failed, 2 for refused options or input, "
+                 "130 (143) when stopped by Ctrl-C (SIGTERM). `vellomar-batch sweep --help` tells of studies over "
+                 "sizes and probabilities.",
                  "vellomar-batch"};
+    SweepTexts sweepTexts;
+    CLI::App* sweep = addSweepCommand(app, parsed.sweep, sweepTexts);
 
     auto* input = app.add_option("--input", options.input,
-                                 "Start from this .spn file, read into a 20 x 20 lattice as the desktop program "
-                                 "opens it; every replica starts from it")
+                                 "Start from this .spn file: a header \"W = <w>, H = <h>\" and W x H values 0 or 1; "
+                                 "every replica starts from it")
                       ->option_text("FILE")
                       ->group("Start");
     auto* widthOption = app.add_option("--width", width, "Or start from a random fill of this width (default 20)")
@@ -55,7 +138,8 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
         ->option_text("S")
         ->group("Start");
 
-    auto* stepsOption = app.add_option("--steps", steps, "Take N persuasion steps")
+    auto* stepsOption = app.add_option("--steps", steps, "Take N persuasion steps (digits, or such as 1e6)")
+                            ->transform(wholeCountForm())
                             ->check(CLI::Range(std::int64_t(0), kMostSteps))
                             ->option_text("N")
                             ->group("Run");
@@ -65,6 +149,7 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
                             ->option_text(" ")
                             ->group("Run");
     auto* maxStepsOption = app.add_option("--max-steps", maxSteps, "... but take at most N steps")
+                               ->transform(wholeCountForm())
                                ->check(CLI::Range(std::int64_t(0), kMostSteps))
                                ->option_text("N")
                                ->group("Run");
@@ -86,19 +171,45 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
                           ->option_text("FILE")
                           ->group("Output");
     app.add_option("--every", every, "... with K steps between lines (default 1)")
+        ->transform(wholeCountForm())
         ->check(CLI::Range(std::int64_t(1), kMostSteps))
         ->needs(csvOption)
+        ->option_text("K")
+        ->group("Output");
+    app.add_option("--plot", options.plot, "... and draw it into this PNG picture, with its gnuplot script beside")
+        ->needs(csvOption)
+        ->option_text("FILE.png")
+        ->group("Output");
+    app.add_option("--png", options.png,
+                   "Write the final lattice as a PNG picture: 1 red, 0 blue, row 0 at the bottom")
+        ->option_text("FILE")
+        ->group("Output");
+    auto* pngDirOption = app.add_option("--png-dir", options.pngFolder,
+                                        "Write the lattice as step_<count>.png into this folder at step 0, every K "
+                                        "steps (--png-every) and at the last step")
+                             ->option_text("DIR")
+                             ->group("Output");
+    auto* pngEveryOption = app.add_option("--png-every", pngEvery, "... with K steps between pictures")
+                               ->transform(wholeCountForm())
+                               ->check(CLI::Range(std::int64_t(1), kMostSteps))
+                               ->option_text("K")
+                               ->group("Output");
+    pngDirOption->needs(pngEveryOption);
+    pngEveryOption->needs(pngDirOption);
+    app.add_option("--png-scale", pngScale, "Pixels a cell on each side of the pictures (default 1)")
+        ->check(CLI::Range(std::int64_t(1), kMostScale))
         ->option_text("K")
         ->group("Output");
 
     app.add_option("--replicas", replicas,
                    "Run R independent runs from the seeds S, S + 1, ..., S + R - 1, each with its own fill "
-                   "and steps (default 1); prints a line per run, in seed order. Not with --output or --csv")
+                   "and steps (default 1); prints a line per run, in seed order, as soon as it and those before "
+                   "it are done. Not with --output, --csv or pictures")
         ->check(CLI::Range(std::int64_t(1), kMostReplicas))
         ->option_text("R")
         ->group("Replicas");
     app.add_option("--threads", threads, "Threads that share the replicas (default: one per core)")
-        ->check(CLI::Range(std::int64_t(1), std::int64_t(1024)))
+        ->check(CLI::Range(std::int64_t(1), kMostThreads))
         ->option_text("T")
         ->group("Replicas");
 
@@ -106,16 +217,24 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         parsed.status = ParseStatus::Help;
-        parsed.text = app.help();
+        parsed.text = sweep->parsed() ? sweep->help() : app.help();
+        return parsed;
+    } catch (const CLI::ExtrasError& error) {
+        parsed.text = error.what() + closestOptionHint(app.remaining(true), sweep->parsed() ? *sweep : app);
         return parsed;
     } catch (const CLI::ParseError& error) {
         parsed.text = error.what();
         return parsed;
     }
 
+    if (sweep->parsed()) {
+        if (finishSweepOptions(sweepTexts, parsed.sweep, parsed.text))
+            parsed.status = ParseStatus::Sweep;
+        return parsed;
+    }
     // Infinities and NaN parse as numbers, but no probability is meant by them.
-    if (!std::isfinite(probOne)) {
-        parsed.text = "--p1 is not a number";
+    if (!(probOne >= 0 && probOne <= 1)) {
+        parsed.text = "--p1 " + probOption->as<std::string>() + " is not a probability between 0 and 1";
         return parsed;
     }
     // Written so that NaN fails it too.
@@ -132,8 +251,17 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
         parsed.text = "say how long to run: --steps N, or --until-consensus --max-steps N";
         return parsed;
     }
-    if (replicas > 1 && (!options.output.empty() || !options.csv.empty())) {
-        parsed.text = "--output and --csv describe a single run; leave them out with --replicas";
+    const bool pictures = !options.png.empty() || !options.pngFolder.empty();
+    if (replicas > 1 && (!options.output.empty() || !options.csv.empty() || pictures)) {
+        parsed.text = "--output, --csv and the pictures describe a single run; leave them out with --replicas";
+        return parsed;
+    }
+    // A file's lattice is checked for its picture once it is read.
+    if (pictures && options.input.empty() &&
+        !latticePngSizeAllowed(std::uint32_t(width), std::uint32_t(height), std::uint32_t(pngScale))) {
+        parsed.text = "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                      " cells at --png-scale " + std::to_string(pngScale) +
+                      " is too large (at most 1000000 pixels a side, 268435456 in all)";
         return parsed;
     }
     options.width = static_cast<std::uint32_t>(width);
@@ -143,6 +271,8 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
     options.probBelief = static_cast<float>(probBelief);
     options.steps = static_cast<std::uint64_t>(options.untilConsensus ? maxSteps : steps);
     options.every = static_cast<std::uint64_t>(every);
+    options.pngEvery = static_cast<std::uint64_t>(pngEvery);
+    options.pngScale = static_cast<std::uint32_t>(pngScale);
     options.replicas = static_cast<std::uint32_t>(replicas);
     options.threads = static_cast<unsigned>(threads);
     parsed.status = ParseStatus::Run;

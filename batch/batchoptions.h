@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "batch/sweepvalues.h"
 
 #include "model/persuasion.h"
 
@@ -25,16 +28,40 @@ struct BatchOptions {
     std::string output;
     std::string csv;
     std::uint64_t every = 1;
+    // A picture of the share of ones against steps, drawn from the CSV file.
+    std::string plot;
+    // Pictures of the final lattice, and of the lattice every pngEvery steps
+    // into pngFolder; pngScale x pngScale pixels a cell.
+    std::string png;
+    std::uint64_t pngEvery = 0;
+    std::string pngFolder;
+    std::uint32_t pngScale = 1;
     std::uint32_t replicas = 1;
     // Worker threads; 0 for one per core.
     unsigned threads = 0;
 };
 
-enum class ParseStatus { Run, Help, Error };
+// What `vellomar-batch sweep` asks for: every size with every P(S = 1), each
+// point run from the seeds seed, ..., seed + replicas - 1 until consensus or
+// maxSteps steps, into the folder.
+struct SweepOptions {
+    std::vector<LatticeSize> sizes;
+    std::vector<ProbabilityValue> probabilities;
+    // The probability of persuasion, and its text as typed for the belief column.
+    ProbabilityValue belief{"1", 1.0};
+    std::uint32_t replicas = 100;
+    std::uint32_t seed = 1;
+    std::uint64_t maxSteps = 0;
+    std::string folder;
+    unsigned threads = 0;
+};
+
+enum class ParseStatus { Run, Sweep, Help, Error };
 
 struct ParsedOptions {
     ParseStatus status = ParseStatus::Error;
     BatchOptions options;
+    SweepOptions sweep;
     // The help text, or a one-line error.
     std::string text;
 };

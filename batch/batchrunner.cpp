@@ -4,18 +4,21 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 #include <new>
+#include <numeric>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "batch/interruption.h"
+#include "batch/latticepng.h"
 #include "batch/mpifarm.h"
+#include "batch/plots.h"
+#include "batch/pointsummary.h"
 #include "batch/progressbar.h"
 #include "batch/replicarun.h"
 #include "batch/startlattice.h"
+#include "batch/workshare.h"
 #include "files/latticefile.h"
 #include "files/pendingfile.h"
 #include "model/ownedlattice.h"
@@ -58,9 +61,14 @@ OwnedLattice startLattice(const BatchPlan& plan, std::uint32_t& generatorState)
     return lattice;
 }
 
-// Runs replica k on a lattice and a generator of its own. The lattice is
-// handed back through finalLattice when asked for.
-Replica runOne(const BatchPlan& plan, std::uint32_t k, const SampleSink& sample, OwnedLattice* finalLattice)
+// Sees the lattice after a step, with its count of ones and whether it is the last step.
+using LatticeSink = std::function<void(const OwnedLattice&, std::uint64_t step, std::uint64_t ones, bool last)>;
+
+// Runs replica k on a lattice and a generator of its own. The sink, when
+// set, sees the lattice every `every` steps; the lattice is handed back
+// through finalLattice when asked for.
+Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, const LatticeSink& sink,
+               OwnedLattice* finalLattice)
 {
     Replica replica;
     replica.seed = plan.options.seed + k;
@@ -70,22 +78,18 @@ Replica runOne(const BatchPlan& plan, std::uint32_t k, const SampleSink& sample,
         if (!lattice.cells)
             return replica;
         replica.cellCount = lattice.cellCount();
+        SampleSink sample;
+        if (sink)
+            sample = [&](std::uint64_t step, std::uint64_t ones, bool last) { sink(lattice, step, ones, last); };
         replica.outcome = runReplica(lattice.cells, lattice.width, lattice.height, generatorState,
-                                     plan.options.probBelief, plan.limits, plan.options.every, sample, plan.stepsDone);
-        replica.ran = true;
+                                     plan.options.probBelief, plan.limits, every, sample, plan.stepsDone);
+        replica.ran = !replica.outcome.stopped;
         if (finalLattice)
             *finalLattice = std::move(lattice);
     } catch (const std::bad_alloc&) {
         // Not run: reported as out of memory.
     }
     return replica;
-}
-
-unsigned threadCount(const BatchOptions& options)
-{
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned wanted = options.threads ? options.threads : cores;
-    return static_cast<unsigned>(std::min<std::uint64_t>(wanted, options.replicas));
 }
 
 // A line of the CSV: the step and the share of cells holding 1, the share
@@ -101,10 +105,11 @@ void writeSample(std::FILE* csv, std::uint64_t step, std::uint64_t ones, std::ui
 std::string summaryLine(const Replica& replica)
 {
     const RunOutcome& outcome = replica.outcome;
-    const char* consensus = outcome.ones == 0 ? "0" : outcome.ones == replica.cellCount ? "1" : "none";
     return std::to_string(replica.seed) + "," + std::to_string(outcome.steps) + "," + std::to_string(outcome.ones) +
-           "," + consensus;
+           "," + consensusText(consensusOf(outcome.ones, replica.cellCount));
 }
+
+constexpr const char* kResultHeader = "seed,steps,ones,consensus";
 
 // A folder in the place of a file is found out only at the end, when the
 // rename fails: better to know before the run.
@@ -117,39 +122,80 @@ bool isFolder(const std::string& path)
 // Whether a file can be written beside path and put in its place.
 bool canReplace(const std::string& path) { return !isFolder(path) && PendingFile(path).isOpen(); }
 
-int refuse(std::ostream& err, const std::string& message, int exitCode)
+// The pictures of a single run: the time-lapse's names hold the step with as
+// many digits as the last step can have, so they sort in time order.
+class TimeLapse {
+public:
+    explicit TimeLapse(const BatchOptions& options)
+        : options_(options), digits_(std::to_string(options.steps).size())
+    {
+    }
+    std::string pathAt(std::uint64_t step) const
+    {
+        std::string count = std::to_string(step);
+        count.insert(0, digits_ - std::min(digits_, count.size()), '0');
+        return (std::filesystem::path(options_.pngFolder) / ("step_" + count + ".png")).string();
+    }
+
+private:
+    const BatchOptions& options_;
+    std::size_t digits_;
+};
+
+// Runs the single run, writing its CSV lines and time-lapse pictures as it
+// goes; a picture that could not be written leaves its reason in error.
+Replica runSingle(const BatchPlan& plan, std::FILE* csv, OwnedLattice& finalLattice, std::string& error)
 {
-    err << "vellomar-batch: " << message << '\n';
-    return exitCode;
+    const BatchOptions& options = plan.options;
+    const TimeLapse timeLapse(options);
+    std::uint64_t every = csv ? options.every : 0;
+    if (!options.pngFolder.empty())
+        every = every ? std::gcd(every, options.pngEvery) : options.pngEvery;
+    LatticeSink sink;
+    if (every)
+        sink = [&](const OwnedLattice& lattice, std::uint64_t step, std::uint64_t ones, bool last) {
+            if (csv && (last || step % options.every == 0))
+                writeSample(csv, step, ones, lattice.cellCount());
+            if (!options.pngFolder.empty() && error.empty() && (last || step % options.pngEvery == 0))
+                writeLatticePng(timeLapse.pathAt(step), lattice.cells, lattice.width, lattice.height,
+                                options.pngScale, error);
+        };
+    return runOne(plan, 0, std::max<std::uint64_t>(every, 1), sink, &finalLattice);
 }
 
 // Runs the replicas on the threads of this process and, in an MPI job, of
 // every rank. The leader prints each line as soon as it and every line
 // before it are done, each line whole, so a job that is cut short leaves
-// whole lines.
-int runReplicaSet(const BatchPlan& plan, unsigned threads, std::ostream& out, std::ostream& err)
+// whole lines; none after the first replica that did not finish (stopped,
+// or out of memory). Returns how many lines were printed.
+std::uint32_t runReplicaSet(const BatchPlan& plan, std::ostream& out, std::atomic<std::uint64_t>& runsDone)
 {
-    const std::uint32_t firstSeed = plan.options.seed;
     const RunWork work = [&](std::uint64_t k) {
-        const Replica replica = runOne(plan, static_cast<std::uint32_t>(k), SampleSink(), nullptr);
+        const Replica replica = runOne(plan, static_cast<std::uint32_t>(k), 1, nullptr, nullptr);
         return replica.ran ? summaryLine(replica) : std::string();
     };
-    // No line after the first replica that could not run.
-    std::optional<std::uint32_t> failedSeed;
-    const ResultSink sink = [&](std::uint64_t k, const std::string& line) {
-        if (line.empty() && !failedSeed)
-            failedSeed = firstSeed + static_cast<std::uint32_t>(k);
-        if (!failedSeed)
-            out << line << '\n' << std::flush;
+    std::uint32_t printed = 0;
+    bool gap = false;
+    const ResultSink sink = [&](std::uint64_t, const std::string& line) {
+        gap = gap || line.empty();
+        if (gap)
+            return;
+        out << line << '\n' << std::flush;
+        ++printed;
+        ++runsDone;
     };
-    out << "seed,steps,ones,consensus\n" << std::flush;
-    farmRuns(plan.options.replicas, threads, work, sink);
-    if (failedSeed)
-        return refuse(err, "out of memory for the lattice of seed " + std::to_string(*failedSeed), kExitFailed);
-    return kExitDone;
+    out << kResultHeader << '\n' << std::flush;
+    farmRuns(plan.options.replicas, threadCount(plan.options.threads, plan.options.replicas), work, sink);
+    return printed;
 }
 
 }  // namespace
+
+int refuse(std::ostream& err, const std::string& message, int exitCode)
+{
+    err << "vellomar-batch: " << message << '\n';
+    return exitCode;
+}
 
 int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
 {
@@ -158,11 +204,17 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
         std::string error;
         if (!readStartLattice(options.input, fileLattice, error))
             return refuse(err, error, kExitRefused);
+        const bool pictures = !options.png.empty() || !options.pngFolder.empty();
+        if (pictures && !latticePngSizeAllowed(fileLattice.width, fileLattice.height, options.pngScale))
+            return refuse(err, "a picture of the " + std::to_string(fileLattice.width) + " x " +
+                                   std::to_string(fileLattice.height) + " lattice at --png-scale " +
+                                   std::to_string(options.pngScale) + " is too large",
+                          kExitRefused);
     }
     // The single run, with its files, is the leader's alone.
     if (options.replicas == 1 && !isFarmLeader())
         return kExitDone;
-    // Both files are tried before the run, so a name that cannot be written
+    // Every file is tried before the run, so a name that cannot be written
     // is refused at once rather than after hours of steps.
     std::optional<PendingFile> csv;
     if (!options.csv.empty()) {
@@ -174,40 +226,65 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
     }
     // A device or a pipe is written in place and not opened ahead: a pipe's
     // reader would see it close.
-    const std::string& output = options.output;
-    if (!output.empty() && !platformIsSpecialFile(output.c_str()) && !canReplace(output))
-        return refuse(err, "cannot write " + output, kExitRefused);
+    for (const std::string* path : {&options.output, &options.png})
+        if (!path->empty() && !platformIsSpecialFile(path->c_str()) && !canReplace(*path))
+            return refuse(err, "cannot write " + *path, kExitRefused);
+    if (!options.plot.empty() && !canReplace(options.plot))
+        return refuse(err, "cannot write " + options.plot, kExitRefused);
+    if (!options.pngFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(options.pngFolder, ignored);
+        if (!isFolder(options.pngFolder))
+            return refuse(err, "cannot make the folder " + options.pngFolder, kExitRefused);
+    }
 
     Replica replica;
     OwnedLattice finalLattice;
+    std::string pictureError;
+    std::uint32_t printed = 0;
     {
         const RunLimits limits{options.steps, options.untilConsensus};
-        const std::uint64_t mostSteps = std::numeric_limits<std::uint64_t>::max();
-        const std::uint64_t totalSteps =
-            limits.steps <= mostSteps / options.replicas ? limits.steps * options.replicas : mostSteps;
-        ProgressBar progress(err, totalSteps, showProgress);
+        ProgressBar progress(err, ProgressTotals{options.replicas, 0, limits.steps}, showProgress);
         const BatchPlan plan{options, options.input.empty() ? nullptr : &fileLattice, limits, progress.stepsDone()};
-        if (options.replicas > 1)
-            return runReplicaSet(plan, threadCount(options), out, err);
-        // The single run is the one that may keep a CSV and its final lattice.
-        const std::uint64_t cellCount =
-            plan.fileLattice ? fileLattice.cellCount() : std::uint64_t(options.width) * options.height;
-        SampleSink sample;
-        if (csv)
-            sample = [&](std::uint64_t step, std::uint64_t ones) {
-                writeSample(csv->stream(), step, ones, cellCount);
-            };
-        replica = runOne(plan, 0, sample, &finalLattice);
+        if (options.replicas == 1)
+            replica = runSingle(plan, csv ? csv->stream() : nullptr, finalLattice, pictureError);
+        else
+            printed = runReplicaSet(plan, out, progress.runsDone());
     }
+    // What came of the runs is the leader's to tell.
+    if (!isFarmLeader())
+        return kExitDone;
+    if (stopRequested()) {
+        // The pending files go with their owners; the lines printed stay.
+        if (options.replicas == 1)
+            err << "vellomar-batch: interrupted; no file written\n";
+        else
+            err << "vellomar-batch: interrupted; printed the first " << printed << " of " << options.replicas
+                << " runs\n";
+        return interruptedExitCode();
+    }
+    if (options.replicas > 1)
+        return printed == options.replicas
+                   ? kExitDone
+                   : refuse(err, "out of memory for the lattice of seed " + std::to_string(options.seed + printed),
+                            kExitFailed);
     if (!replica.ran)
         return refuse(err, "out of memory for the lattice of seed " + std::to_string(replica.seed), kExitFailed);
+    if (!pictureError.empty())
+        return refuse(err, pictureError, kExitFailed);
 
-    if (!output.empty() &&
-        !writeLatticeFile(output.c_str(), finalLattice.width, finalLattice.height, finalLattice.cells))
+    if (!options.output.empty() &&
+        !writeLatticeFile(options.output.c_str(), finalLattice.width, finalLattice.height, finalLattice.cells))
         return refuse(err, "cannot write " + options.output, kExitFailed);
+    std::string error;
+    if (!options.png.empty() && !writeLatticePng(options.png, finalLattice.cells, finalLattice.width,
+                                                  finalLattice.height, options.pngScale, error))
+        return refuse(err, error, kExitFailed);
     if (csv && !csv->commit())
         return refuse(err, "cannot write " + options.csv, kExitFailed);
 
-    out << "seed,steps,ones,consensus\n" << summaryLine(replica) << '\n';
+    out << kResultHeader << '\n' << summaryLine(replica) << '\n';
+    if (!options.plot.empty() && !drawSeriesPlot(options.csv, options.plot, error))
+        err << "vellomar-batch: no picture: " << error << "; " << options.csv << " is written\n";
     return kExitDone;
 }

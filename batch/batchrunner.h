@@ -1,5 +1,6 @@
 #pragma once
 #include <ostream>
+#include <string>
 
 #include "batch/batchoptions.h"
 
@@ -9,6 +10,9 @@
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitRefused = 2;
+
+// Writes "vellomar-batch: <message>" as one line to err and returns exitCode.
+int refuse(std::ostream& err, const std::string& message, int exitCode);
 
 // Runs what the options ask for and writes one summary line per run to out,
 // after the header "seed,steps,ones,consensus", in seed order. Errors go to

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "batch/interruption.h"
+
 namespace {
 
 // Times in milliseconds of the monotonic clock, which a signal handler may read.
@@ -239,10 +241,11 @@ void joinAll(std::vector<std::thread>& threads)
         thread.join();
 }
 
-// Runs indices, on one thread, until none is left.
+// Runs indices, on one thread, until none is left or a stop is requested
+// (see interruption.h).
 void runIndices(IndexSource& indices, const RunWork& work, OrderedSink& sink)
 {
-    for (std::uint64_t index; indices.take(index);)
+    for (std::uint64_t index; !stopRequested() && indices.take(index);)
         sink.complete(index, work(index));
 }
 
@@ -543,6 +546,13 @@ MpiJob::~MpiJob()
 }
 
 bool isFarmLeader() { return worldPlace().rank == 0; }
+
+int shareLeaderVerdict(int verdict)
+{
+    if (worldPlace().size > 1)
+        MPI_Bcast(&verdict, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    return verdict;
+}
 
 void farmRuns(std::uint64_t count, unsigned threads, const RunWork& work, const ResultSink& sink)
 {

@@ -31,13 +31,20 @@ private:
 // its own.
 bool isFarmLeader();
 
+// The leader's verdict, handed to every rank of a job (the verdict itself on
+// a process on its own): a check that only the leader can make, such as
+// whether its files can be written, ends every rank alike. Every rank calls it.
+int shareLeaderVerdict(int verdict);
+
 // Computes run `index` and returns its result; called from several threads at once.
 using RunWork = std::function<std::string(std::uint64_t index)>;
 // Takes the result of run `index`; on the leader only, one call at a time, in index order.
 using ResultSink = std::function<void(std::uint64_t index, const std::string& result)>;
 
 // Runs 0 .. count - 1, `threads` at a time in each process. Every rank of a
-// job calls it with the same count. When a rank is lost (it died, was killed
+// job calls it with the same count. A process on its own stops handing out
+// runs once an interrupt watch notes SIGINT or SIGTERM (interruption.h); the
+// runs under way see it too and end early. When a rank is lost (it died, was killed
 // or stopped answering) the leader writes one line naming it to standard
 // error and ends at once with exit code 1, without finishing the job; so
 // does a rank that the launcher stops with SIGTERM or SIGINT. The sink must

@@ -1,19 +1,53 @@
 #include "batch/progressbar.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <string>
 
 namespace {
 
 constexpr int kBarWidth = 40;
 constexpr std::chrono::milliseconds kRedrawInterval{200};
 
+std::string clockText(double seconds)
+{
+    const auto whole = static_cast<unsigned long long>(std::llround(std::max(0.0, seconds)));
+    char text[32];
+    if (whole >= 3600)
+        std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", whole / 3600, whole / 60 % 60, whole % 60);
+    else
+        std::snprintf(text, sizeof text, "%llu:%02llu", whole / 60, whole % 60);
+    return text;
+}
+
+std::string countText(std::uint64_t done, std::uint64_t total, const char* unit)
+{
+    return "  " + std::to_string(std::min(done, total)) + " / " + std::to_string(total) + " " + unit;
+}
+
 }  // namespace
 
-ProgressBar::ProgressBar(std::ostream& terminal, std::uint64_t totalSteps, bool shown)
-    : terminal_(terminal), totalSteps_(totalSteps)
+std::string progressLine(const ProgressTotals& totals, const ProgressCounts& done, double elapsedSeconds)
+{
+    const bool bySteps = totals.runs == 1;
+    const std::uint64_t total = bySteps ? totals.stepsPerRun : totals.runs;
+    const std::uint64_t count = std::min(bySteps ? done.steps : done.runs, total);
+    const double share = total ? double(count) / double(total) : 1.0;
+    const int filled = static_cast<int>(share * kBarWidth);
+    char percent[16];
+    std::snprintf(percent, sizeof percent, "%5.1f%%", share * 100);
+    std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, ' ') + "] " + percent +
+                       countText(count, total, bySteps ? "steps" : "runs");
+    if (totals.points > 0)
+        line += countText(done.points, totals.points, "points");
+    line += "  " + clockText(elapsedSeconds) + " elapsed";
+    if (share > 0 && share < 1)
+        line += ", " + clockText(elapsedSeconds * (1 - share) / share) + " left";
+    return line;
+}
+
+ProgressBar::ProgressBar(std::ostream& terminal, const ProgressTotals& totals, bool shown)
+    : terminal_(terminal), totals_(totals)
 {
     if (!shown)
         return;
@@ -40,11 +74,8 @@ ProgressBar::~ProgressBar()
 
 void ProgressBar::draw()
 {
-    const std::uint64_t done = std::min(stepsDone_.load(), totalSteps_);
-    const double share = totalSteps_ ? double(done) / double(totalSteps_) : 1.0;
-    const int filled = static_cast<int>(share * kBarWidth);
-    char percent[16];
-    std::snprintf(percent, sizeof percent, "%5.1f%%", share * 100);
-    terminal_ << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, ' ') << "] " << percent
-              << "  " << done << " / " << totalSteps_ << " steps" << std::flush;
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+    const ProgressCounts done{runsDone_.load(), pointsDone_.load(), stepsDone_.load()};
+    // Spaces at the end wipe what a longer line before left.
+    terminal_ << "\r" << progressLine(totals_, done, elapsed.count()) << "   " << std::flush;
 }

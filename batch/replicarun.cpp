@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "batch/interruption.h"
 #include "model/engine.h"
 
 namespace {
@@ -75,9 +76,17 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
 
     RunOutcome outcome;
     outcome.ones = lattice.ones();
+    const auto isOver = [&] {
+        return outcome.steps >= limits.steps || (limits.untilConsensus && lattice.uniform(outcome.ones));
+    };
+    bool over = isOver();
     if (sample)
-        sample(0, outcome.ones);
-    while (outcome.steps < limits.steps && !(limits.untilConsensus && lattice.uniform(outcome.ones))) {
+        sample(0, outcome.ones, over);
+    while (!over) {
+        if (stopRequested()) {
+            outcome.stopped = true;
+            return outcome;
+        }
         std::uint64_t chunk = std::min(chunkSteps, limits.steps - outcome.steps);
         if (sample)
             chunk = std::min(chunk, every - outcome.steps % every);
@@ -91,11 +100,10 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
             chunk = rewindToConsensus(engine, lattice, chunk, before, stateBefore, generatorState);
         outcome.steps += chunk;
         stepsDone += chunk;
-        if (sample && outcome.steps % every == 0)
-            sample(outcome.steps, outcome.ones);
+        over = isOver();
+        if (sample && (over || outcome.steps % every == 0))
+            sample(outcome.steps, outcome.ones, over);
     }
-    if (sample && outcome.steps % every != 0)
-        sample(outcome.steps, outcome.ones);
     stepsDone += limits.steps - outcome.steps;
     return outcome;
 }

@@ -15,19 +15,23 @@ struct RunOutcome {
     std::uint64_t steps = 0;
     // Cells holding 1 at the end.
     std::uint64_t ones = 0;
+    // Ended early because a stop was requested (see interruption.h).
+    bool stopped = false;
 };
 
-// Receives the number of cells holding 1 after the given step.
-using SampleSink = std::function<void(std::uint64_t step, std::uint64_t ones)>;
+// Receives the number of cells holding 1 after the given step, and whether
+// it is the run's last step; the lattice is as that step left it.
+using SampleSink = std::function<void(std::uint64_t step, std::uint64_t ones, bool last)>;
 
 // Steps the lattice with the stepping engine, each step at a site chosen as
 // the main loop chooses it and with the probability of persuasion probBelief
 // (persuasionStep). With untilConsensus the run ends after the first
 // step that leaves every cell with the same opinion, or takes no step when
-// they all agree from the start.
+// they all agree from the start. A requested stop ends it between two chunks
+// of steps.
 //
 // When sample is set it is called at step 0, after every `every` steps and
-// after the last step. stepsDone grows as the run goes, and by limits.steps
+// after the last step, once for each step. stepsDone grows as the run goes, and by limits.steps
 // in all once it is over, however early a consensus ended it.
 RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t& generatorState,
                       float probBelief, const RunLimits& limits, std::uint64_t every, const SampleSink& sample,

@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
+#include "batch/latticecheck.h"
 #include "files/latticefile.h"
 
 bool readStartLattice(const std::string& path, OwnedLattice& lattice, std::string& error)
@@ -16,20 +19,25 @@ bool readStartLattice(const std::string& path, OwnedLattice& lattice, std::strin
         error = "cannot open " + path;
         return false;
     }
-    lattice = OwnedLattice(kStartLatticeSide, kStartLatticeSide);
-    if (!lattice.cells) {
-        error = "out of memory";
-        return false;
-    }
-    const ReadResult result = readLatticeFile(file, lattice.cells, lattice.width, lattice.height);
-    if (result == ReadResult::ReadFailed) {
+    // Read once and looked at twice, so a pipe works as well as a file. A
+    // read error comes out of the stream's buffer as an exception.
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
         error = "cannot read " + path;
         return false;
     }
-    if (result == ReadResult::SizeRefused) {
-        error = path + ": the lattice size in its header is outside the bounds (1 to " +
-                std::to_string(kMaxLatticeSide) + " a side, at most " + std::to_string(kMaxLatticeCells) +
-                " cells)";
+    std::istringstream checked(text);
+    if (!checkLatticeText(checked, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    lattice = OwnedLattice(kStartLatticeSide, kStartLatticeSide);
+    std::istringstream values(text);
+    if (!lattice.cells ||
+        readLatticeFile(values, lattice.cells, lattice.width, lattice.height) == ReadResult::SizeRefused) {
+        error = "out of memory for the lattice of " + path;
         return false;
     }
     return true;

@@ -82,3 +82,9 @@ bool PendingFile::commit()
     temporary_.clear();
     return true;
 }
+
+bool writeWholeFile(const std::string& path, const std::string& text)
+{
+    PendingFile file(path);
+    return file.isOpen() && std::fwrite(text.data(), 1, text.size(), file.stream()) == text.size() && file.commit();
+}

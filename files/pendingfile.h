@@ -26,3 +26,7 @@ private:
     std::string temporary_;
     std::FILE* file_ = nullptr;
 };
+
+// Writes text as the whole of the file at path through a PendingFile; false
+// when it could not be written.
+bool writeWholeFile(const std::string& path, const std::string& text);

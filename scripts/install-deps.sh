@@ -16,6 +16,7 @@ packages=(
   libgl1-mesa-dri libx11-dev
   libopenmpi-dev openmpi-bin
   slurmctld slurmd slurm-client munge iproute2 procps
+  libpng-dev gnuplot-nox
 )
 
 missing=()

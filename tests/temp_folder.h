@@ -24,11 +24,12 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     // The names of everything in the folder, sorted.
-    std::string listing() const
+    std::string listing() const { return listingOf(path_); }
+    static std::string listingOf(const std::filesystem::path& folder)
     {
         std::string names;
         std::vector<std::string> sorted;
-        for (const auto& entry : std::filesystem::directory_iterator(path_))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
             sorted.push_back(entry.path().filename().string());
         std::sort(sorted.begin(), sorted.end());
         for (const std::string& name : sorted)

@@ -6,30 +6,12 @@
 #include <vector>
 
 #include "../temp_folder.h"
-#include "batch/batchmain.h"
-#include "batch/progressbar.h"
+#include "batch_command.h"
 #include "files/latticefile.h"
 #include "model/ownedlattice.h"
 #include "model/sitechoice.h"
 
 namespace {
-
-struct CommandResult {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-CommandResult runCommand(const std::vector<std::string>& args)
-{
-    std::vector<const char*> argv{"vellomar-batch"};
-    for (const std::string& arg : args)
-        argv.push_back(arg.c_str());
-    std::ostringstream out;
-    std::ostringstream err;
-    const int exitCode = batchMain(static_cast<int>(argv.size()), argv.data(), out, err, false);
-    return {exitCode, out.str(), err.str()};
-}
 
 // The model's own path: a lattice stepped one step at a time as the main loop steps it.
 struct ModelRun {
@@ -65,15 +47,6 @@ struct ModelRun {
 };
 
 std::string summaryOf(const std::string& line) { return "seed,steps,ones,consensus\n" + line + "\n"; }
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 TEST(BatchRun, MatchesTheModelSteppedOneStepAtATime)
 {
@@ -120,11 +93,16 @@ TEST(BatchRun, MatchesTheModelSteppedOneStepAtATime)
 TEST(BatchRun, StartsFromAFileAsTheOpenCommandReadsIt)
 {
     TempFolder folder;
-    // A header of the start size with three values: the rest of the 20 x 20
-    // start lattice stays 0.
-    OwnedLattice partial(20, 20);
-    for (std::uint32_t i = 0; i < 3; ++i)
-        partial.cells[i][19] = 1;
+    // A file of the start size: three ones at the left of the top row.
+    OwnedLattice topLeft(20, 20);
+    std::string topLeftText = "W = 20, H = 20\r\n";
+    for (std::uint32_t j = 20; j-- > 0;) {
+        for (std::uint32_t i = 0; i < 20; ++i) {
+            topLeft.cells[i][j] = j == 19 && i < 3;
+            topLeftText += topLeft.cells[i][j] ? "1 " : "0 ";
+        }
+        topLeftText += "\r\n";
+    }
     // A file of another size replaces the start lattice.
     ModelRun other(6, 4, 0.5f, 5);
 
@@ -133,7 +111,7 @@ TEST(BatchRun, StartsFromAFileAsTheOpenCommandReadsIt)
         const OwnedLattice& expected;
     };
     const Case cases[] = {
-        {"W = 20, H = 20\r\n1 1 1\r\n", partial},
+        {topLeftText, topLeft},
         {other.fileText(folder), other.lattice},
     };
     for (const Case& c : cases) {
@@ -302,6 +280,7 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
     const std::vector<std::string> writes{"--output", output, "--csv", csv};
     const std::string outOfBounds =
         file + ": the lattice size in its header is outside the bounds (1 to 131077 a side, at most 16777216 cells)";
+    const std::string notAHeader = file + ": line 1 is not a lattice header \"W = <width>, H = <height>\"";
     struct Case {
         std::vector<std::string> args;
         std::string fileText;  // written to start.spn first when not empty
@@ -312,8 +291,10 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{}, "", true, "say how long to run: --steps N, or --until-consensus --max-steps N"},
         {{"--steps", "5", "--p1", "abc"}, "", true, "Could not convert: --p1 = abc"},
         {{"--steps", "5", "--p1", "0,5"}, "", true, "Could not convert: --p1 = 0,5"},
-        {{"--steps", "5", "--p1", "nan"}, "", true, "--p1 is not a number"},
-        {{"--steps", "5", "--p1", "inf"}, "", true, "--p1 is not a number"},
+        {{"--steps", "5", "--p1", "nan"}, "", true, "--p1 nan is not a probability between 0 and 1"},
+        {{"--steps", "5", "--p1", "inf"}, "", true, "--p1 inf is not a probability between 0 and 1"},
+        {{"--steps", "5", "--p1", "1.5"}, "", true, "--p1 1.5 is not a probability between 0 and 1"},
+        {{"--steps", "5", "--p1", "-0.2"}, "", true, "--p1 -0.2 is not a probability between 0 and 1"},
         {{"--steps", "5", "--belief", "1.5"}, "", true, "--belief must be a probability from 0 to 1"},
         {{"--steps", "5", "--belief", "-0.1"}, "", true, "--belief must be a probability from 0 to 1"},
         {{"--steps", "5", "--belief", "nan"}, "", true, "--belief must be a probability from 0 to 1"},
@@ -322,8 +303,11 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{"--steps", "5", "--height", "131078"}, "", true, "--height: Value 131078 not in range 1 to 131077"},
         {{"--steps", "5", "--width", "5000", "--height", "5000"}, "", true,
          "a lattice of 5000 x 5000 cells is larger than 16777216 cells"},
-        {{"--steps", "-1"}, "", true, "--steps: Value -1 not in range 0 to 9223372036854775807"},
-        {{"--steps", "1.5"}, "", true, "--steps: Value 1.5 not in range 0 to 9223372036854775807"},
+        {{"--steps", "-1"}, "", true, "--steps: -1 is not a whole number of steps"},
+        {{"--steps", "1.5"}, "", true, "--steps: 1.5 is not a whole number of steps"},
+        {{"--steps", "1.5e3"}, "", true,
+         "--steps: 1.5e3 is not a whole number of steps (write digits, or digits with a whole exponent such as 5e7)"},
+        {{"--until-consensus", "--max-steps", "5e"}, "", true, "--max-steps: 5e is not a whole number of steps"},
         {{"--steps", "5", "--every", "0"}, "", true, "--every: Value 0 not in range 1 to 9223372036854775807"},
         {{"--steps", "5", "--every", "2"}, "", false, "--every requires --csv"},
         {{"--until-consensus"}, "", true, "--until-consensus requires --max-steps"},
@@ -332,10 +316,19 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{"--steps", "5", "--max-steps", "9"}, "", true, "--steps excludes --max-steps"},
         {{"--steps", "5", "--replicas", "0"}, "", true, "--replicas: Value 0 not in range 1 to 1000000"},
         {{"--steps", "5", "--replicas", "2"}, "", true,
-         "--output and --csv describe a single run; leave them out with --replicas"},
+         "--output, --csv and the pictures describe a single run; leave them out with --replicas"},
+        {{"--steps", "5", "--replicas", "2", "--png", folder.file("final.png")}, "", false,
+         "--output, --csv and the pictures describe a single run; leave them out with --replicas"},
+        {{"--steps", "5", "--png-every", "10"}, "", true, "--png-every requires --png-dir"},
+        {{"--steps", "5", "--plot", folder.file("share.png")}, "", false, "--plot requires --csv"},
+        {{"--steps", "5", "--width", "5000", "--png", folder.file("final.png"), "--png-scale", "300"}, "", true,
+         "a picture of 5000 x 20 cells at --png-scale 300 is too large (at most 1000000 pixels a side, 268435456 in "
+         "all)"},
         {{"--steps", "5", "--threads", "0"}, "", false, "--threads: Value 0 not in range 1 to 1024"},
         {{"--steps", "5", "--seed", "-1"}, "", true, "Could not convert: --seed = -1"},
-        {{"--steps", "5", "--bogus"}, "", true, "The following argument was not expected: --bogus"},
+        {{"--steps", "5", "--bogus"}, "", true, "The following argument was not expected: --bogus\n"},
+        {{"--steps", "5", "--widht", "30"}, "", true,
+         "The following arguments were not expected: 30 --widht (did you mean --width?)\n"},
         {{"--steps", "5", "stray"}, "", true, "The following argument was not expected: stray"},
         {{"--steps", "5", "--input", folder.file("missing.spn")}, "", true, "cannot open " + folder.file("missing.spn")},
         {{"--steps", "5", "--input", folder.path().string()}, "", true, "cannot open " + folder.path().string()},
@@ -343,7 +336,15 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{"--steps", "5", "--input", "/proc/self/mem"}, "", true, "cannot read /proc/self/mem"},
         {{"--steps", "5", "--input", file, "--p1", "0.3"}, "W = 3, H = 3\r\n", true, "--input excludes --p1"},
         {{"--steps", "5", "--input", file}, "W = 0, H = 5\r\n", true, outOfBounds},
-        {{"--steps", "5", "--input", file}, "W = -3, H = 5\r\n", true, outOfBounds},
+        {{"--steps", "5", "--input", file}, "W = -3, H = 5\r\n", true, notAHeader},
+        {{"--steps", "5", "--input", file}, "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", true, notAHeader},
+        {{"--steps", "5", "--input", file}, "hello\n", true, notAHeader},
+        {{"--steps", "5", "--input", "/dev/null"}, "", true,
+         "/dev/null: line 1 is not a lattice header \"W = <width>, H = <height>\""},
+        {{"--steps", "5", "--input", file}, "W = 20, H = 20\r\n1 1 1\r\n", true,
+         file + ": holds 3 values; a 20 x 20 lattice needs 400"},
+        {{"--steps", "5", "--input", file}, "W = 2, H = 2\r\n1 0 \r\n2 1 \r\n", true,
+         file + ": line 3, value 3: \"2\" is not 0 or 1"},
         {{"--steps", "5", "--input", file}, "W = 131078, H = 1\r\n", true, outOfBounds},
         {{"--steps", "5", "--input", file}, "W = 5000, H = 5000\r\n", true, outOfBounds},
         {{"--steps", "5", "--output", folder.file("no/such/folder.spn")}, "", false,
@@ -382,24 +383,6 @@ TEST(BatchRun, ResultsThatCannotBeWrittenFailWithOneLineAndLeaveNoFile)
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_EQ(folder.listing(), "");
-}
-
-TEST(ProgressBar, DrawsOnlyWhenShownAndEndsItsLineFull)
-{
-    for (const bool shown : {false, true}) {
-        SCOPED_TRACE(shown ? "shown" : "not shown");
-        std::ostringstream terminal;
-        {
-            ProgressBar bar(terminal, 400, shown);
-            bar.stepsDone() += 400;
-        }
-        const std::string full = "\r[" + std::string(40, '#') + "] 100.0%  400 / 400 steps\n";
-        const std::string text = terminal.str();
-        if (shown)
-            EXPECT_EQ(text.substr(text.size() - std::min(text.size(), full.size())), full);
-        else
-            EXPECT_EQ(text, "");
-    }
 }
 
 }  // namespace

@@ -9,9 +9,14 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$batch" --help > "$dir/help" || fail "--help exits with $?"
 for option in --input --width --height --p1 --seed --steps --until-consensus --max-steps \
-              --output --csv --every --replicas --threads; do
+              --output --csv --every --plot --png --png-scale --png-every --png-dir --replicas --threads sweep; do
   grep -q -- "$option" "$dir/help" || fail "--help does not list $option"
 done
+"$batch" sweep --help > "$dir/help" || fail "sweep --help exits with $?"
+for option in --sizes --p1 --replicas --seed --max-steps --out --threads; do
+  grep -q -- "$option" "$dir/help" || fail "sweep --help does not list $option"
+done
+rm "$dir/help"
 
 code=0
 "$batch" --steps 5 --p1 abc --csv "$dir/refused.csv" > "$dir/out" 2> "$dir/err" || code=$?
@@ -27,9 +32,17 @@ code=0
 [ "$(wc -l < "$dir/out")" = 2 ] || fail "summary of one run has $(wc -l < "$dir/out") lines"
 [ "$(wc -l < "$dir/run.csv")" = 102 ] || fail "CSV of 100 samples and a header has $(wc -l < "$dir/run.csv") lines"
 [ "$(head -n 1 "$dir/final.spn")" = "$(printf 'W = 30, H = 20\r')" ] || fail "lattice file header"
-[ "$(ls "$dir")" = "$(printf 'err\nfinal.spn\nhelp\nout\nrun.csv')" ] || fail "files left: $(ls "$dir")"
+[ "$(ls "$dir")" = "$(printf 'err\nfinal.spn\nout\nrun.csv')" ] || fail "files left: $(ls "$dir")"
 
 # On a terminal the bar shows on stderr and ends full.
 script -qec "\"$batch\" --width 50 --height 50 --steps 2000000" /dev/null > "$dir/terminal" \
   || fail "a run on a terminal exits with $?"
 grep -q '100.0%  2000000 / 2000000 steps' "$dir/terminal" || fail "no full progress bar on a terminal"
+
+# Replicas and sweeps count finished runs (and points) on the bar.
+script -qec "\"$batch\" --width 30 --steps 1e5 --replicas 8" /dev/null > "$dir/terminal" \
+  || fail "replicas on a terminal exit with $?"
+grep -q '100.0%  8 / 8 runs  0:0[0-9] elapsed' "$dir/terminal" || fail "no full bar of runs on a terminal"
+script -qec "\"$batch\" sweep --sizes 10 --p1 0.4,0.6 --replicas 3 --max-steps 1e6 --out \"$dir/sweep\"" /dev/null \
+  > "$dir/terminal" || fail "a sweep on a terminal exits with $?"
+grep -q '100.0%  6 / 6 runs  2 / 2 points' "$dir/terminal" || fail "no full bar of runs and points on a terminal"

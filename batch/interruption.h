@@ -1,0 +1,21 @@
+#pragma once
+
+// While a watch lives, SIGINT and SIGTERM ask the batch to stop instead of
+// ending the process: the first one is noted for the runs to see, and they
+// stop at their next look; a second one ends the process at once, as the
+// signal does by default. The handlers before the watch come back after it.
+// One watch at a time.
+class InterruptWatch {
+public:
+    InterruptWatch();
+    ~InterruptWatch();
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
+};
+
+// Whether a signal asked to stop since the watch began.
+bool stopRequested();
+
+// The exit code of a process that stopped for the signal that was noted, as
+// a shell gives it (130 for SIGINT, 143 for SIGTERM); 0 when none was.
+int interruptedExitCode();

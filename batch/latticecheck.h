@@ -1,0 +1,11 @@
+#pragma once
+#include <istream>
+#include <string>
+
+// Checks that a stream holds a whole lattice file, as the batch runner asks
+// of its --input: a first line "W = <w>, H = <h>" (any run of white space
+// where it has a space, a CR LF or LF line end), a size within the lattice
+// bounds, then exactly W x H values, each 0 or 1, separated by white space.
+// False, with a one-line reason that says where (line and value), otherwise.
+// The desktop program's open command stays as tolerant as it is.
+bool checkLatticeText(std::istream& stream, std::string& error);

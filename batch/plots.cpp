@@ -1,0 +1,181 @@
+#include "batch/plots.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "files/pendingfile.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The look shared by every picture: a plain sans-serif face, no enhanced
+// text, so names with underscores print as they are.
+const char* const kTerminals =
+    "png = \"pngcairo size 900,600 noenhanced font 'Liberation Sans,12'\"\n"
+    "svg = \"svg size 900,600 dynamic noenhanced font 'Liberation Sans,12'\"\n"
+    "set datafile separator comma\n"
+    "set datafile columnheaders\n"
+    "set grid\n";
+
+// A gnuplot string literal: single quotes, a quote inside doubled.
+std::string quoted(const std::string& text)
+{
+    std::string literal = "'";
+    for (const char c : text)
+        literal += c == '\'' ? std::string("''") : std::string(1, c);
+    return literal + "'";
+}
+
+// Draws the plot command into name.png and name.svg.
+std::string drawBoth(const std::string& name, const std::string& plot)
+{
+    return "set terminal @png\nset output '" + name + ".png'\n" + plot + "set terminal @svg\nset output '" + name +
+           ".svg'\nreplot\nunset output\n";
+}
+
+// The last line gnuplot printed on its error stream.
+std::string lastLine(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    const std::size_t start = text.find_last_of('\n');
+    return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+// Runs `gnuplot script` in the folder, its error stream caught for the reason.
+bool runGnuplot(const std::string& folder, const std::string& script, std::string& reason)
+{
+    int errors[2];
+    if (::pipe2(errors, O_CLOEXEC) != 0) {
+        reason = "cannot start gnuplot: " + std::string(std::strerror(errno));
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+    std::string program = "gnuplot";
+    std::string argument = script;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    const int started = posix_spawnp(&child, "gnuplot", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(errors[1]);
+    if (started != 0) {
+        ::close(errors[0]);
+        reason = started == ENOENT ? "gnuplot is not installed (Debian package gnuplot-nox)"
+                                   : "cannot start gnuplot: " + std::string(std::strerror(started));
+        return false;
+    }
+    std::string printed;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0)
+            printed.append(buffer, std::size_t(got));
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(errors[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    reason = "gnuplot failed: " + lastLine(printed);
+    return false;
+}
+
+fs::path folderOf(const std::string& path)
+{
+    const fs::path parent = fs::path(path).parent_path();
+    return parent.empty() ? fs::path(".") : parent;
+}
+
+}  // namespace
+
+std::string sweepPlotScript(const std::vector<LatticeSize>& sizes)
+{
+    std::string widths;
+    std::string heights;
+    for (const LatticeSize& size : sizes) {
+        widths += (widths.empty() ? "" : " ") + std::to_string(size.width);
+        heights += (heights.empty() ? "" : " ") + std::to_string(size.height);
+    }
+    // The rows of one size are picked by their width and height; the others
+    // read as undefined and are left out.
+    const std::string pick =
+        "(column('width') == word(widths, i) + 0 && column('height') == word(heights, i) + 0 ? column('p1') : NaN)";
+    const std::string curves = "for [i = 1:words(widths)] 'summary.csv' using " + pick;
+    const std::string title = " title sprintf('%s x %s', word(widths, i), word(heights, i))";
+    return std::string("# The pictures of a vellomar-batch sweep, drawn from summary.csv in this folder.\n"
+                       "# Restyle them here and draw them again with: gnuplot plots.gp\n") +
+           kTerminals + "widths = '" + widths + "'\nheights = '" + heights + "'\n" +
+           "set key top left box opaque title 'lattice W x H'\n"
+           "set offsets graph 0.03, graph 0.03\n"
+           "set xlabel 'P(S = 1), the share of opinion 1 at the start'\n"
+           "\n"
+           "set title 'Exit probability: share of runs ending with every cell at 1 (95 % Wilson intervals)'\n"
+           "set ylabel 'exit probability'\n"
+           "set yrange [-0.02:1.02]\n" +
+           drawBoth("exit_probability",
+                    "plot " + curves + ":'exit_probability':'ci_low':'ci_high' with yerrorlines lw 2 pt 7" + title +
+                        "\n") +
+           "\nset title 'Mean time to consensus per site (steps / (W x H))'\n"
+           "set ylabel 'mean consensus time per site'\n"
+           "set yrange [*:*]\n"
+           "set logscale y\n" +
+           drawBoth("consensus_time",
+                    "plot " + curves + ":'time_per_site_mean' with linespoints lw 2 pt 7" + title + "\n");
+}
+
+std::string seriesPlotScript(const std::string& csvName, const std::string& pngName)
+{
+    return std::string("# The share of ones against steps of a vellomar-batch run.\n"
+                       "# Restyle it here and draw it again with gnuplot in this folder.\n") +
+           kTerminals + "set terminal @png\nset output " + quoted(pngName) +
+           "\nset key off\n"
+           "set title 'Share of cells holding opinion 1'\n"
+           "set xlabel 'steps'\n"
+           "set ylabel 'share of ones'\n"
+           "set yrange [0:1]\n"
+           "plot " +
+           quoted(csvName) + " using 'step':'ones_fraction' with lines lw 2\nunset output\n";
+}
+
+bool drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes, std::string& reason)
+{
+    const std::string script = (fs::path(folder) / "plots.gp").string();
+    if (!writeWholeFile(script, sweepPlotScript(sizes))) {
+        reason = "cannot write " + script;
+        return false;
+    }
+    return runGnuplot(folder, "plots.gp", reason);
+}
+
+bool drawSeriesPlot(const std::string& csvPath, const std::string& pngPath, std::string& reason)
+{
+    const fs::path folder = folderOf(pngPath);
+    std::error_code ignored;
+    fs::path csvName = fs::relative(fs::absolute(csvPath), fs::absolute(folder), ignored);
+    if (csvName.empty())
+        csvName = fs::absolute(csvPath);
+    const fs::path pngName = fs::path(pngPath).filename();
+    fs::path scriptName = pngName;
+    scriptName.replace_extension(".gp");
+    const std::string script = (folder / scriptName).string();
+    if (!writeWholeFile(script, seriesPlotScript(csvName.string(), pngName.string()))) {
+        reason = "cannot write " + script;
+        return false;
+    }
+    return runGnuplot(folder.string(), scriptName.string(), reason);
+}

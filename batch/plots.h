@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "batch/sweepvalues.h"
+
+// Pictures are drawn by gnuplot from a script written beside them, so a user
+// can restyle them and draw them again with `gnuplot <script>` in that folder.
+
+// The script that draws a sweep's exit_probability and consensus_time
+// pictures (.png and .svg) from summary.csv in its folder, a curve per size.
+std::string sweepPlotScript(const std::vector<LatticeSize>& sizes);
+
+// The script that draws the share of ones against steps from the CSV file of
+// a run into the PNG picture (both named relative to the script's folder).
+std::string seriesPlotScript(const std::string& csvName, const std::string& pngName);
+
+// Writes the sweep's script as plots.gp in the folder and runs gnuplot there.
+// False, with a one-line reason, when the pictures could not be drawn.
+bool drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes, std::string& reason);
+
+// Writes the script beside the picture (its name with .gp for .png) and runs
+// gnuplot there. False, with a one-line reason, when it could not be drawn.
+bool drawSeriesPlot(const std::string& csvPath, const std::string& pngPath, std::string& reason);

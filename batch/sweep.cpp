@@ -1,0 +1,227 @@
+#include "batch/sweep.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "batch/batchrunner.h"
+#include "batch/interruption.h"
+#include "batch/mpifarm.h"
+#include "batch/plots.h"
+#include "batch/progressbar.h"
+#include "batch/workshare.h"
+#include "files/pendingfile.h"
+#include "model/ownedlattice.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::string pointColumns(const SweepPlan& plan, const SweepPoint& point)
+{
+    return std::to_string(point.size.width) + "," + std::to_string(point.size.height) + "," + point.p1.text + "," +
+           plan.belief.text;
+}
+
+}  // namespace
+
+const char* const kRunsHeader = "width,height,p1,belief,seed,steps,ones,consensus";
+
+SweepPlan sweepPlanOf(const SweepOptions& options)
+{
+    SweepPlan plan;
+    for (const LatticeSize& size : options.sizes)
+        for (const ProbabilityValue& p1 : options.probabilities)
+            plan.points.push_back({size, p1});
+    plan.belief = options.belief;
+    plan.replicas = options.replicas;
+    plan.seed = options.seed;
+    plan.maxSteps = options.maxSteps;
+    return plan;
+}
+
+SweepRun computeSweepRun(const SweepPlan& plan, std::uint64_t k, std::atomic<std::uint64_t>& stepsDone)
+{
+    const SweepPoint& point = plan.points[k / plan.replicas];
+    SweepRun run;
+    run.index = k;
+    run.seed = plan.seed + static_cast<std::uint32_t>(k % plan.replicas);
+    try {
+        const std::uint32_t width = point.size.width;
+        const std::uint32_t height = point.size.height;
+        OwnedLattice lattice(width, height);
+        if (!lattice.cells)
+            return run;
+        std::uint32_t generatorState = run.seed;
+        // As --p1 is taken: the double its text reads as, narrowed to float.
+        randomFill(lattice.cells, width, height, static_cast<float>(point.p1.value), generatorState);
+        run.outcome = runReplica(lattice.cells, width, height, generatorState,
+                                 static_cast<float>(plan.belief.value), RunLimits{plan.maxSteps, true}, 1,
+                                 SampleSink(), stepsDone);
+        run.finished = !run.outcome.stopped;
+        run.consensus = consensusOf(run.outcome.ones, lattice.cellCount());
+    } catch (const std::bad_alloc&) {
+        // Not run: reported as out of memory.
+    }
+    return run;
+}
+
+std::string sweepSummary(const SweepPlan& plan, const std::vector<SweepRun>& runs, std::uint64_t runsDone)
+{
+    std::string text = std::string(kSummaryHeader) + "\n";
+    for (std::uint64_t p = 0; p < plan.points.size() && (p + 1) * plan.replicas <= runsDone; ++p) {
+        PointTally tally;
+        for (std::uint64_t k = p * plan.replicas; k < (p + 1) * plan.replicas; ++k)
+            tally.add(runs[k].consensus, runs[k].outcome.steps);
+        const SweepPoint& point = plan.points[p];
+        text += summaryRow(pointColumns(plan, point), tally, std::uint64_t(point.size.width) * point.size.height) +
+                "\n";
+    }
+    return text;
+}
+
+std::string sweepRunRow(const SweepPlan& plan, const SweepRun& run)
+{
+    return pointColumns(plan, plan.points[run.index / plan.replicas]) + "," + std::to_string(run.seed) + "," +
+           std::to_string(run.outcome.steps) + "," + std::to_string(run.outcome.ones) + "," +
+           consensusText(run.consensus);
+}
+
+SweepRun sweepRunOfRow(std::uint64_t k, const std::string& row)
+{
+    SweepRun run;
+    run.index = k;
+    // The last four columns: seed, steps, ones, consensus.
+    std::string_view rest(row);
+    std::string_view columns[4];
+    for (int c = 3; c >= 0; --c) {
+        const std::size_t comma = rest.rfind(',');
+        if (comma == std::string_view::npos)
+            return run;
+        columns[c] = rest.substr(comma + 1);
+        rest = rest.substr(0, comma);
+    }
+    const auto number = [](std::string_view text, auto& value) {
+        return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
+    };
+    if (!number(columns[0], run.seed) || !number(columns[1], run.outcome.steps) ||
+        !number(columns[2], run.outcome.ones))
+        return run;
+    run.consensus = columns[3] == "1" ? Consensus::Ones : columns[3] == "0" ? Consensus::Zeros : Consensus::None;
+    run.finished = true;
+    return run;
+}
+
+namespace {
+
+// The folder and runs.csv with its header, made before any run so that a
+// folder that cannot be written is refused at once.
+struct SweepFiles {
+    std::string runsPath;
+    std::string summaryPath;
+    std::unique_ptr<std::FILE, FileCloser> runs;
+};
+
+int openSweepFiles(const SweepOptions& options, SweepFiles& files, std::ostream& err)
+{
+    std::error_code ignored;
+    fs::create_directories(options.folder, ignored);
+    if (!fs::is_directory(options.folder, ignored))
+        return refuse(err, "cannot make the folder " + options.folder, kExitRefused);
+    files.runsPath = (fs::path(options.folder) / "runs.csv").string();
+    files.summaryPath = (fs::path(options.folder) / "summary.csv").string();
+    // runs.csv grows a whole row at a time, in place and unbuffered (one
+    // write a row), so that every row finished before an interruption stays.
+    files.runs.reset(std::fopen(files.runsPath.c_str(), "w"));
+    if (!files.runs)
+        return refuse(err, "cannot write " + files.runsPath, kExitRefused);
+    std::setvbuf(files.runs.get(), nullptr, _IONBF, 0);
+    if (std::fprintf(files.runs.get(), "%s\n", kRunsHeader) < 0)
+        return refuse(err, "cannot write " + files.runsPath, kExitRefused);
+    return kExitDone;
+}
+
+}  // namespace
+
+int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
+{
+    const SweepPlan plan = sweepPlanOf(options);
+    // Only the leader writes; it tells the other ranks whether it can, so
+    // none of them waits in the farm for a leader that refused.
+    SweepFiles files;
+    const int opened = shareLeaderVerdict(isFarmLeader() ? openSweepFiles(options, files, err) : kExitDone);
+    if (opened != kExitDone)
+        return opened;
+
+    std::vector<SweepRun> runs(plan.runCount());
+    std::uint64_t written = 0;
+    bool gap = false;
+    bool writeFailed = false;
+    {
+        ProgressBar progress(err, ProgressTotals{plan.runCount(), plan.points.size(), plan.maxSteps}, showProgress);
+        const RunWork work = [&](std::uint64_t k) {
+            const SweepRun run = computeSweepRun(plan, k, progress.stepsDone());
+            return run.finished ? sweepRunRow(plan, run) : std::string();
+        };
+        // On the leader, in run order: no row after the first run that did
+        // not finish (stopped, or out of memory), nor after a failed write.
+        const ResultSink sink = [&](std::uint64_t k, const std::string& row) {
+            gap = gap || row.empty();
+            if (gap || writeFailed)
+                return;
+            const std::string line = row + "\n";
+            if (std::fwrite(line.data(), 1, line.size(), files.runs.get()) != line.size()) {
+                writeFailed = true;
+                return;
+            }
+            runs[k] = sweepRunOfRow(k, row);
+            ++written;
+            ++progress.runsDone();
+            if (written % plan.replicas == 0)
+                ++progress.pointsDone();
+        };
+        farmRuns(plan.runCount(), threadCount(options.threads, plan.runCount()), work, sink);
+    }
+    if (!isFarmLeader())
+        return kExitDone;
+    const std::string& runsPath = files.runsPath;
+    const std::string& summaryPath = files.summaryPath;
+    if (writeFailed || std::fclose(files.runs.release()) != 0)
+        return refuse(err, "cannot write " + runsPath, kExitFailed);
+    if (!writeWholeFile(summaryPath, sweepSummary(plan, runs, written)))
+        return refuse(err, "cannot write " + summaryPath, kExitFailed);
+    if (stopRequested()) {
+        err << "vellomar-batch: interrupted; " << runsPath << " keeps the first " << written << " of "
+            << plan.runCount() << " runs, " << summaryPath << " the " << written / plan.replicas << " of "
+            << plan.points.size() << " points whose runs are all done\n";
+        return interruptedExitCode();
+    }
+    if (written < plan.runCount()) {
+        const std::uint32_t seed = plan.seed + static_cast<std::uint32_t>(written % plan.replicas);
+        return refuse(err, "out of memory for the lattice of seed " + std::to_string(seed) + " at " +
+                               pointColumns(plan, plan.points[written / plan.replicas]),
+                      kExitFailed);
+    }
+    out << "wrote " << runsPath << " (" << written << " runs) and " << summaryPath << " (" << plan.points.size()
+        << " points)\n";
+    std::string reason;
+    const bool drawn = drawSweepPlots(options.folder, options.sizes, reason);
+    // Ctrl-C on a terminal stops gnuplot as well.
+    if (stopRequested()) {
+        err << "vellomar-batch: interrupted while drawing; the CSV files are written\n";
+        return interruptedExitCode();
+    }
+    if (drawn)
+        out << "drew " << (fs::path(options.folder) / "exit_probability.png").string() << " and "
+            << (fs::path(options.folder) / "consensus_time.png").string() << " (and .svg)\n";
+    else
+        err << "vellomar-batch: no pictures: " << reason << "; the CSV files are written\n";
+    return kExitDone;
+}

@@ -1,0 +1,67 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "batch/batchoptions.h"
+#include "batch/pointsummary.h"
+#include "batch/replicarun.h"
+#include "batch/sweepvalues.h"
+
+// A point of a sweep: a lattice size and a P(S = 1).
+struct SweepPoint {
+    LatticeSize size;
+    ProbabilityValue p1;
+};
+
+// What every run of a sweep needs. Run k is the run of point k / replicas
+// from the seed seed + k % replicas.
+struct SweepPlan {
+    std::vector<SweepPoint> points;
+    // The probability of persuasion, shown in the belief column as typed.
+    ProbabilityValue belief{"1", 1.0};
+    std::uint32_t replicas = 1;
+    std::uint32_t seed = 1;
+    std::uint64_t maxSteps = 0;
+
+    std::uint64_t runCount() const { return points.size() * std::uint64_t(replicas); }
+};
+
+// The points in the order given: every P(S = 1) for the first size, then for
+// the next.
+SweepPlan sweepPlanOf(const SweepOptions& options);
+
+struct SweepRun {
+    std::uint64_t index = 0;
+    std::uint32_t seed = 0;
+    RunOutcome outcome;
+    Consensus consensus = Consensus::None;
+    // False when the run was stopped, or its lattice could not be had.
+    bool finished = false;
+};
+
+// Computes run k alone, exactly as the single-run form with --until-consensus
+// runs that seed: a lattice filled at random, run until consensus or the most
+// steps. Needs nothing but the plan, so runs can be farmed out anywhere.
+SweepRun computeSweepRun(const SweepPlan& plan, std::uint64_t k, std::atomic<std::uint64_t>& stepsDone);
+
+extern const char* const kRunsHeader;
+
+// The run's row of runs.csv: width,height,p1,belief,seed,steps,ones,consensus.
+std::string sweepRunRow(const SweepPlan& plan, const SweepRun& run);
+
+// The run k of a row of runs.csv, as the summary needs it; not finished when
+// the row cannot be read.
+SweepRun sweepRunOfRow(std::uint64_t k, const std::string& row);
+
+// The text of summary.csv for the points whose runs are all among the first
+// runsDone runs (runs holds them by index).
+std::string sweepSummary(const SweepPlan& plan, const std::vector<SweepRun>& runs, std::uint64_t runsDone);
+
+// Runs the sweep over its threads, and over the ranks of an MPI job (see
+// mpifarm.h), into the folder: runs.csv as the runs finish, summary.csv at
+// the end (or for the whole points when interrupted), and the pictures; only
+// the leader writes. Returns the exit code.
+int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, bool showProgress);

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "batch/latticecheck.h"
+
+namespace {
+
+TEST(LatticeCheck, TakesWholeLatticeFiles)
+{
+    for (const char* text : {"W = 2, H = 2\r\n1 0 \r\n0 1 \r\n", "W = 3, H = 1\n0 1 1", "W=1,H=2\n1\n\n0\n",
+                             "W = 2, H = 1 \r\n1\t0"}) {
+        SCOPED_TRACE(text);
+        std::istringstream in(text);
+        std::string error;
+        EXPECT_TRUE(checkLatticeText(in, error)) << error;
+    }
+}
+
+TEST(LatticeCheck, RefusesSayingWhatIsWrongAndWhere)
+{
+    const std::string header = "line 1 is not a lattice header \"W = <width>, H = <height>\"";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", header},
+        {"\x89PNG\r\n\x1a\n", header},
+        {"hello\n0 1\n", header},
+        {"W = 2\n0 1\n", header},
+        {"W = 2, H = 2, D = 3\n0 1 1 0\n", header},
+        {"W = -2, H = 2\n0 1\n", header},
+        {"W = 2, H = 2", "holds 0 values; a 2 x 2 lattice needs 4"},
+        {"W = 2, H = 2\r\n1 0 \r\n0 \r\n", "holds 3 values; a 2 x 2 lattice needs 4"},
+        {"W = 2, H = 2\r\n1 0 \r\n0 2 \r\n", "line 3, value 4: \"2\" is not 0 or 1"},
+        {"W = 2, H = 2\n1 0\n01 1\n", "line 3, value 3: \"01\" is not 0 or 1"},
+        {"W = 2, H = 1\nx 1\n", "line 2, value 1: \"x\" is not 0 or 1"},
+        {"W = 2, H = 1\n0 1 0\n", "line 2: more values than the 2 x 1 lattice holds"},
+        {"W = 0, H = 5\n", "the lattice size in its header is outside the bounds (1 to 131077 a side, at most "
+                           "16777216 cells)"},
+        {"W = 5000, H = 5000\n", "the lattice size in its header is outside the bounds (1 to 131077 a side, at "
+                                 "most 16777216 cells)"},
+    };
+    for (const auto& [text, reason] : cases) {
+        SCOPED_TRACE(text);
+        std::istringstream in(text);
+        std::string error;
+        EXPECT_FALSE(checkLatticeText(in, error));
+        EXPECT_EQ(error, reason);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "../temp_folder.h"
+#include "batch/plots.h"
+#include "batch/pointsummary.h"
+
+namespace {
+
+// The size of the PNG picture at path, 0 x 0 when it does not read as one.
+std::pair<std::uint32_t, std::uint32_t> pngSize(const std::string& path)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return {0, 0};
+    png_image_free(&image);
+    return {image.width, image.height};
+}
+
+// A summary of two sizes over three probabilities.
+void writeSummary(const TempFolder& folder)
+{
+    std::string text = std::string(kSummaryHeader) + "\n";
+    for (const char* size : {"20,20", "50,30"})
+        for (const char* p1 : {"0.3", "0.5", "0.7"}) {
+            PointTally tally;
+            const int ones = p1[2] - '0';
+            for (int k = 0; k < 10; ++k)
+                tally.add(k < ones ? Consensus::Ones : Consensus::Zeros, 1000 * (k + 1) * (size[0] - '0'));
+            text += summaryRow(std::string(size) + "," + p1 + ",1", tally, 400) + "\n";
+        }
+    writeBytes(folder.file("summary.csv"), text);
+}
+
+// Sets PATH for the life of the object.
+class PathSetting {
+public:
+    explicit PathSetting(const std::string& path) : saved_(std::getenv("PATH") ? std::getenv("PATH") : "")
+    {
+        ::setenv("PATH", path.c_str(), 1);
+    }
+    ~PathSetting() { ::setenv("PATH", saved_.c_str(), 1); }
+
+private:
+    std::string saved_;
+};
+
+TEST(SweepPlots, DrawsBothPicturesInBothFormatsWithACurvePerSize)
+{
+    TempFolder folder;
+    writeSummary(folder);
+    std::string reason;
+    ASSERT_TRUE(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, reason)) << reason;
+    EXPECT_EQ(folder.listing(),
+              "consensus_time.png;consensus_time.svg;exit_probability.png;exit_probability.svg;plots.gp;summary.csv;");
+    for (const char* picture : {"exit_probability", "consensus_time"}) {
+        SCOPED_TRACE(picture);
+        EXPECT_EQ(pngSize(folder.file(std::string(picture) + ".png")), std::make_pair(900u, 600u));
+        const std::string svg = readBytes(folder.file(std::string(picture) + ".svg"));
+        EXPECT_NE(svg.find("20 x 20"), std::string::npos);
+        EXPECT_NE(svg.find("50 x 30"), std::string::npos);
+        EXPECT_NE(svg.find("P(S = 1)"), std::string::npos);
+    }
+    EXPECT_EQ(readBytes(folder.file("plots.gp")), sweepPlotScript({{20, 20}, {50, 30}}));
+    EXPECT_NE(readBytes(folder.file("consensus_time.svg")).find("mean consensus time per site"), std::string::npos);
+}
+
+TEST(SweepPlots, WithoutGnuplotSaysWhyInOneLine)
+{
+    TempFolder folder;
+    writeSummary(folder);
+    TempFolder emptyPath;
+    PathSetting path(emptyPath.path().string());
+    std::string reason;
+    EXPECT_FALSE(drawSweepPlots(folder.path().string(), {{20, 20}}, reason));
+    EXPECT_EQ(reason, "gnuplot is not installed (Debian package gnuplot-nox)");
+    EXPECT_EQ(folder.listing(), "plots.gp;summary.csv;");
+}
+
+TEST(SweepPlots, AFailingGnuplotGivesItsLastMessage)
+{
+    TempFolder folder;
+    std::string reason;
+    EXPECT_FALSE(drawSweepPlots(folder.path().string(), {{20, 20}}, reason));
+    EXPECT_EQ(reason.rfind("gnuplot failed: ", 0), 0u) << reason;
+    EXPECT_NE(reason.find("\"plots.gp\" line"), std::string::npos) << reason;
+    EXPECT_EQ(reason.find('\n'), std::string::npos);
+}
+
+TEST(SeriesPlot, DrawsTheShareOfOnesFromACsvInAnotherFolder)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder.file("data"));
+    std::filesystem::create_directory(folder.file("pictures"));
+    writeBytes(folder.file("data/it's.csv"), "step,ones_fraction\n0,0.5\n100,0.75\n200,1\n");
+    std::string reason;
+    ASSERT_TRUE(drawSeriesPlot(folder.file("data/it's.csv"), folder.file("pictures/share.png"), reason)) << reason;
+    EXPECT_EQ(pngSize(folder.file("pictures/share.png")), std::make_pair(900u, 600u));
+    EXPECT_EQ(readBytes(folder.file("pictures/share.gp")), seriesPlotScript("../data/it's.csv", "share.png"));
+    EXPECT_NE(seriesPlotScript("../data/it's.csv", "share.png").find("'../data/it''s.csv'"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../temp_folder.h"
+#include "batch/sweep.h"
+#include "batch_process.h"
+
+namespace {
+
+std::vector<std::string> fieldsOf(const std::string& row)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = row.find(',', start)) != std::string::npos; start = comma + 1)
+        fields.push_back(row.substr(start, comma - start));
+    fields.push_back(row.substr(start));
+    return fields;
+}
+
+// The sweep's options, with --belief when belief is not empty.
+std::vector<std::string> sweepArgs(const TempFolder& folder, const std::string& threads,
+                                   const std::string& belief = "")
+{
+    std::vector<std::string> args{"sweep", "--sizes", "8,6x5", "--p1", "0.3,0.60", "--replicas", "5", "--seed", "11",
+                                  "--max-steps", "4e1", "--out", folder.file("out"), "--threads", threads};
+    if (!belief.empty())
+        args.insert(args.end(), {"--belief", belief});
+    return args;
+}
+
+class SweepRows : public testing::TestWithParam<const char*> {};
+
+// Without --belief the column says 1; with it, the value as typed, and the
+// single runs take the same --belief.
+TEST_P(SweepRows, EqualSingleRunsOfTheirSeedsWhateverTheThreads)
+{
+    const std::string belief = GetParam();
+    const std::string beliefColumn = belief.empty() ? "1" : belief;
+    TempFolder folder;
+    const CommandResult oneThread = runCommand(sweepArgs(folder, "1", belief));
+    ASSERT_EQ(oneThread.exitCode, 0) << oneThread.err;
+    const std::string runs = readBytes(folder.file("out/runs.csv"));
+    const std::string summary = readBytes(folder.file("out/summary.csv"));
+    const CommandResult twoThreads = runCommand(sweepArgs(folder, "2", belief));
+    ASSERT_EQ(twoThreads.exitCode, 0) << twoThreads.err;
+    EXPECT_EQ(readBytes(folder.file("out/runs.csv")), runs);
+    EXPECT_EQ(readBytes(folder.file("out/summary.csv")), summary);
+
+    const std::vector<std::string> rows = linesOf(runs);
+    ASSERT_EQ(rows.size(), 1u + 2 * 2 * 5);
+    EXPECT_EQ(rows[0], "width,height,p1,belief,seed,steps,ones,consensus");
+    std::size_t row = 1;
+    bool someUnfinished = false;
+    for (const char* size : {"8,8", "6,5"})
+        for (const char* p1 : {"0.3", "0.60"})
+            for (int seed = 11; seed < 16; ++seed, ++row) {
+                const std::vector<std::string> fields = fieldsOf(rows[row]);
+                ASSERT_EQ(fields.size(), 8u) << rows[row];
+                EXPECT_EQ(fields[0] + "," + fields[1] + "," + fields[2] + "," + fields[3] + "," + fields[4],
+                          std::string(size) + "," + p1 + "," + beliefColumn + "," + std::to_string(seed));
+                const CommandResult single =
+                    runCommand({"--width", fields[0], "--height", fields[1], "--p1", fields[2], "--belief", fields[3],
+                                "--seed", fields[4], "--until-consensus", "--max-steps", "40"});
+                ASSERT_EQ(single.exitCode, 0) << single.err;
+                EXPECT_EQ(linesOf(single.out).at(1),
+                          fields[4] + "," + fields[5] + "," + fields[6] + "," + fields[7]);
+                someUnfinished = someUnfinished || fields[7] == "none";
+            }
+    EXPECT_TRUE(someUnfinished) << "the most steps should leave some runs unfinished";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, SweepRows, testing::Values("", "0.50"));
+
+// The Wilson bounds as the two roots of (p̂ - p)^2 = z^2 p (1 - p) / n.
+std::pair<double, double> wilsonByRoots(double successes, double trials)
+{
+    const double z = 1.959964;
+    const double share = successes / trials;
+    const double a = 1 + z * z / trials;
+    const double b = -(2 * share + z * z / trials);
+    const double root = std::sqrt(b * b - 4 * a * share * share);
+    return {(-b - root) / (2 * a), (-b + root) / (2 * a)};
+}
+
+TEST(Sweep, SummaryCountsAndWilsonBoundsAgreeWithTheRuns)
+{
+    TempFolder folder;
+    const CommandResult result = runCommand({"sweep", "--sizes", "10", "--p1", "0.2:0.8:0.3", "--replicas", "40",
+                                             "--max-steps", "4000", "--out", folder.file("out")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    struct Counts {
+        int ones = 0, zeros = 0, unfinished = 0;
+        double stepsSum = 0;
+    };
+    std::map<std::string, Counts> byPoint;
+    const std::vector<std::string> runs = linesOf(readBytes(folder.file("out/runs.csv")));
+    for (std::size_t k = 1; k < runs.size(); ++k) {
+        const std::vector<std::string> f = fieldsOf(runs[k]);
+        Counts& counts = byPoint[f[2]];
+        (f[7] == "1" ? counts.ones : f[7] == "0" ? counts.zeros : counts.unfinished) += 1;
+        if (f[7] != "none")
+            counts.stepsSum += std::stod(f[5]);
+    }
+    const std::vector<std::string> summary = linesOf(readBytes(folder.file("out/summary.csv")));
+    ASSERT_EQ(summary.size(), 4u);
+    EXPECT_EQ(summary[0], kSummaryHeader);
+    const char* points[] = {"0.2", "0.5", "0.8"};
+    for (std::size_t p = 0; p < 3; ++p) {
+        SCOPED_TRACE(points[p]);
+        const std::vector<std::string> f = fieldsOf(summary[p + 1]);
+        ASSERT_EQ(f.size(), 16u);
+        const Counts& counts = byPoint[points[p]];
+        EXPECT_EQ(f[0] + "," + f[1] + "," + f[2] + "," + f[3], std::string("10,10,") + points[p] + ",1");
+        EXPECT_EQ(f[4], "40");
+        EXPECT_EQ(std::stoi(f[5]), counts.ones);
+        EXPECT_EQ(std::stoi(f[6]), counts.zeros);
+        EXPECT_EQ(std::stoi(f[7]), counts.unfinished);
+        const double decided = counts.ones + counts.zeros;
+        ASSERT_GT(decided, 0);
+        EXPECT_NEAR(std::stod(f[8]), counts.ones / decided, 1e-11);
+        const auto [low, high] = wilsonByRoots(counts.ones, decided);
+        EXPECT_NEAR(std::stod(f[9]), low, 1e-11);
+        EXPECT_NEAR(std::stod(f[10]), high, 1e-11);
+        EXPECT_NEAR(std::stod(f[11]), counts.stepsSum / decided, 1e-9 * counts.stepsSum);
+        EXPECT_NEAR(std::stod(f[15]), counts.stepsSum / decided / 100, 1e-9 * counts.stepsSum);
+        EXPECT_LE(std::stod(f[13]), std::stod(f[12]));
+        EXPECT_LE(std::stod(f[12]), std::stod(f[14]));
+    }
+    // 0.2 mostly ends at 0 and 0.8 mostly at 1.
+    EXPECT_LT(std::stod(fieldsOf(summary[1])[8]), 0.5);
+    EXPECT_GT(std::stod(fieldsOf(summary[3])[8]), 0.5);
+}
+
+TEST(Sweep, RefusesBadOptionsWithOneLineAndMakesNothing)
+{
+    TempFolder folder;
+    const std::string out = folder.file("out");
+    const std::vector<std::string> good{"sweep", "--sizes", "10", "--p1", "0.5", "--max-steps", "100", "--out", out};
+    struct Case {
+        std::vector<std::string> replaced;  // an option and its value put in place of the good one
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--p1", "1.5"}, "--p1 1.5: 1.5 is not a probability between 0 and 1"},
+        {{"--p1", "0.3:0.7:0.15"}, "--p1 0.3:0.7:0.15: the step 0.15 does not divide the range 0.3 to 0.7 (it would "
+                                   "end at 0.60)"},
+        {{"--sizes", "0"}, "--sizes 0: the size 0 is outside the lattice bounds (1 to 131077 a side, at most "
+                           "16777216 cells)"},
+        {{"--max-steps", "1.5e3"}, "--max-steps: 1.5e3 is not a whole number of steps (write digits, or digits with "
+                                   "a whole exponent such as 5e7)"},
+        {{"--max-steps", "0"}, "--max-steps: Value 0 not in range 1 to 9223372036854775807"},
+        {{"--out"}, "--out is required"},
+        {{"--out", "/dev/null/out"}, "cannot make the folder /dev/null/out"},
+        {{"--belief", "1.5"}, "--belief must be a probability from 0 to 1"},
+        {{"--belief", "nan"}, "--belief must be a probability from 0 to 1"},
+        {{"--belief", "x"}, "Could not convert: --belief = x"},
+        {{"--replicsa", "5"}, "The following arguments were not expected: 5 --replicsa (did you mean --replicas?)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = good;
+        const auto at = std::find(args.begin(), args.end(), c.replaced[0]);
+        if (at == args.end()) {
+            args.insert(args.end(), c.replaced.begin(), c.replaced.end());
+        } else if (c.replaced.size() == 1) {
+            args.erase(at, at + 2);
+        } else {
+            at[1] = c.replaced[1];
+        }
+        std::string shown;
+        for (const std::string& arg : args)
+            shown += arg + " ";
+        SCOPED_TRACE(shown);
+        const CommandResult result = runCommand(args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "vellomar-batch: " + c.message + "\n");
+        EXPECT_EQ(folder.listing(), "");
+    }
+}
+
+TEST(Sweep, WithoutGnuplotWritesTheCsvFilesAndSaysWhyInOneLine)
+{
+    TempFolder folder;
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", folder.path().c_str(), 1);
+    const CommandResult result = runCommand({"sweep", "--sizes", "6", "--p1", "0.5", "--replicas", "3",
+                                             "--max-steps", "1e4", "--out", folder.file("out")});
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err,
+              "vellomar-batch: no pictures: gnuplot is not installed (Debian package gnuplot-nox); the CSV files are "
+              "written\n");
+    EXPECT_EQ(linesOf(readBytes(folder.file("out/runs.csv"))).size(), 4u);
+    EXPECT_EQ(linesOf(readBytes(folder.file("out/summary.csv"))).size(), 2u);
+    EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "plots.gp;runs.csv;summary.csv;");
+}
+
+TEST(Sweep, InterruptedKeepsEveryRowFinishedInOrderAndNoTemporaryFile)
+{
+    for (const auto& [signal, exitCode] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        SCOPED_TRACE(signal);
+        TempFolder folder;
+        // Points of 0 finish at once; those of 0.5 on 400 x 400 take seconds.
+        const std::vector<std::string> args{"sweep", "--sizes", "400", "--p1", "0,0.5", "--replicas", "3",
+                                            "--max-steps", "1e12", "--out", folder.file("out"), "--threads", "2"};
+        BatchProcess batch(args, folder.file("stdout"), folder.file("stderr"));
+        ASSERT_TRUE(batch.started());
+        ASSERT_TRUE(waitForLines(folder.file("out/runs.csv"), 4, std::chrono::seconds(20)));
+        batch.signal(signal);
+        ASSERT_TRUE(batch.waitForEnd(std::chrono::seconds(20)));
+        ASSERT_TRUE(WIFEXITED(batch.status()));
+        EXPECT_EQ(WEXITSTATUS(batch.status()), exitCode);
+
+        const std::vector<std::string> rows = linesOf(readBytes(folder.file("out/runs.csv")));
+        EXPECT_EQ(readBytes(folder.file("out/runs.csv")).back(), '\n');
+        ASSERT_GE(rows.size(), 4u);
+        EXPECT_LT(rows.size(), 7u);
+        SweepOptions options;
+        options.sizes = {{400, 400}};
+        options.probabilities = {{"0", 0}, {"0.5", 0.5}};
+        options.replicas = 3;
+        options.maxSteps = 1000000000000;
+        const SweepPlan plan = sweepPlanOf(options);
+        std::atomic<std::uint64_t> steps{0};
+        for (std::size_t k = 0; k + 1 < rows.size(); ++k)
+            EXPECT_EQ(rows[k + 1], sweepRunRow(plan, computeSweepRun(plan, k, steps)));
+        // No run of 3 ends at 1: the Wilson interval is 0 to z^2 / (3 + z^2).
+        EXPECT_EQ(linesOf(readBytes(folder.file("out/summary.csv"))),
+                  (std::vector<std::string>{kSummaryHeader, "400,400,0,1,3,0,3,0,0,0,0.561497035639,0,0,0,0,0"}));
+        const std::vector<std::string> said = linesOf(readBytes(folder.file("stderr")));
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0], "vellomar-batch: interrupted; " + folder.file("out/runs.csv") + " keeps the first " +
+                               std::to_string(rows.size() - 1) + " of 6 runs, " + folder.file("out/summary.csv") +
+                               " the 1 of 2 points whose runs are all done");
+        EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "runs.csv;summary.csv;");
+    }
+}
+
+}  // namespace
