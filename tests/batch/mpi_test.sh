@@ -51,8 +51,30 @@ done <<EOF
 --steps 5 --input $dir/missing.spn --replicas 4|cannot open $dir/missing.spn
 --steps 5 --replicas 4 --csv $dir/run.csv|leave them out with --replicas
 --until-consensus --replicas 4|--max-steps
+sweep --sizes 10 --p1 0.3:0.7:0.15 --max-steps 100 --out $dir/refused|does not divide the range
+sweep --sizes 10 --p1 0.5 --belief 2 --max-steps 100 --out $dir/refused|--belief must be a probability
+sweep --sizes 10 --p1 0.5 --max-steps 100 --out /dev/null/refused|cannot make the folder /dev/null/refused
 EOF
 [ "$(ls "$dir")" = "$(printf 'alone\nalone.err\nerr\njob\njob.err\nout\nstart.spn')" ] || fail "files left: $(ls "$dir")"
+
+# A sweep: the same runs.csv, summary.csv, pictures and standard output as
+# one process; the runs of the larger lattice near 0.5 are far longer.
+sweep="sweep --sizes 24,6x5 --p1 0.3:0.7:0.1 --replicas 6 --seed 7 --max-steps 3e6 --out $dir/sweep"
+# shellcheck disable=SC2086
+"$batch" $sweep > "$dir/alone" 2> "$dir/alone.err" || fail "a single process exits with $? for $sweep"
+mv "$dir/sweep" "$dir/sweep.alone"
+[ "$(wc -l < "$dir/sweep.alone/runs.csv")" = 61 ] || fail "the sweep wrote $(wc -l < "$dir/sweep.alone/runs.csv") lines"
+for ranks in 1 3; do
+  code=0
+  # shellcheck disable=SC2086
+  job "$ranks" "$batch" $sweep > "$dir/job" 2> "$dir/job.err" || code=$?
+  [ "$code" = 0 ] || fail "a sweep on $ranks ranks exits with $code: $(cat "$dir/job.err")"
+  cmp -s "$dir/alone.err" "$dir/job.err" || fail "a sweep on $ranks ranks says on stderr: $(cat "$dir/job.err")"
+  cmp -s "$dir/alone" "$dir/job" || fail "a sweep on $ranks ranks prints other bytes than one process"
+  diff -r "$dir/sweep.alone" "$dir/sweep" > /dev/null || fail "a sweep on $ranks ranks writes other files than one process"
+  rm -r "$dir/sweep"
+done
+rm -r "$dir/sweep.alone"
 
 # The pid of the given rank of the job started by mpirun.
 rankPid() {
