@@ -115,24 +115,27 @@ pids+=($!)
 nodeIdle() { [ "$(sinfo -h -N -o %T 2>/dev/null)" = idle ]; }
 waitFor 600 nodeIdle || fail "the node is not idle after 60 s: $(sinfo -N 2>&1)"
 
-options="--width 30 --height 30 --p1 0.4 --until-consensus --max-steps 10000000 --replicas 16 --seed 11 --threads 1"
-"$batch" $options > "$dir/alone.csv"
+options="--sizes 30,12x8 --p1 0.3:0.5:0.1 --replicas 6 --seed 11 --max-steps 1e7 --threads 1"
+# shellcheck disable=SC2086
+"$batch" sweep $options --out "$dir/alone" > /dev/null
 
 code=0
-OUT_DIR="$dir/job/results" VELLOMAR_BATCH="$batch" RUN_OPTIONS="$options" \
+OUT_DIR="$dir/job/results" VELLOMAR_BATCH="$batch" SWEEP_OPTIONS="$options" \
   timeout 300 sbatch --wait --quiet --nodes=1 --ntasks-per-node=2 --exclusive --time=5 --chdir="$dir/job" \
   --output="$dir/job.log" "$script" || code=$?
-[ "$code" = 0 ] || fail "the job ends with $code"
-cmp -s "$dir/alone.csv" "$dir/job/results/replicas.csv" || fail "the job's results differ from one process's"
+[ "$code" = 0 ] || fail "the job ends with $code: $(cat "$dir/job.log")"
+for file in runs.csv summary.csv; do
+  cmp -s "$dir/alone/$file" "$dir/job/results/$file" || fail "the job's $file differs from one process's"
+done
 grep -q "results in $dir/job/results" "$dir/job.log" || fail "the job's log: $(cat "$dir/job.log")"
 
 # A rank killed mid-job: Slurm ends the step, and rank 0 names the rank in
 # one line of the job's log; the lines written stay whole.
-long="--width 100 --height 100 --until-consensus --max-steps 100000000 --seed 3"
-jobId=$(OUT_DIR="$dir/job/cut" VELLOMAR_BATCH="$batch" RUN_OPTIONS="$long --replicas 1000 --threads 1" \
+long="--sizes 100 --p1 0.5 --max-steps 1e8 --seed 3"
+jobId=$(OUT_DIR="$dir/job/cut" VELLOMAR_BATCH="$batch" SWEEP_OPTIONS="$long --replicas 1000 --threads 1" \
   sbatch --parsable --nodes=1 --ntasks-per-node=2 --exclusive --time=5 --chdir="$dir/job" \
   --output="$dir/cut.log" "$script")
-someLines() { [ "$(wc -l < "$dir/job/cut/replicas.csv")" -ge 4 ]; }
+someLines() { [ "$(wc -l 2>/dev/null < "$dir/job/cut/runs.csv" || echo 0)" -ge 4 ]; }
 waitFor 600 someLines || fail "no lines from the long job in 60 s"
 rank1=
 for pid in $(pgrep -x vellomar-batch); do
@@ -148,11 +151,11 @@ jobGone() { [ -z "$(squeue -h -j "$jobId" 2>/dev/null)" ]; }
 waitFor 600 jobGone || fail "job $jobId goes on 60 s after its rank 1 was killed"
 [ "$(grep -c '^vellomar-batch:' "$dir/cut.log")" = 1 ] || fail "the job's log: $(cat "$dir/cut.log")"
 grep -q '^vellomar-batch: rank 1 died or was killed' "$dir/cut.log" || fail "the job's log: $(cat "$dir/cut.log")"
-rows=$(($(wc -l < "$dir/job/cut/replicas.csv") - 1))
+rows=$(($(wc -l < "$dir/job/cut/runs.csv") - 1))
 [ "$rows" -lt 1000 ] || fail "the job ran to its end"
 # shellcheck disable=SC2086
-timeout 120 "$batch" $long --replicas "$rows" > "$dir/expected.csv"
-cmp -s "$dir/expected.csv" "$dir/job/cut/replicas.csv" || fail "the lines kept differ from one process's"
+timeout 120 "$batch" sweep $long --replicas "$rows" --out "$dir/expected" > /dev/null
+cmp -s "$dir/expected/runs.csv" "$dir/job/cut/runs.csv" || fail "the rows kept differ from one process's"
 
 stopDaemons
 echo "slurm_test: passed"
