@@ -16,6 +16,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The tests run as root on the build machines; mpirun refuses root without these.
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+# When a rank dies mpirun sends the others SIGTERM and, by default one second
+# later, SIGKILL: rank 0 names the lost rank in that window, which a loaded
+# machine can take from it. Five seconds leave it time to run.
+export OMPI_MCA_odls_base_sigkill_timeout=5
 # -q keeps mpirun's own notices out: the runner's line is the one a user reads.
 job() { timeout 120 "$mpirun" -q --oversubscribe -n "$@"; }
 
