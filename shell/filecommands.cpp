@@ -1,5 +1,6 @@
 #include "shell/filecommands.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "files/latticefile.h"
@@ -53,8 +54,13 @@ void openLatticeFile(WindowHandle owner, char* fileName)
 {
     if (!chooseOpenFile(owner, fileName))
         return;
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) {
+    // Only a plain file: opening a pipe would wait for a writer, and the
+    // program with it.
+    std::error_code notFound;
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(fileName, notFound))
+        file.open(fileName, std::ios::binary);
+    if (!file.is_open()) {
         platformMessageBox(owner, "Blad otwarcia pliku", fileName, MessageIcon::None);
         return;
     }

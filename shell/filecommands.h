@@ -16,7 +16,8 @@ bool chooseOpenFile(WindowHandle owner, char* fileName);
 // reported with "Blad zapisu pliku" and leaves an existing file untouched.
 void saveLatticeFile(WindowHandle owner, char* fileName, std::uint32_t width, std::uint32_t height,
                      Lattice cells);
-// "Otworz": asks for a name and reads it into `state`; a file
-// that cannot be opened is reported with "Blad otwarcia pliku", a size outside
+// "Otworz": asks for a name and reads it into `state`; a file that cannot be
+// opened, or anything but a plain file (a folder, a pipe, a device), is
+// reported with "Blad otwarcia pliku" at once, a size outside
 // the lattice bounds with "Nieprawidlowy rozmiar sieci".
 void openLatticeFile(WindowHandle owner, char* fileName);

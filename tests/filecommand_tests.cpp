@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "program_fixture.h"
 #include "temp_folder.h"
@@ -156,18 +161,59 @@ TEST_F(FileCommands, FailuresAreReportedWithThePathAsCaption)
     EXPECT_TRUE(S_ISCHR(full.st_mode));
 }
 
-TEST_F(FileCommands, OpeningAFolderChangesNothing)
+// Watches a FIFO while it lives: should anything open it for reading, the
+// watchdog's own open for writing sees that and lets the reader go on, so a
+// reader that waits for a writer fails the test instead of hanging it.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(const std::string& path) : path_(path), thread_([this] { watch(); }) {}
+    ~FifoWatchdog()
+    {
+        done_ = true;
+        thread_.join();
+    }
+    bool readerSeen() const { return readerSeen_; }
+
+private:
+    void watch()
+    {
+        while (!done_) {
+            const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                readerSeen_ = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::string path_;
+    std::atomic<bool> done_{false};
+    std::atomic<bool> readerSeen_{false};
+    std::thread thread_;
+};
+
+TEST_F(FileCommands, OpenTakesOnlyPlainFiles)
 {
-    // The file stream opens a folder on Linux, and its first read fails.
-    const std::string path = folder.file("x.spn");
-    std::filesystem::create_directory(path);
-    answerChoosers(path);
-    setUpLattice = [] { state.cells[2][3] = 1; };
-    press({IDC_OPEN});
-    EXPECT_EQ(rows.find('1'), std::size_t((19 - 3) * 21 + 2));
-    EXPECT_EQ(rows.rfind('1'), rows.find('1'));
-    EXPECT_EQ(field(IDC_WIDTH), "20");
-    EXPECT_TRUE(nullPlatform().messageBoxes.empty());
+    const std::string fifo = folder.file("pipe.spn");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder.file("folder.spn"));
+    FifoWatchdog watchdog(fifo);
+    for (const std::string& path : {fifo, folder.file("folder.spn"), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        resetProgram();
+        answerChoosers(path);
+        setUpLattice = [] { state.cells[2][3] = 1; };
+        press({IDC_OPEN});
+        EXPECT_FALSE(watchdog.readerSeen()) << "Otworz opened the FIFO and waited for a writer";
+        ASSERT_EQ(nullPlatform().messageBoxes.size(), 1u);
+        EXPECT_EQ(nullPlatform().messageBoxes[0].text, "Blad otwarcia pliku");
+        EXPECT_EQ(nullPlatform().messageBoxes[0].caption, path);
+        EXPECT_EQ(nullPlatform().messageBoxes[0].icon, MessageIcon::None);
+        EXPECT_EQ(rows.find('1'), std::size_t((19 - 3) * 21 + 2));
+        EXPECT_EQ(rows.rfind('1'), rows.find('1'));
+        EXPECT_EQ(field(IDC_WIDTH), "20");
+    }
 }
 
 TEST_F(FileCommands, FolderThatDisappearsBeforeTheWriteIsReported)
