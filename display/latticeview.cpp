@@ -57,6 +57,11 @@ void drawGrid(const Scene& scene)
     }
 }
 
+void setViewport(std::uint32_t clientWidth, std::uint32_t clientHeight)
+{
+    glViewport(0, 0, static_cast<GLsizei>(clientWidth), static_cast<GLsizei>(clientHeight));
+}
+
 void setupPixelFormat(DeviceContext dc)
 {
     platformSetPixelFormat(dc, PixelFormatRequest{});

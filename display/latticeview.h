@@ -33,5 +33,9 @@ struct Scene {
 void drawScene(const Scene& scene);
 void drawGrid(const Scene& scene);
 
+// Makes the whole client area the viewport, so that a frame fills the window
+// at any size and lands where clicks are mapped.
+void setViewport(std::uint32_t clientWidth, std::uint32_t clientHeight);
+
 // Asks for an RGBA, double-buffered OpenGL surface with a 16-bit depth buffer.
 void setupPixelFormat(DeviceContext dc);

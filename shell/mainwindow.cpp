@@ -40,6 +40,9 @@ void onMainWindowSize(std::uint32_t clientWidth, std::uint32_t clientHeight)
 {
     state.clientWidth = clientWidth;
     state.clientHeight = clientHeight;
+    // The window is not meant to change size, but a window manager may
+    // resize it anyway.
+    setViewport(clientWidth, clientHeight);
 }
 
 void onMainWindowPaint(WindowHandle window)

@@ -132,6 +132,35 @@ TEST_F(Frame, NarrowCellsArePassedAsComputed)
     }
 }
 
+TEST_F(Frame, AResizedWindowIsDrawnWholeWhereItsClicksLand)
+{
+    // A window manager that ignores the fixed size makes the client area
+    // 300 x 200: margins 15 and 10, cells 13 x 9. The click is on cell (4, 2).
+    runProgram([&](long emptyPolls) {
+        if (emptyPolls == 1) {
+            queueMessage({NullMessage::Kind::Size, 300, 200});
+            queueLeftPress(15 + 4 * 13 + 6, 200 - 1 - 10 - 2 * 9 - 4);
+        }
+        return emptyPolls == 1;
+    });
+    std::map<std::uint32_t, long> counts;
+    for (std::uint32_t y = 0; y < 446; ++y)
+        for (std::uint32_t x = 0; x < 472; ++x) {
+            const std::uint32_t colour = screenPixel(x, y);
+            if (colour != kBlue && colour != kRed)
+                continue;
+            ++counts[colour];
+            const std::uint32_t i = (x - 15) / 13;
+            const std::uint32_t j = (y - 10) / 9;
+            const bool inset = x >= 15 && y >= 10 && i < 20 && j < 20 && x >= 16 + 13 * i &&
+                               x < 15 + 13 * (i + 1) - 1 && y >= 11 + 9 * j && y < 10 + 9 * (j + 1) - 1;
+            ASSERT_TRUE(inset) << "colour at " << x << ", " << y;
+            EXPECT_EQ(colour == kRed, i == 4 && j == 2) << x << ", " << y;
+        }
+    EXPECT_EQ(counts[kRed], 11 * 7);
+    EXPECT_EQ(counts[kBlue], 399 * 11 * 7);
+}
+
 // The raster font in a live context: the main window's creation handler
 // makes and activates the offscreen context.
 class RasterFont : public ProgramTest {
