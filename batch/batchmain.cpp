@@ -1,12 +1,12 @@
 #include "batch/batchmain.h"
 
-#include <algorithm>
 #include <string>
 
 #include "batch/batchoptions.h"
 #include "batch/batchrunner.h"
 #include "batch/interruption.h"
 #include "batch/sweep.h"
+#include "text/printable.h"
 
 int batchMain(int argc, const char* const argv[], std::ostream& out, std::ostream& err, bool showProgress)
 {
@@ -16,8 +16,7 @@ int batchMain(int argc, const char* const argv[], std::ostream& out, std::ostrea
         out << parsed.text;
         return kExitDone;
     case ParseStatus::Error:
-        std::replace(parsed.text.begin(), parsed.text.end(), '\n', ' ');
-        err << "vellomar-batch: " << parsed.text << '\n';
+        err << "vellomar-batch: " << printable(parsed.text) << '\n';
         return kExitRefused;
     case ParseStatus::Run:
     case ParseStatus::Sweep:

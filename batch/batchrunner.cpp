@@ -23,6 +23,7 @@
 #include "files/pendingfile.h"
 #include "model/ownedlattice.h"
 #include "platform/platform.h"
+#include "text/printable.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ std::uint32_t runReplicaSet(const BatchPlan& plan, std::ostream& out, std::atomi
 
 int refuse(std::ostream& err, const std::string& message, int exitCode)
 {
-    err << "vellomar-batch: " << message << '\n';
+    err << "vellomar-batch: " << printable(message) << '\n';
     return exitCode;
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "files/latticefile.h"
+#include "text/printable.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void saveLatticeFile(WindowHandle owner, char* fileName, std::uint32_t width, st
     if (!chooseSaveFile(owner, fileName))
         return;
     if (!writeLatticeFile(fileName, width, height, cells))
-        platformMessageBox(owner, "Blad zapisu pliku", fileName, MessageIcon::Error);
+        platformMessageBox(owner, "Blad zapisu pliku", printable(fileName).c_str(), MessageIcon::Error);
 }
 
 void openLatticeFile(WindowHandle owner, char* fileName)
@@ -61,9 +62,10 @@ void openLatticeFile(WindowHandle owner, char* fileName)
     if (std::filesystem::is_regular_file(fileName, notFound))
         file.open(fileName, std::ios::binary);
     if (!file.is_open()) {
-        platformMessageBox(owner, "Blad otwarcia pliku", fileName, MessageIcon::None);
+        platformMessageBox(owner, "Blad otwarcia pliku", printable(fileName).c_str(), MessageIcon::None);
         return;
     }
     if (readLatticeFile(file, state.cells, state.width, state.height) == ReadResult::SizeRefused)
-        platformMessageBox(owner, "Nieprawidlowy rozmiar sieci", fileName, MessageIcon::Error);
+        platformMessageBox(owner, "Nieprawidlowy rozmiar sieci", printable(fileName).c_str(),
+                           MessageIcon::Error);
 }

@@ -216,6 +216,27 @@ TEST_F(FileCommands, OpenTakesOnlyPlainFiles)
     }
 }
 
+TEST_F(FileCommands, ControlCharactersInThePathAreShownEscaped)
+{
+    const struct Case {
+        unsigned button;
+        std::string path;
+        std::string caption;
+    } cases[] = {
+        {IDC_SAVE, folder.file("no\nsuch/x.spn"), folder.file("no\\nsuch/x.spn")},
+        {IDC_OPEN, folder.file("tab\tesc\x1b.spn"), folder.file("tab\\tesc\\x1B.spn")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        resetProgram();
+        answerChoosers(c.path);
+        press({c.button});
+        ASSERT_EQ(nullPlatform().messageBoxes.size(), 1u);
+        EXPECT_EQ(nullPlatform().messageBoxes[0].caption, c.caption);
+        EXPECT_EQ(field(IDC_FILE_NAME), c.path);
+    }
+}
+
 TEST_F(FileCommands, FolderThatDisappearsBeforeTheWriteIsReported)
 {
     const std::filesystem::path gone = folder.path() / "gone";

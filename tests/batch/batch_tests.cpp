@@ -350,6 +350,12 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{"--steps", "5", "--output", folder.file("no/such/folder.spn")}, "", false,
          "cannot write " + folder.file("no/such/folder.spn")},
         {{"--steps", "5", "--csv", folder.path().string()}, "", false, "cannot write " + folder.path().string()},
+        // Control characters in names are shown escaped, so the message stays one line.
+        {{"--steps", "5", "--output", folder.file("no\nsuch/x.spn")}, "", false,
+         "cannot write " + folder.file("no\\nsuch/x.spn")},
+        {{"--steps", "5", "--input", folder.file("tab\tesc\x1b.spn")}, "", true,
+         "cannot open " + folder.file("tab\\tesc\\x1B.spn")},
+        {{"--steps", "5", "line\r\nbreak"}, "", true, "The following argument was not expected: line\\r\\nbreak"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(file);
