@@ -193,7 +193,10 @@ std::FILE* platformCreateNewFile(const char* path, const char* likePath, bool& n
 unsigned long platformProcessId();
 // Flushes the file's data through to the disk.
 bool platformSyncFile(std::FILE* file);
-// Renames sourcePath over targetPath in one step; false leaves both as they were.
+// Renames sourcePath over targetPath in one step and, where the platform
+// needs it, syncs the folder so that the rename survives a power cut. False
+// when the rename failed, which leaves both as they were, or when the folder
+// could not be synced, after which the target may already be the new file.
 bool platformReplaceFile(const char* sourcePath, const char* targetPath);
 // True when the path names something that is not a plain file or folder
 // (a device, a pipe), which takes writes in place.

@@ -1,7 +1,7 @@
 // POSIX file operations of the platform seam: where a write through a link
 // goes, whether the user may write the target, creating a file under a name
 // not yet taken, flushing to disk and the atomic rename that replaces the
-// target.
+// target, with its folder synced.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +12,24 @@
 #include <string>
 
 #include "platform/platform.h"
+
+namespace {
+
+// The rename is an entry of the folder: until the folder is on the disk, a
+// crash can bring back the old file. A folder that cannot be read cannot be
+// opened to be synced; a file system that cannot sync folders says EINVAL.
+bool syncFolderOf(const char* path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return synced;
+}
+
+}  // namespace
 
 std::string platformWriteTarget(const char* path)
 {
@@ -77,7 +95,7 @@ bool platformSyncFile(std::FILE* file)
 
 bool platformReplaceFile(const char* sourcePath, const char* targetPath)
 {
-    return std::rename(sourcePath, targetPath) == 0;
+    return std::rename(sourcePath, targetPath) == 0 && syncFolderOf(targetPath);
 }
 
 bool platformIsSpecialFile(const char* path)
