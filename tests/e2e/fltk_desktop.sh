@@ -364,15 +364,16 @@ expect_grid 20 20 "$pattern" "Otworz of a folder"
 
 # A window manager that ignores the fixed size may resize the window: the
 # picture then fills the new client area, and a click flips the cell drawn
-# under the pointer.
+# under the pointer. Narrower and taller, so the dialog on the right hides
+# none of it from the capture.
 size_is() { [ "$(xdotool getwindowgeometry "$main" | awk '/Geometry/ { print $2 }')" = "$1" ]; }
-xdotool windowsize "$main" 640 400
-wait_until 10 size_is 640x400 || fail "the main window could not be resized to 640x400"
-client_w=640 client_h=400
+xdotool windowsize "$main" 440 600
+wait_until 10 size_is 440x600 || fail "the main window could not be resized to 440x600"
+client_w=440 client_h=600
 mx=$((client_w / 20)) my=$((client_h / 20))
 cw=$(((client_w - 2 * mx) / 20)) ch=$(((client_h - 2 * my) / 20))
 click_cell 1 0
-expect_grid 20 20 "$pattern 1,0" "a click after the window was resized to 640x400"
+expect_grid 20 20 "$pattern 1,0" "a click after the window was resized to 440x600"
 
 # Closing the main window ends the program with 0, the dialog with it.
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
