@@ -47,7 +47,7 @@ PendingFile::PendingFile(const std::string& target)
 {
     if (platformIsSpecialFile(target.c_str())) {
         target_ = target;
-        file_ = std::fopen(target_.c_str(), "wb");
+        file_ = platformOpenInPlace(target_.c_str());
         return;
     }
     target_ = platformWriteTarget(target.c_str());

@@ -7,7 +7,8 @@
 // is removed if the owner goes without committing. So a run that fails
 // leaves no part of its file behind, and an existing file stays as it was. A
 // file the user may not write is refused, as opening it for writing would be.
-// A device or a pipe is written in place, and a link is written through.
+// A device, a pipe or a descriptor the process holds (/dev/stdout) is written
+// in place, and a link is written through.
 class PendingFile {
 public:
     explicit PendingFile(const std::string& target);

@@ -198,6 +198,12 @@ bool platformSyncFile(std::FILE* file);
 // when the rename failed, which leaves both as they were, or when the folder
 // could not be synced, after which the target may already be the new file.
 bool platformReplaceFile(const char* sourcePath, const char* targetPath);
-// True when the path names something that is not a plain file or folder
-// (a device, a pipe), which takes writes in place.
+// True when the path names something that is not a plain file or folder (a
+// device, a pipe) or one of the process's own open descriptors
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N), which take writes in place.
 bool platformIsSpecialFile(const char* path);
+// Opens such a path for writing in place: a descriptor of the process
+// through a copy of it, so the bytes go where it writes, appended where it
+// appends, with nothing truncated; anything else as fopen "wb" opens it.
+// nullptr when it cannot be written.
+std::FILE* platformOpenInPlace(const char* path);

@@ -1,12 +1,14 @@
 // POSIX file operations of the platform seam: where a write through a link
 // goes, whether the user may write the target, creating a file under a name
-// not yet taken, flushing to disk and the atomic rename that replaces the
-// target, with its folder synced.
+// not yet taken, flushing to disk, the atomic rename that replaces the target
+// with its folder synced, and the writes in place to devices, pipes and the
+// process's own open descriptors.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,6 +16,35 @@
 #include "platform/platform.h"
 
 namespace {
+
+// The process's own descriptor that path names, as /dev/stdout, /dev/fd/N and
+// /proc/self/fd/N do (or a link to one of them); -1 for any other path. Such
+// a name leads on to the file behind the descriptor, which must not be
+// replaced: the descriptor is the one to write through.
+int ownDescriptorOf(const char* path)
+{
+    std::error_code error;
+    const std::filesystem::path ownFolder = std::filesystem::canonical("/proc/self/fd", error);
+    if (error)
+        return -1;
+    std::filesystem::path at = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        const std::filesystem::path folder = std::filesystem::canonical(at.parent_path(), error);
+        if (!error && folder == ownFolder) {
+            const std::string name = at.filename().string();
+            int descriptor = -1;
+            const auto read = std::from_chars(name.data(), name.data() + name.size(), descriptor);
+            return read.ec == std::errc() && read.ptr == name.data() + name.size() ? descriptor : -1;
+        }
+        if (!std::filesystem::is_symlink(at, error))
+            return -1;
+        const std::filesystem::path next = std::filesystem::read_symlink(at, error);
+        if (error)
+            return -1;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return -1;
+}
 
 // The rename is an entry of the folder: until the folder is on the disk, a
 // crash can bring back the old file. A folder that cannot be read cannot be
@@ -101,5 +132,25 @@ bool platformReplaceFile(const char* sourcePath, const char* targetPath)
 bool platformIsSpecialFile(const char* path)
 {
     struct stat info;
-    return ::stat(path, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+    return ownDescriptorOf(path) >= 0 ||
+           (::stat(path, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode));
+}
+
+std::FILE* platformOpenInPlace(const char* path)
+{
+    const int descriptor = ownDescriptorOf(path);
+    if (descriptor < 0)
+        return std::fopen(path, "wb");
+    // A copy shares the descriptor's offset and its append mode, and opening
+    // it truncates nothing.
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
+        return nullptr;
+    const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(copy, "wb");
+    if (!file)
+        ::close(copy);
+    return file;
 }

@@ -71,6 +71,8 @@ bool platformReplaceFile(const char* sourcePath, const char* targetPath)
     return MoveFileExA(sourcePath, targetPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+std::FILE* platformOpenInPlace(const char* path) { return std::fopen(path, "wb"); }
+
 bool platformIsSpecialFile(const char* path)
 {
     // Windows itself maps device names (NUL, CON, COM1, even with a folder or

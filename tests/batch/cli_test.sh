@@ -1,6 +1,7 @@
 #!/bin/sh
 # vellomar-batch as a user runs it: help, a refused option, a run with its
-# files, quiet without a terminal, and its progress bar on a terminal.
+# files, quiet without a terminal, its progress bar on a terminal, and its
+# files written through the descriptors it holds.
 set -eu
 batch="$1"
 dir=$(mktemp -d)
@@ -46,3 +47,36 @@ grep -q '100.0%  8 / 8 runs  0:0[0-9] elapsed' "$dir/terminal" || fail "no full 
 script -qec "\"$batch\" sweep --sizes 10 --p1 0.4,0.6 --replicas 3 --max-steps 1e6 --out \"$dir/sweep\"" /dev/null \
   > "$dir/terminal" || fail "a sweep on a terminal exits with $?"
 grep -q '100.0%  6 / 6 runs  2 / 2 points' "$dir/terminal" || fail "no full bar of runs and points on a terminal"
+
+# A descriptor the process holds is written through, in place: the file the
+# shell opened keeps what it had, and the results follow in the order written
+# (the CSV, then the summary when both share the descriptor).
+"$batch" --steps 3 --csv "$dir/plain.csv" > "$dir/plain.out" || fail "a plain run exits with $?"
+ln -s /dev/stdout "$dir/to-stdout"
+# Runs with --csv $2 and descriptor $1 appending to log; checks the log.
+csv_through() {
+  printf 'earlier\n' > "$dir/log"
+  case $1 in
+    1) "$batch" --steps 3 --csv "$2" >> "$dir/log" 2> "$dir/err" ;;
+    2) "$batch" --steps 3 --csv "$2" 2>> "$dir/log" > "$dir/out" ;;
+    7) "$batch" --steps 3 --csv "$2" 7>> "$dir/log" > "$dir/out" 2> "$dir/err" ;;
+  esac || fail "--csv $2 exits with $?"
+  { printf 'earlier\n'; cat "$dir/plain.csv"; [ "$1" = 1 ] && cat "$dir/plain.out"; } > "$dir/expected"
+  cmp -s "$dir/expected" "$dir/log" || fail "--csv $2 into a file opened for appending: $(cat "$dir/log")"
+}
+csv_through 1 /dev/stdout
+csv_through 1 /dev/fd/1
+csv_through 1 /proc/self/fd/1
+csv_through 1 "$dir/to-stdout"
+csv_through 2 /dev/stderr
+csv_through 7 /dev/fd/7
+csv_through 7 /proc/self/fd/7
+# Opened by the shell without appending: written at the descriptor's place.
+"$batch" --steps 3 --csv /dev/stdout > "$dir/log" || fail "--csv /dev/stdout into a new file exits with $?"
+cat "$dir/plain.csv" "$dir/plain.out" | cmp -s - "$dir/log" || fail "--csv /dev/stdout into a new file: $(cat "$dir/log")"
+# A descriptor open only for reading is refused before the run, and its file stays.
+printf 'kept\n' > "$dir/read-only"
+code=0
+"$batch" --steps 3 --csv /dev/fd/7 7< "$dir/read-only" > "$dir/out" 2> "$dir/err" || code=$?
+[ "$code" = 2 ] || fail "--csv to a descriptor open for reading exits with $code"
+[ "$(cat "$dir/read-only")" = kept ] || fail "--csv to a descriptor open for reading changed its file"
