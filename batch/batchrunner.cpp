@@ -168,7 +168,8 @@ Replica runSingle(const BatchPlan& plan, std::FILE* csv, OwnedLattice& finalLatt
 // every rank. The leader prints each line as soon as it and every line
 // before it are done, each line whole, so a job that is cut short leaves
 // whole lines; none after the first replica that did not finish (stopped,
-// or out of memory). Returns how many lines were printed.
+// or out of memory) or the first line standard output did not take. Returns
+// how many lines were printed.
 std::uint32_t runReplicaSet(const BatchPlan& plan, std::ostream& out, std::atomic<std::uint64_t>& runsDone)
 {
     const RunWork work = [&](std::uint64_t k) {
@@ -181,7 +182,9 @@ std::uint32_t runReplicaSet(const BatchPlan& plan, std::ostream& out, std::atomi
         gap = gap || line.empty();
         if (gap)
             return;
-        out << line << '\n' << std::flush;
+        gap = !(out << line << '\n' << std::flush);
+        if (gap)
+            return;
         ++printed;
         ++runsDone;
     };
@@ -264,6 +267,8 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
                 << " runs\n";
         return interruptedExitCode();
     }
+    if (options.replicas > 1 && !out)
+        return refuse(err, "cannot write standard output", kExitFailed);
     if (options.replicas > 1)
         return printed == options.replicas
                    ? kExitDone
@@ -285,6 +290,8 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
         return refuse(err, "cannot write " + options.csv, kExitFailed);
 
     out << kResultHeader << '\n' << summaryLine(replica) << '\n';
+    if (!out.flush())
+        return refuse(err, "cannot write standard output", kExitFailed);
     if (!options.plot.empty() && !drawSeriesPlot(options.csv, options.plot, error))
         err << "vellomar-batch: no picture: " << error << "; " << options.csv << " is written\n";
     return kExitDone;

@@ -5,7 +5,8 @@
 set -eu
 batch="$1"
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+small=
+trap '[ -z "$small" ] || umount "$small"; rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$batch" --help > "$dir/help" || fail "--help exits with $?"
@@ -80,3 +81,27 @@ code=0
 "$batch" --steps 3 --csv /dev/fd/7 7< "$dir/read-only" > "$dir/out" 2> "$dir/err" || code=$?
 [ "$code" = 2 ] || fail "--csv to a descriptor open for reading exits with $code"
 [ "$(cat "$dir/read-only")" = kept ] || fail "--csv to a descriptor open for reading changed its file"
+
+# Results that cannot reach standard output: one line on stderr and exit 1,
+# whether the disk is full, the descriptor is closed or a small file system
+# fills up halfway.
+one_failure() {
+  code=0
+  "$@" 2> "$dir/err" || code=$?
+  [ "$code" = 1 ] || fail "$1 ... $(tail -c 40 "$dir/err") exits with $code when its results are lost"
+  [ "$(wc -l < "$dir/err")" = 1 ] || fail "lost results give $(wc -l < "$dir/err") lines on stderr: $(cat "$dir/err")"
+}
+one_failure "$batch" --steps 10 --replicas 3 > /dev/full
+one_failure "$batch" --steps 10 --replicas 3 >&-
+one_failure "$batch" --steps 10 > /dev/full
+one_failure "$batch" --help > /dev/full
+# A 64 KB tmpfs takes part of 6000 result lines; mounting needs root.
+if [ "$(id -u)" = 0 ]; then
+  mkdir "$dir/small"
+  mount -t tmpfs -o size=64k tmpfs "$dir/small" && small="$dir/small"
+  [ -n "$small" ] || fail "cannot mount a 64 KB tmpfs"
+  one_failure "$batch" --steps 0 --replicas 6000 > "$small/results"
+  umount "$small" && small=
+else
+  echo "not root: the full tmpfs case is left out"
+fi
