@@ -13,6 +13,7 @@
 #include "batch/interruption.h"
 #include "batch/latticepng.h"
 #include "batch/mpifarm.h"
+#include "batch/outputnames.h"
 #include "batch/plots.h"
 #include "batch/pointsummary.h"
 #include "batch/progressbar.h"
@@ -215,6 +216,9 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
                                    std::to_string(options.pngScale) + " is too large",
                           kExitRefused);
     }
+    const std::string shared = sharedOutputFile({{"--csv", options.csv}, {"--output", options.output}});
+    if (!shared.empty())
+        return refuse(err, shared, kExitRefused);
     // The single run, with its files, is the leader's alone.
     if (options.replicas == 1 && !isFarmLeader())
         return kExitDone;

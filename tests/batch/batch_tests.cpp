@@ -278,6 +278,11 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
     const std::string output = folder.file("final.spn");
     const std::string file = folder.file("start.spn");
     const std::vector<std::string> writes{"--output", output, "--csv", csv};
+    // Names that lead to one file: a link to the lattice file not made yet,
+    // and a hard link to a file that exists.
+    std::filesystem::create_symlink(output, folder.file("alias.csv"));
+    writeBytes(folder.file("kept.spn"), "kept");
+    std::filesystem::create_hard_link(folder.file("kept.spn"), folder.file("hard.csv"));
     const std::string outOfBounds =
         file + ": the lattice size in its header is outside the bounds (1 to 131077 a side, at most 16777216 cells)";
     const std::string notAHeader = file + ": line 1 is not a lattice header \"W = <width>, H = <height>\"";
@@ -350,6 +355,14 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{"--steps", "5", "--output", folder.file("no/such/folder.spn")}, "", false,
          "cannot write " + folder.file("no/such/folder.spn")},
         {{"--steps", "5", "--csv", folder.path().string()}, "", false, "cannot write " + folder.path().string()},
+        // Two outputs on one file: one would overwrite the other.
+        {{"--steps", "5", "--csv", csv, "--output", csv}, "", false, "--csv and --output name the same file " + csv},
+        {{"--steps", "5", "--csv", folder.file("alias.csv"), "--output", output}, "", false,
+         "--csv and --output name the same file " + output},
+        {{"--steps", "5", "--csv", csv, "--output", folder.file("./run.csv")}, "", false,
+         "--csv and --output name the same file " + folder.file("./run.csv")},
+        {{"--steps", "5", "--csv", folder.file("hard.csv"), "--output", folder.file("kept.spn")}, "", false,
+         "--csv and --output name the same file " + folder.file("kept.spn")},
         // Control characters in names are shown escaped, so the message stays one line.
         {{"--steps", "5", "--output", folder.file("no\nsuch/x.spn")}, "", false,
          "cannot write " + folder.file("no\\nsuch/x.spn")},
