@@ -283,19 +283,41 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
     if (!pictureError.empty())
         return refuse(err, pictureError, kExitFailed);
 
-    if (!options.output.empty() &&
-        !writeLatticeFile(options.output.c_str(), finalLattice.width, finalLattice.height, finalLattice.cells))
-        return refuse(err, "cannot write " + options.output, kExitFailed);
+    // Every output is written whole before any is put in place, so one that
+    // fails leaves every target as it was. What is written in place (a
+    // device, a pipe, a descriptor, a file overwritten in its folder) goes
+    // last: it cannot be taken back.
+    std::optional<PendingFile> lattice;
+    if (!options.output.empty())
+        lattice.emplace(options.output);
+    std::optional<PendingFile> picture;
+    if (!options.png.empty())
+        picture.emplace(options.png);
     std::string error;
-    if (!options.png.empty() && !writeLatticePng(options.png, finalLattice.cells, finalLattice.width,
-                                                  finalLattice.height, options.pngScale, error))
-        return refuse(err, error, kExitFailed);
-    if (csv && !csv->commit())
-        return refuse(err, "cannot write " + options.csv, kExitFailed);
-
+    for (const bool inPlace : {false, true}) {
+        if (lattice && lattice->writesInPlace() == inPlace &&
+            !(lattice->isOpen() &&
+              writeLatticeText(lattice->stream(), finalLattice.width, finalLattice.height, finalLattice.cells) &&
+              lattice->finish()))
+            return refuse(err, "cannot write " + options.output, kExitFailed);
+        if (picture && picture->writesInPlace() == inPlace &&
+            !(writeLatticePngTo(*picture, options.png, finalLattice.cells, finalLattice.width, finalLattice.height,
+                                options.pngScale, error) &&
+              picture->finish()))
+            return refuse(err, error.empty() ? "cannot write " + options.png : error, kExitFailed);
+        if (csv && csv->writesInPlace() == inPlace && !csv->finish())
+            return refuse(err, "cannot write " + options.csv, kExitFailed);
+    }
     out << kResultHeader << '\n' << summaryLine(replica) << '\n';
     if (!out.flush())
         return refuse(err, "cannot write standard output", kExitFailed);
+    if (lattice && !lattice->commit())
+        return refuse(err, "cannot write " + options.output, kExitFailed);
+    if (picture && !picture->commit())
+        return refuse(err, "cannot write " + options.png, kExitFailed);
+    if (csv && !csv->commit())
+        return refuse(err, "cannot write " + options.csv, kExitFailed);
+
     if (!options.plot.empty() && !drawSeriesPlot(options.csv, options.plot, error))
         err << "vellomar-batch: no picture: " << error << "; " << options.csv << " is written\n";
     return kExitDone;

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "files/pendingfile.h"
-
 namespace {
 
 constexpr std::uint64_t kMostSide = 1000000;
@@ -23,6 +21,18 @@ bool latticePngSizeAllowed(std::uint32_t width, std::uint32_t height, std::uint3
 
 bool writeLatticePng(const std::string& path, Lattice cells, std::uint32_t width, std::uint32_t height,
                      std::uint32_t scale, std::string& error)
+{
+    PendingFile file(path);
+    if (!writeLatticePngTo(file, path, cells, width, height, scale, error))
+        return false;
+    if (file.commit())
+        return true;
+    error = "cannot write " + path;
+    return false;
+}
+
+bool writeLatticePngTo(PendingFile& file, const std::string& path, Lattice cells, std::uint32_t width,
+                       std::uint32_t height, std::uint32_t scale, std::string& error)
 {
     if (!latticePngSizeAllowed(width, height, scale)) {
         error = "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " cells at scale " +
@@ -50,9 +60,7 @@ bool writeLatticePng(const std::string& path, Lattice cells, std::uint32_t width
     image.format = PNG_FORMAT_RGB_COLORMAP;
     image.colormap_entries = 2;
 
-    PendingFile file(path);
-    if (file.isOpen() && png_image_write_to_stdio(&image, file.stream(), 0, pixels.data(), 0, colours) &&
-        file.commit())
+    if (file.isOpen() && png_image_write_to_stdio(&image, file.stream(), 0, pixels.data(), 0, colours))
         return true;
     error = "cannot write " + path;
     if (PNG_IMAGE_FAILED(image))

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/pendingfile.h"
 #include "model/lattice.h"
 
 // Whether a lattice of this size drawn at scale x scale pixels a cell makes
@@ -15,3 +16,8 @@ bool latticePngSizeAllowed(std::uint32_t width, std::uint32_t height, std::uint3
 // with a one-line reason, when it could not be written.
 bool writeLatticePng(const std::string& path, Lattice cells, std::uint32_t width, std::uint32_t height,
                      std::uint32_t scale, std::string& error);
+// Writes the same picture into the pending file of path, for a caller that
+// puts it in place itself; false, with a one-line reason, when it could not
+// be written.
+bool writeLatticePngTo(PendingFile& file, const std::string& path, Lattice cells, std::uint32_t width,
+                       std::uint32_t height, std::uint32_t scale, std::string& error);

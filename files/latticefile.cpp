@@ -17,29 +17,6 @@ bool writeAll(std::FILE* file, const char* data, std::size_t size)
     return std::fwrite(data, 1, size, file) == size;
 }
 
-bool writeLatticeText(std::FILE* file, std::uint32_t width, std::uint32_t height, Lattice cells)
-{
-    char header[64];
-    const int headerLength = std::snprintf(header, sizeof header, "W = %lu, H = %lu\r\n",
-                                           static_cast<unsigned long>(width),
-                                           static_cast<unsigned long>(height));
-    if (!writeAll(file, header, static_cast<std::size_t>(headerLength)))
-        return false;
-    std::vector<char> line(std::size_t(width) * 2 + 2);
-    for (std::uint32_t j = height; j-- > 0;) {
-        char* out = line.data();
-        for (std::uint32_t i = 0; i < width; ++i) {
-            *out++ = cells[i][j] ? '1' : '0';
-            *out++ = ' ';
-        }
-        *out++ = '\r';
-        *out++ = '\n';
-        if (!writeAll(file, line.data(), line.size()))
-            return false;
-    }
-    return true;
-}
-
 // The stream's buffer read without its exceptions: a file buffer throws when
 // the file cannot be read (a folder, an I/O error), and the reader then stops
 // as at the end of the data, keeping what it has read.
@@ -151,6 +128,29 @@ bool extractValue(GuardedBuffer& in, bool& nonzero)
 }
 
 }  // namespace
+
+bool writeLatticeText(std::FILE* file, std::uint32_t width, std::uint32_t height, Lattice cells)
+{
+    char header[64];
+    const int headerLength = std::snprintf(header, sizeof header, "W = %lu, H = %lu\r\n",
+                                           static_cast<unsigned long>(width),
+                                           static_cast<unsigned long>(height));
+    if (!writeAll(file, header, static_cast<std::size_t>(headerLength)))
+        return false;
+    std::vector<char> line(std::size_t(width) * 2 + 2);
+    for (std::uint32_t j = height; j-- > 0;) {
+        char* out = line.data();
+        for (std::uint32_t i = 0; i < width; ++i) {
+            *out++ = cells[i][j] ? '1' : '0';
+            *out++ = ' ';
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+        if (!writeAll(file, line.data(), line.size()))
+            return false;
+    }
+    return true;
+}
 
 bool writeLatticeFile(const char* path, std::uint32_t width, std::uint32_t height, Lattice cells)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <istream>
 
 #include "model/lattice.h"
@@ -10,6 +11,9 @@
 // target that replaces it only once all of them are on disk, so a failure
 // leaves an existing file as it was. False when the file could not be written.
 bool writeLatticeFile(const char* path, std::uint32_t width, std::uint32_t height, Lattice cells);
+// Writes the same text to an open file, for a caller that puts it in place
+// itself; false when a write failed.
+bool writeLatticeText(std::FILE* file, std::uint32_t width, std::uint32_t height, Lattice cells);
 
 enum class ReadResult { Read, SizeRefused, ReadFailed };
 

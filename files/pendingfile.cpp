@@ -66,18 +66,25 @@ PendingFile::~PendingFile()
         std::remove(temporary_.c_str());
 }
 
-bool PendingFile::commit()
+bool PendingFile::finish()
 {
     if (!file_)
-        return false;
+        return finished_;
     bool written = !std::ferror(file_) && std::fflush(file_) == 0;
     if (!temporary_.empty())
         written = written && platformSyncFile(file_);
-    written = std::fclose(file_) == 0 && written;
+    finished_ = std::fclose(file_) == 0 && written;
     file_ = nullptr;
+    return finished_;
+}
+
+bool PendingFile::commit()
+{
+    if (!finish())
+        return false;
     if (temporary_.empty())
-        return written;
-    if (!written || !platformReplaceFile(temporary_.c_str(), target_.c_str()))
+        return true;
+    if (!platformReplaceFile(temporary_.c_str(), target_.c_str()))
         return false;
     temporary_.clear();
     return true;

@@ -18,14 +18,23 @@ public:
 
     // False when the file could not be created.
     bool isOpen() const { return file_ != nullptr; }
+    // True when the bytes go straight to the target, which no commit can take back.
+    bool writesInPlace() const { return temporary_.empty(); }
     std::FILE* stream() const { return file_; }
-    // Puts the file in place; false when any write failed or it could not be put there.
+    // Ends the writing: flushes, syncs and closes the file, leaving it beside
+    // its target (a file written in place has then had all its bytes). False
+    // when any write failed. Several outputs are finished first and
+    // committed only when all of them are, so a failed one changes no target.
+    bool finish();
+    // Finishes the file and puts it in place; false when any write failed or
+    // it could not be put there.
     bool commit();
 
 private:
     std::string target_;
     std::string temporary_;
     std::FILE* file_ = nullptr;
+    bool finished_ = false;
 };
 
 // Writes text as the whole of the file at path through a PendingFile; false

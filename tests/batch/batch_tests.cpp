@@ -404,4 +404,27 @@ TEST(BatchRun, ResultsThatCannotBeWrittenFailWithOneLineAndLeaveNoFile)
     EXPECT_EQ(folder.listing(), "");
 }
 
+TEST(BatchRun, AnOutputThatFailsLeavesEveryTargetAsItWas)
+{
+    TempFolder folder;
+    writeBytes(folder.file("old.spn"), "old");
+    writeBytes(folder.file("old.csv"), "old");
+    const std::vector<std::string> cases[] = {
+        {"--output", folder.file("old.spn"), "--csv", "/dev/full"},
+        {"--csv", folder.file("old.csv"), "--output", "/dev/full"},
+    };
+    for (const std::vector<std::string>& outputs : cases) {
+        SCOPED_TRACE(outputs[0]);
+        std::vector<std::string> args{"--steps", "5"};
+        args.insert(args.end(), outputs.begin(), outputs.end());
+        const CommandResult result = runCommand(args);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "vellomar-batch: cannot write /dev/full\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(readBytes(folder.file("old.spn")), "old");
+        EXPECT_EQ(readBytes(folder.file("old.csv")), "old");
+        EXPECT_EQ(folder.listing(), "old.csv;old.spn;");
+    }
+}
+
 }  // namespace

@@ -101,6 +101,13 @@ if [ "$(id -u)" = 0 ]; then
   mount -t tmpfs -o size=64k tmpfs "$dir/small" && small="$dir/small"
   [ -n "$small" ] || fail "cannot mount a 64 KB tmpfs"
   one_failure "$batch" --steps 0 --replicas 6000 > "$small/results"
+  # A CSV that fills the small disk: the lattice file stays as it was, and
+  # neither file is left in part.
+  rm -f "$small/results"
+  printf 'old\n' > "$dir/old.spn"
+  one_failure "$batch" --steps 20000 --csv "$small/run.csv" --output "$dir/old.spn" > "$dir/out"
+  [ "$(cat "$dir/old.spn")" = old ] || fail "a CSV that filled the disk let the lattice file be replaced"
+  [ -z "$(ls "$small")" ] || fail "a CSV that filled the disk left $(ls "$small")"
   umount "$small" && small=
 else
   echo "not root: the full tmpfs case is left out"
