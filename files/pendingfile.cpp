@@ -1,6 +1,7 @@
 #include "files/pendingfile.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/platform.h"
 
@@ -54,8 +55,16 @@ PendingFile::PendingFile(const std::string& target)
     if (!platformMayReplace(target_.c_str()))
         return;
     file_ = createFileBeside(target_, temporary_);
-    if (!file_)
-        temporary_.clear();
+    if (file_)
+        return;
+    temporary_.clear();
+    // A folder that takes no new file from the user may still hold a file the
+    // user may write: that is written in place, as a direct write would. Only
+    // then: where a file could not be made for another reason (a full disk),
+    // the target stays as it was.
+    if (errno == EACCES)
+        file_ = platformOpenForOverwrite(target_.c_str());
+    overwrite_ = file_ != nullptr;
 }
 
 PendingFile::~PendingFile()
@@ -71,7 +80,9 @@ bool PendingFile::finish()
     if (!file_)
         return finished_;
     bool written = !std::ferror(file_) && std::fflush(file_) == 0;
-    if (!temporary_.empty())
+    if (overwrite_)
+        written = written && platformTruncateHere(file_);
+    if (!temporary_.empty() || overwrite_)
         written = written && platformSyncFile(file_);
     finished_ = std::fclose(file_) == 0 && written;
     file_ = nullptr;

@@ -8,7 +8,9 @@
 // leaves no part of its file behind, and an existing file stays as it was. A
 // file the user may not write is refused, as opening it for writing would be.
 // A device, a pipe or a descriptor the process holds (/dev/stdout) is written
-// in place, and a link is written through.
+// in place, and a link is written through. A file in a folder that takes no
+// new file from the user is overwritten in place where the user may write
+// it, and cut off at the end of the new bytes.
 class PendingFile {
 public:
     explicit PendingFile(const std::string& target);
@@ -34,6 +36,7 @@ private:
     std::string target_;
     std::string temporary_;
     std::FILE* file_ = nullptr;
+    bool overwrite_ = false;
     bool finished_ = false;
 };
 

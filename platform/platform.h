@@ -187,8 +187,14 @@ bool platformMayReplace(const char* targetPath);
 // exists yet, with the permissions of the file at likePath where the platform
 // has them and that file exists, and its owner and group where the user may
 // give them. nullptr on failure, with nameTaken set when it failed because
-// the name was taken.
+// the name was taken, and errno saying why (EACCES: the folder takes no new
+// file from this user).
 std::FILE* platformCreateNewFile(const char* path, const char* likePath, bool& nameTaken);
+// Opens the existing plain file at path for writing from its start, without
+// cutting it short, where the user may write it. nullptr when that fails.
+std::FILE* platformOpenForOverwrite(const char* path);
+// Flushes the file and cuts it off where the writing stands.
+bool platformTruncateHere(std::FILE* file);
 // The process's id, which keeps apart the files two processes make.
 unsigned long platformProcessId();
 // Flushes the file's data through to the disk.

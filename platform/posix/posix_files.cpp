@@ -117,6 +117,26 @@ std::FILE* platformCreateNewFile(const char* path, const char* likePath, bool& n
     return file;
 }
 
+std::FILE* platformOpenForOverwrite(const char* path)
+{
+    const int fd = ::open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    std::FILE* file = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? ::fdopen(fd, "wb") : nullptr;
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
+bool platformTruncateHere(std::FILE* file)
+{
+    if (std::fflush(file) != 0)
+        return false;
+    const off_t end = ::lseek(::fileno(file), 0, SEEK_CUR);
+    return end >= 0 && ::ftruncate(::fileno(file), end) == 0;
+}
+
 unsigned long platformProcessId() { return static_cast<unsigned long>(::getpid()); }
 
 bool platformSyncFile(std::FILE* file)

@@ -62,6 +62,25 @@ std::FILE* platformCreateNewFile(const char* path, const char*, bool& nameTaken)
     return file;
 }
 
+std::FILE* platformOpenForOverwrite(const char* path)
+{
+    const int fd = _open(path, _O_WRONLY | _O_BINARY);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = _fdopen(fd, "wb");
+    if (!file)
+        _close(fd);
+    return file;
+}
+
+bool platformTruncateHere(std::FILE* file)
+{
+    if (std::fflush(file) != 0)
+        return false;
+    const __int64 end = _telli64(_fileno(file));
+    return end >= 0 && _chsize_s(_fileno(file), end) == 0;
+}
+
 unsigned long platformProcessId() { return static_cast<unsigned long>(_getpid()); }
 
 bool platformSyncFile(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }

@@ -112,3 +112,26 @@ if [ "$(id -u)" = 0 ]; then
 else
   echo "not root: the full tmpfs case is left out"
 fi
+
+# As an ordinary user (uid 65534 when run as root), in a folder of someone
+# else's that takes no new file: a file the user may write is written in
+# place, as a direct write would be, and one the user may not write is refused.
+if [ "$(id -u)" = 0 ]; then
+  mkdir -m 755 "$dir/theirs"
+  printf 'old lattice, longer than the new one will be....................................\n' > "$dir/theirs/keep.spn"
+  printf 'old\n' > "$dir/theirs/locked.spn"
+  chmod 666 "$dir/theirs/keep.spn"
+  chmod 644 "$dir/theirs/locked.spn"
+  chmod 711 "$dir"
+  as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+  as_nobody "$batch" --width 3 --height 2 --steps 5 --output "$dir/theirs/keep.spn" > "$dir/out" 2> "$dir/err" \
+    || fail "a writable file in someone else's folder: exit $?, $(cat "$dir/err")"
+  [ "$(head -n 1 "$dir/theirs/keep.spn")" = "$(printf 'W = 3, H = 2\r')" ] || fail "keep.spn was not written"
+  [ "$(wc -c < "$dir/theirs/keep.spn")" = 30 ] || fail "keep.spn keeps old bytes: $(wc -c < "$dir/theirs/keep.spn")"
+  code=0
+  as_nobody "$batch" --steps 5 --output "$dir/theirs/locked.spn" > "$dir/out" 2> "$dir/err" || code=$?
+  [ "$code" = 2 ] || fail "a file the user may not write in someone else's folder: exit $code"
+  [ "$(cat "$dir/theirs/locked.spn")" = old ] || fail "locked.spn changed"
+  [ "$(ls "$dir/theirs")" = "$(printf 'keep.spn\nlocked.spn')" ] || fail "left in the folder: $(ls "$dir/theirs")"
+  chmod 700 "$dir"
+fi
