@@ -72,6 +72,12 @@ csv_through 1 "$dir/to-stdout"
 csv_through 2 /dev/stderr
 csv_through 7 /dev/fd/7
 csv_through 7 /proc/self/fd/7
+# The lattice file the same way, before the summary.
+"$batch" --width 4 --height 3 --steps 3 --output "$dir/plain.spn" > "$dir/plain-spn.out" || fail "a plain run exits with $?"
+printf 'earlier\n' > "$dir/log"
+"$batch" --width 4 --height 3 --steps 3 --output /dev/stdout >> "$dir/log" || fail "--output /dev/stdout exits with $?"
+{ printf 'earlier\n'; cat "$dir/plain.spn" "$dir/plain-spn.out"; } | cmp -s - "$dir/log" \
+  || fail "--output /dev/stdout into a file opened for appending: $(cat "$dir/log")"
 # Opened by the shell without appending: written at the descriptor's place.
 "$batch" --steps 3 --csv /dev/stdout > "$dir/log" || fail "--csv /dev/stdout into a new file exits with $?"
 cat "$dir/plain.csv" "$dir/plain.out" | cmp -s - "$dir/log" || fail "--csv /dev/stdout into a new file: $(cat "$dir/log")"
@@ -133,5 +139,12 @@ if [ "$(id -u)" = 0 ]; then
   [ "$code" = 2 ] || fail "a file the user may not write in someone else's folder: exit $code"
   [ "$(cat "$dir/theirs/locked.spn")" = old ] || fail "locked.spn changed"
   [ "$(ls "$dir/theirs")" = "$(printf 'keep.spn\nlocked.spn')" ] || fail "left in the folder: $(ls "$dir/theirs")"
+  # A folder the user may write but not read: the save cannot sync it, and
+  # still succeeds, as a direct write would.
+  mkdir -m 300 "$dir/blind"
+  chown 65534 "$dir/blind"
+  as_nobody "$batch" --steps 5 --output "$dir/blind/final.spn" > "$dir/out" 2> "$dir/err" \
+    || fail "a folder the user may not read: exit $?, $(cat "$dir/err")"
+  [ "$(ls "$dir/blind")" = final.spn ] || fail "left in the unreadable folder: $(ls "$dir/blind")"
   chmod 700 "$dir"
 fi
