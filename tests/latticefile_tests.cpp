@@ -250,6 +250,37 @@ TEST_F(LatticeFile, SaveRefusesAFileTheUserMayNotWrite)
     EXPECT_EQ(folder.listing(), "read-only.spn;");
 }
 
+TEST_F(LatticeFile, SaveInAFolderThatTakesNoNewFileOverwritesAFileTheUserMayWrite)
+{
+    // Nobody but root may make a file in the folder; the user may write one
+    // file in it and not the other, as a direct write would find.
+    const std::string path = folder.file("keep.spn");
+    const std::string locked = folder.file("locked.spn");
+    writeBytes(path, "old text, longer than the lattice that replaces it");
+    writeBytes(locked, "old");
+    ::chmod(path.c_str(), 0666);
+    ::chmod(locked.c_str(), 0444);
+    ::chmod(folder.path().c_str(), 0555);
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    lattice = latticeOf("1");
+
+    const int written = exitCodeOfUnprivilegedChild([&] {
+        const auto save = [&](const std::string& target) {
+            return writeLatticeFile(target.c_str(), lattice.width, lattice.height, lattice.cells);
+        };
+        return (save(path) ? 1 : 0) + (save(locked) ? 2 : 0);
+    });
+    ::chmod(folder.path().c_str(), 0700);
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(readBytes(path), "W = 1, H = 1\r\n1 \r\n");
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(readBytes(locked), "old");
+    EXPECT_EQ(folder.listing(), "keep.spn;locked.spn;");
+}
+
 TEST_F(LatticeFile, SaveKeepsTheOwnerGroupAndModeOfTheFileItReplaces)
 {
     if (::geteuid() != 0)
