@@ -216,7 +216,12 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
                                    std::to_string(options.pngScale) + " is too large",
                           kExitRefused);
     }
-    const std::string shared = sharedOutputFile({{"--csv", options.csv}, {"--output", options.output}});
+    const std::string plotScript = options.plot.empty() ? "" : seriesPlotScriptPath(options.plot);
+    const std::string shared = sharedOutputFile({{"--csv", options.csv},
+                                                 {"--output", options.output},
+                                                 {"--png", options.png},
+                                                 {"--plot", options.plot},
+                                                 {"the script of --plot", plotScript}});
     if (!shared.empty())
         return refuse(err, shared, kExitRefused);
     // The single run, with its files, is the leader's alone.

@@ -170,12 +170,23 @@ bool drawSeriesPlot(const std::string& csvPath, const std::string& pngPath, std:
     if (csvName.empty())
         csvName = fs::absolute(csvPath);
     const fs::path pngName = fs::path(pngPath).filename();
-    fs::path scriptName = pngName;
-    scriptName.replace_extension(".gp");
-    const std::string script = (folder / scriptName).string();
+    const std::string script = seriesPlotScriptPath(pngPath);
+    const fs::path scriptName = fs::path(script).filename();
     if (!writeWholeFile(script, seriesPlotScript(csvName.string(), pngName.string()))) {
         reason = "cannot write " + script;
         return false;
     }
     return runGnuplot(folder.string(), scriptName.string(), reason);
+}
+
+std::vector<std::string> sweepPlotFileNames()
+{
+    return {"plots.gp", "exit_probability.png", "exit_probability.svg", "consensus_time.png", "consensus_time.svg"};
+}
+
+std::string seriesPlotScriptPath(const std::string& pngPath)
+{
+    fs::path scriptName = fs::path(pngPath).filename();
+    scriptName.replace_extension(".gp");
+    return (folderOf(pngPath) / scriptName).string();
 }

@@ -22,3 +22,9 @@ bool drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& s
 // Writes the script beside the picture (its name with .gp for .png) and runs
 // gnuplot there. False, with a one-line reason, when it could not be drawn.
 bool drawSeriesPlot(const std::string& csvPath, const std::string& pngPath, std::string& reason);
+
+// The names of the files drawSweepPlots writes in its folder: the script
+// and the pictures.
+std::vector<std::string> sweepPlotFileNames();
+// The script drawSeriesPlot writes beside the picture.
+std::string seriesPlotScriptPath(const std::string& pngPath);

@@ -10,6 +10,7 @@
 #include "batch/batchrunner.h"
 #include "batch/interruption.h"
 #include "batch/mpifarm.h"
+#include "batch/outputnames.h"
 #include "batch/plots.h"
 #include "batch/progressbar.h"
 #include "batch/workshare.h"
@@ -137,6 +138,13 @@ int openSweepFiles(const SweepOptions& options, SweepFiles& files, std::ostream&
         return refuse(err, "cannot make the folder " + options.folder, kExitRefused);
     files.runsPath = (fs::path(options.folder) / "runs.csv").string();
     files.summaryPath = (fs::path(options.folder) / "summary.csv").string();
+    // Links in the folder could lead two of its files to one.
+    std::vector<NamedOutput> outputs{{"runs.csv", files.runsPath}, {"summary.csv", files.summaryPath}};
+    for (const std::string& name : sweepPlotFileNames())
+        outputs.push_back({name, (fs::path(options.folder) / name).string()});
+    const std::string shared = sharedOutputFile(outputs);
+    if (!shared.empty())
+        return refuse(err, shared, kExitRefused);
     // runs.csv grows a whole row at a time, in place and unbuffered (one
     // write a row), so that every row finished before an interruption stays.
     files.runs.reset(std::fopen(files.runsPath.c_str(), "w"));

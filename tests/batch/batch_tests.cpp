@@ -363,6 +363,9 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
          "--csv and --output name the same file " + folder.file("./run.csv")},
         {{"--steps", "5", "--csv", folder.file("hard.csv"), "--output", folder.file("kept.spn")}, "", false,
          "--csv and --output name the same file " + folder.file("kept.spn")},
+        {{"--steps", "5", "--csv", csv, "--png", csv}, "", false, "--csv and --png name the same file " + csv},
+        {{"--steps", "5", "--csv", folder.file("plot.gp"), "--plot", folder.file("plot.png")}, "", false,
+         "--csv and the script of --plot name the same file " + folder.file("plot.gp")},
         // Control characters in names are shown escaped, so the message stays one line.
         {{"--steps", "5", "--output", folder.file("no\nsuch/x.spn")}, "", false,
          "cannot write " + folder.file("no\\nsuch/x.spn")},

@@ -183,6 +183,20 @@ TEST(Sweep, RefusesBadOptionsWithOneLineAndMakesNothing)
     }
 }
 
+TEST(Sweep, TwoOfItsFilesOnOneFileAreRefused)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder.file("out"));
+    std::filesystem::create_symlink("runs.csv", folder.file("out/summary.csv"));
+    const CommandResult result =
+        runCommand({"sweep", "--sizes", "6", "--p1", "0.5", "--max-steps", "100", "--out", folder.file("out")});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "vellomar-batch: runs.csv and summary.csv name the same file " +
+                              folder.file("out/summary.csv") + "\n");
+    EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "summary.csv;");
+}
+
 TEST(Sweep, WithoutGnuplotWritesTheCsvFilesAndSaysWhyInOneLine)
 {
     TempFolder folder;
