@@ -36,7 +36,7 @@ int main(int argc, char* argv[])
     const int exitCode = batchMain(argc, argv, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     // Results that never reached standard output are no success: its last
     // buffer and its close are checked here, where nothing else would see them fail.
-    const bool written = std::fflush(stdout) == 0 && std::fclose(stdout) == 0;
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout) && std::fclose(stdout) == 0;
     if (!written && exitCode == kExitDone) {
         std::cerr << "vellomar-batch: cannot write standard output\n";
         return kExitFailed;

@@ -101,6 +101,7 @@ one_failure "$batch" --steps 10 --replicas 3 > /dev/full
 one_failure "$batch" --steps 10 --replicas 3 >&-
 one_failure "$batch" --steps 10 > /dev/full
 one_failure "$batch" --help > /dev/full
+one_failure "$batch" sweep --sizes 6 --p1 0.5 --replicas 2 --max-steps 1e4 --out "$dir/sweep-full" > /dev/full
 # A 64 KB tmpfs takes part of 6000 result lines; mounting needs root.
 if [ "$(id -u)" = 0 ]; then
   mkdir "$dir/small"
