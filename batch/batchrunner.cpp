@@ -324,6 +324,6 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
         return refuse(err, "cannot write " + options.csv, kExitFailed);
 
     if (!options.plot.empty() && !drawSeriesPlot(options.csv, options.plot, error))
-        err << "vellomar-batch: no picture: " << error << "; " << options.csv << " is written\n";
+        err << "vellomar-batch: no picture: " << printable(error + "; " + options.csv) << " is written\n";
     return kExitDone;
 }

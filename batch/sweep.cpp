@@ -16,6 +16,7 @@
 #include "batch/workshare.h"
 #include "files/pendingfile.h"
 #include "model/ownedlattice.h"
+#include "text/printable.h"
 
 namespace {
 
@@ -206,8 +207,8 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     if (!writeWholeFile(summaryPath, sweepSummary(plan, runs, written)))
         return refuse(err, "cannot write " + summaryPath, kExitFailed);
     if (stopRequested()) {
-        err << "vellomar-batch: interrupted; " << runsPath << " keeps the first " << written << " of "
-            << plan.runCount() << " runs, " << summaryPath << " the " << written / plan.replicas << " of "
+        err << "vellomar-batch: interrupted; " << printable(runsPath) << " keeps the first " << written << " of "
+            << plan.runCount() << " runs, " << printable(summaryPath) << " the " << written / plan.replicas << " of "
             << plan.points.size() << " points whose runs are all done\n";
         return interruptedExitCode();
     }
@@ -217,8 +218,8 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
                                pointColumns(plan, plan.points[written / plan.replicas]),
                       kExitFailed);
     }
-    out << "wrote " << runsPath << " (" << written << " runs) and " << summaryPath << " (" << plan.points.size()
-        << " points)\n";
+    out << "wrote " << printable(runsPath) << " (" << written << " runs) and " << printable(summaryPath) << " ("
+        << plan.points.size() << " points)\n";
     std::string reason;
     const bool drawn = drawSweepPlots(options.folder, options.sizes, reason);
     // Ctrl-C on a terminal stops gnuplot as well.
@@ -227,9 +228,9 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
         return interruptedExitCode();
     }
     if (drawn)
-        out << "drew " << (fs::path(options.folder) / "exit_probability.png").string() << " and "
-            << (fs::path(options.folder) / "consensus_time.png").string() << " (and .svg)\n";
+        out << "drew " << printable((fs::path(options.folder) / "exit_probability.png").string()) << " and "
+            << printable((fs::path(options.folder) / "consensus_time.png").string()) << " (and .svg)\n";
     else
-        err << "vellomar-batch: no pictures: " << reason << "; the CSV files are written\n";
+        err << "vellomar-batch: no pictures: " << printable(reason) << "; the CSV files are written\n";
     return kExitDone;
 }

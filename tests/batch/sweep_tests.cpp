@@ -197,6 +197,18 @@ TEST(Sweep, TwoOfItsFilesOnOneFileAreRefused)
     EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "summary.csv;");
 }
 
+TEST(Sweep, AFolderWithALineFeedInItsNameIsShownEscaped)
+{
+    TempFolder folder;
+    const CommandResult result = runCommand({"sweep", "--sizes", "6", "--p1", "0.5", "--replicas", "2",
+                                             "--max-steps", "1e4", "--out", folder.file("new\nline")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string shown = folder.file("new\\nline");
+    ASSERT_EQ(linesOf(result.out).size(), 2u) << result.out;
+    EXPECT_EQ(linesOf(result.out)[0], "wrote " + shown + "/runs.csv (2 runs) and " + shown + "/summary.csv (1 points)");
+    EXPECT_EQ(linesOf(result.out)[1].rfind("drew " + shown + "/exit_probability.png and ", 0), 0u);
+}
+
 TEST(Sweep, WithoutGnuplotWritesTheCsvFilesAndSaysWhyInOneLine)
 {
     TempFolder folder;
