@@ -412,12 +412,15 @@ TEST(BatchRun, AnOutputThatFailsLeavesEveryTargetAsItWas)
     TempFolder folder;
     writeBytes(folder.file("old.spn"), "old");
     writeBytes(folder.file("old.csv"), "old");
+    writeBytes(folder.file("old.png"), "old");
     const std::vector<std::string> cases[] = {
         {"--output", folder.file("old.spn"), "--csv", "/dev/full"},
         {"--csv", folder.file("old.csv"), "--output", "/dev/full"},
+        {"--output", folder.file("old.spn"), "--png", "/dev/full"},
+        {"--png", folder.file("old.png"), "--csv", "/dev/full"},
     };
     for (const std::vector<std::string>& outputs : cases) {
-        SCOPED_TRACE(outputs[0]);
+        SCOPED_TRACE(outputs[0] + " " + outputs[2]);
         std::vector<std::string> args{"--steps", "5"};
         args.insert(args.end(), outputs.begin(), outputs.end());
         const CommandResult result = runCommand(args);
@@ -426,7 +429,8 @@ TEST(BatchRun, AnOutputThatFailsLeavesEveryTargetAsItWas)
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(readBytes(folder.file("old.spn")), "old");
         EXPECT_EQ(readBytes(folder.file("old.csv")), "old");
-        EXPECT_EQ(folder.listing(), "old.csv;old.spn;");
+        EXPECT_EQ(readBytes(folder.file("old.png")), "old");
+        EXPECT_EQ(folder.listing(), "old.csv;old.png;old.spn;");
     }
 }
 
