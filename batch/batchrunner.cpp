@@ -323,7 +323,10 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
     if (csv && !csv->commit())
         return refuse(err, "cannot write " + options.csv, kExitFailed);
 
-    if (!options.plot.empty() && !drawSeriesPlot(options.csv, options.plot, error))
+    if (options.plot.empty())
+        return kExitDone;
+    const PlotResult plot = drawSeriesPlot(options.csv, options.plot, error);
+    if (plot != PlotResult::Drawn)
         err << "vellomar-batch: no picture: " << printable(error + "; " + options.csv) << " is written\n";
-    return kExitDone;
+    return plot == PlotResult::Failed ? kExitFailed : kExitDone;
 }

@@ -51,12 +51,12 @@ std::string lastLine(std::string text)
 }
 
 // Runs `gnuplot script` in the folder, its error stream caught for the reason.
-bool runGnuplot(const std::string& folder, const std::string& script, std::string& reason)
+PlotResult runGnuplot(const std::string& folder, const std::string& script, std::string& reason)
 {
     int errors[2];
     if (::pipe2(errors, O_CLOEXEC) != 0) {
         reason = "cannot start gnuplot: " + std::string(std::strerror(errno));
-        return false;
+        return PlotResult::Failed;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -73,9 +73,12 @@ bool runGnuplot(const std::string& folder, const std::string& script, std::strin
     ::close(errors[1]);
     if (started != 0) {
         ::close(errors[0]);
-        reason = started == ENOENT ? "gnuplot is not installed (Debian package gnuplot-nox)"
-                                   : "cannot start gnuplot: " + std::string(std::strerror(started));
-        return false;
+        if (started == ENOENT) {
+            reason = "gnuplot is not installed (Debian package gnuplot-nox)";
+            return PlotResult::NoPlotter;
+        }
+        reason = "cannot start gnuplot: " + std::string(std::strerror(started));
+        return PlotResult::Failed;
     }
     std::string printed;
     char buffer[4096];
@@ -90,9 +93,9 @@ bool runGnuplot(const std::string& folder, const std::string& script, std::strin
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return true;
+        return PlotResult::Drawn;
     reason = "gnuplot failed: " + lastLine(printed);
-    return false;
+    return PlotResult::Failed;
 }
 
 fs::path folderOf(const std::string& path)
@@ -152,17 +155,17 @@ std::string seriesPlotScript(const std::string& csvName, const std::string& pngN
            quoted(csvName) + " using 'step':'ones_fraction' with lines lw 2\nunset output\n";
 }
 
-bool drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes, std::string& reason)
+PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes, std::string& reason)
 {
     const std::string script = (fs::path(folder) / "plots.gp").string();
     if (!writeWholeFile(script, sweepPlotScript(sizes))) {
         reason = "cannot write " + script;
-        return false;
+        return PlotResult::Failed;
     }
     return runGnuplot(folder, "plots.gp", reason);
 }
 
-bool drawSeriesPlot(const std::string& csvPath, const std::string& pngPath, std::string& reason)
+PlotResult drawSeriesPlot(const std::string& csvPath, const std::string& pngPath, std::string& reason)
 {
     const fs::path folder = folderOf(pngPath);
     std::error_code ignored;
@@ -174,7 +177,7 @@ bool drawSeriesPlot(const std::string& csvPath, const std::string& pngPath, std:
     const fs::path scriptName = fs::path(script).filename();
     if (!writeWholeFile(script, seriesPlotScript(csvName.string(), pngName.string()))) {
         reason = "cannot write " + script;
-        return false;
+        return PlotResult::Failed;
     }
     return runGnuplot(folder.string(), scriptName.string(), reason);
 }

@@ -15,13 +15,17 @@ std::string sweepPlotScript(const std::vector<LatticeSize>& sizes);
 // a run into the PNG picture (both named relative to the script's folder).
 std::string seriesPlotScript(const std::string& csvName, const std::string& pngName);
 
-// Writes the sweep's script as plots.gp in the folder and runs gnuplot there.
-// False, with a one-line reason, when the pictures could not be drawn.
-bool drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes, std::string& reason);
+// How drawing went. Without gnuplot the pictures are only missing (the data
+// is written); a gnuplot that fails may have left pictures unwritten or cut.
+enum class PlotResult { Drawn, NoPlotter, Failed };
+
+// Writes the sweep's script as plots.gp in the folder and runs gnuplot there,
+// with a one-line reason when the pictures were not drawn.
+PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes, std::string& reason);
 
 // Writes the script beside the picture (its name with .gp for .png) and runs
-// gnuplot there. False, with a one-line reason, when it could not be drawn.
-bool drawSeriesPlot(const std::string& csvPath, const std::string& pngPath, std::string& reason);
+// gnuplot there, with a one-line reason when it was not drawn.
+PlotResult drawSeriesPlot(const std::string& csvPath, const std::string& pngPath, std::string& reason);
 
 // The names of the files drawSweepPlots writes in its folder: the script
 // and the pictures.

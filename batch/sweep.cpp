@@ -221,16 +221,17 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     out << "wrote " << printable(runsPath) << " (" << written << " runs) and " << printable(summaryPath) << " ("
         << plan.points.size() << " points)\n";
     std::string reason;
-    const bool drawn = drawSweepPlots(options.folder, options.sizes, reason);
+    const PlotResult plot = drawSweepPlots(options.folder, options.sizes, reason);
     // Ctrl-C on a terminal stops gnuplot as well.
     if (stopRequested()) {
         err << "vellomar-batch: interrupted while drawing; the CSV files are written\n";
         return interruptedExitCode();
     }
-    if (drawn)
+    if (plot == PlotResult::Drawn) {
         out << "drew " << printable((fs::path(options.folder) / "exit_probability.png").string()) << " and "
             << printable((fs::path(options.folder) / "consensus_time.png").string()) << " (and .svg)\n";
-    else
-        err << "vellomar-batch: no pictures: " << printable(reason) << "; the CSV files are written\n";
-    return kExitDone;
+        return kExitDone;
+    }
+    err << "vellomar-batch: no pictures: " << printable(reason) << "; the CSV files are written\n";
+    return plot == PlotResult::Failed ? kExitFailed : kExitDone;
 }

@@ -57,7 +57,7 @@ TEST(SweepPlots, DrawsBothPicturesInBothFormatsWithACurvePerSize)
     TempFolder folder;
     writeSummary(folder);
     std::string reason;
-    ASSERT_TRUE(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, reason)) << reason;
+    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, reason), PlotResult::Drawn) << reason;
     EXPECT_EQ(folder.listing(),
               "consensus_time.png;consensus_time.svg;exit_probability.png;exit_probability.svg;plots.gp;summary.csv;");
     for (const char* picture : {"exit_probability", "consensus_time"}) {
@@ -79,7 +79,7 @@ TEST(SweepPlots, WithoutGnuplotSaysWhyInOneLine)
     TempFolder emptyPath;
     PathSetting path(emptyPath.path().string());
     std::string reason;
-    EXPECT_FALSE(drawSweepPlots(folder.path().string(), {{20, 20}}, reason));
+    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, reason), PlotResult::NoPlotter);
     EXPECT_EQ(reason, "gnuplot is not installed (Debian package gnuplot-nox)");
     EXPECT_EQ(folder.listing(), "plots.gp;summary.csv;");
 }
@@ -88,7 +88,7 @@ TEST(SweepPlots, AFailingGnuplotGivesItsLastMessage)
 {
     TempFolder folder;
     std::string reason;
-    EXPECT_FALSE(drawSweepPlots(folder.path().string(), {{20, 20}}, reason));
+    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, reason), PlotResult::Failed);
     EXPECT_EQ(reason.rfind("gnuplot failed: ", 0), 0u) << reason;
     EXPECT_NE(reason.find("\"plots.gp\" line"), std::string::npos) << reason;
     EXPECT_EQ(reason.find('\n'), std::string::npos);
@@ -101,7 +101,7 @@ TEST(SeriesPlot, DrawsTheShareOfOnesFromACsvInAnotherFolder)
     std::filesystem::create_directory(folder.file("pictures"));
     writeBytes(folder.file("data/it's.csv"), "step,ones_fraction\n0,0.5\n100,0.75\n200,1\n");
     std::string reason;
-    ASSERT_TRUE(drawSeriesPlot(folder.file("data/it's.csv"), folder.file("pictures/share.png"), reason)) << reason;
+    ASSERT_EQ(drawSeriesPlot(folder.file("data/it's.csv"), folder.file("pictures/share.png"), reason), PlotResult::Drawn) << reason;
     EXPECT_EQ(pngSize(folder.file("pictures/share.png")), std::make_pair(900u, 600u));
     EXPECT_EQ(readBytes(folder.file("pictures/share.gp")), seriesPlotScript("../data/it's.csv", "share.png"));
     EXPECT_NE(seriesPlotScript("../data/it's.csv", "share.png").find("'../data/it''s.csv'"), std::string::npos);

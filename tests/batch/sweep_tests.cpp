@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -224,6 +226,27 @@ TEST(Sweep, WithoutGnuplotWritesTheCsvFilesAndSaysWhyInOneLine)
     EXPECT_EQ(linesOf(readBytes(folder.file("out/runs.csv"))).size(), 4u);
     EXPECT_EQ(linesOf(readBytes(folder.file("out/summary.csv"))).size(), 2u);
     EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "plots.gp;runs.csv;summary.csv;");
+}
+
+TEST(Sweep, AFailingGnuplotFailsTheRunAfterWritingTheCsvFiles)
+{
+    TempFolder folder;
+    {
+        std::ofstream fake(folder.file("gnuplot"));
+        fake << "#!/bin/sh\necho 'plots.gp line 9: cannot write exit_probability.png' >&2\nexit 1\n";
+    }
+    std::filesystem::permissions(folder.file("gnuplot"), std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", (folder.path().string() + ":" + path).c_str(), 1);
+    const CommandResult result = runCommand({"sweep", "--sizes", "6", "--p1", "0.5", "--replicas", "3",
+                                             "--max-steps", "1e4", "--out", folder.file("out")});
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              "vellomar-batch: no pictures: gnuplot failed: plots.gp line 9: cannot write exit_probability.png; the "
+              "CSV files are written\n");
+    EXPECT_EQ(linesOf(readBytes(folder.file("out/runs.csv"))).size(), 4u);
+    EXPECT_EQ(linesOf(readBytes(folder.file("out/summary.csv"))).size(), 2u);
 }
 
 TEST(Sweep, InterruptedKeepsEveryRowFinishedInOrderAndNoTemporaryFile)
