@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "display/fontmanager.h"
+#include "display/latticepicture.h"
 
 GridGeometry computeGridGeometry(std::uint32_t clientWidth, std::uint32_t clientHeight,
                                  std::uint32_t columns, std::uint32_t rows)
@@ -12,12 +13,29 @@ GridGeometry computeGridGeometry(std::uint32_t clientWidth, std::uint32_t client
     GridGeometry grid;
     grid.marginX = clientWidth / 20;
     grid.marginY = clientHeight / 20;
-    grid.cellWidth = (clientWidth - 2 * grid.marginX) / columns;
-    grid.cellHeight = (clientHeight - 2 * grid.marginY) / rows;
+    grid.areaWidth = clientWidth - 2 * grid.marginX;
+    grid.areaHeight = clientHeight - 2 * grid.marginY;
+    grid.cellWidth = grid.areaWidth / columns;
+    grid.cellHeight = grid.areaHeight / rows;
     return grid;
 }
 
-void drawScene(const Scene& scene)
+bool cellAlongAxis(std::uint32_t offset, std::uint32_t slot, std::uint32_t area, std::uint32_t cells,
+                   std::uint32_t& cell)
+{
+    if (slot > 0) {
+        cell = offset / slot;
+        return true;
+    }
+    if (offset >= area)
+        return false;
+    cell = static_cast<std::uint32_t>(std::uint64_t{offset} * cells / area);
+    return true;
+}
+
+void drawScene(const Scene& scene) { drawSceneWith(scene, drawGrid); }
+
+void drawSceneWith(const Scene& scene, void (*drawCells)(const Scene& scene))
 {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -29,32 +47,14 @@ void drawScene(const Scene& scene)
     drawRasterText(scene.fontBase, overlay, 20, 5, static_cast<int>(scene.clientWidth),
                    static_cast<int>(scene.clientHeight));
     glOrtho(0, static_cast<double>(scene.clientWidth), 0, static_cast<double>(scene.clientHeight), -1, 1);
-    drawGrid(scene);
+    drawCells(scene);
     glFlush();
 }
 
 void drawGrid(const Scene& scene)
 {
-    const GridGeometry grid =
-        computeGridGeometry(scene.clientWidth, scene.clientHeight, scene.width, scene.height);
-    // Each rectangle is its slot inset by a pixel; the 32-bit corners are
-    // taken as signed, so an empty slot gives a reversed rectangle, not a huge one.
-    const auto corner = [](std::uint32_t margin, std::uint32_t index, std::uint32_t size, int inset) {
-        return static_cast<GLfloat>(static_cast<std::int32_t>(margin + index * size + inset));
-    };
-    for (std::uint32_t i = 0; i < scene.width; ++i) {
-        const std::uint8_t* column = scene.cells[i];
-        const GLfloat x1 = corner(grid.marginX, i, grid.cellWidth, 1);
-        const GLfloat x2 = corner(grid.marginX, i + 1, grid.cellWidth, -1);
-        for (std::uint32_t j = 0; j < scene.height; ++j) {
-            if (column[j])
-                glColor3f(1, 0, 0);
-            else
-                glColor3f(0, 0, 1);
-            glRectf(x1, corner(grid.marginY, j, grid.cellHeight, 1), x2,
-                    corner(grid.marginY, j + 1, grid.cellHeight, -1));
-        }
-    }
+    drawLatticePicture(scene.cells, scene.width, scene.height,
+                       computeGridGeometry(scene.clientWidth, scene.clientHeight, scene.width, scene.height));
 }
 
 void setViewport(std::uint32_t clientWidth, std::uint32_t clientHeight)

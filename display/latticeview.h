@@ -11,9 +11,20 @@ struct GridGeometry {
     std::uint32_t marginY;
     std::uint32_t cellWidth;
     std::uint32_t cellHeight;
+    // The pixels between the margins.
+    std::uint32_t areaWidth;
+    std::uint32_t areaHeight;
 };
 GridGeometry computeGridGeometry(std::uint32_t clientWidth, std::uint32_t clientHeight,
                                  std::uint32_t columns, std::uint32_t rows);
+
+// Along one axis of the grid: the cell shown at `offset` pixels from the
+// grid's start (32-bit, so an offset before the start wraps around) among
+// `cells` cells in slots of `slot` pixels. A slot of 0 means more cells than
+// the `area` pixels between the margins: each pixel of the area then shows the
+// cell under its start, and an offset off the area gives no cell (false).
+bool cellAlongAxis(std::uint32_t offset, std::uint32_t slot, std::uint32_t area, std::uint32_t cells,
+                   std::uint32_t& cell);
 
 // What a frame shows, and where: the lattice, the last clicked cell for the
 // overlay, the client area's size in pixels and the raster font's base.
@@ -31,6 +42,9 @@ struct Scene {
 // One whole frame into the back buffer: black background, the overlay with
 // the last clicked cell, and the lattice, 1 red and 0 blue.
 void drawScene(const Scene& scene);
+// The frame of drawScene with the lattice drawn by `drawCells` in place of
+// drawGrid, in the same coordinates; the benchmark compares ways of drawing.
+void drawSceneWith(const Scene& scene, void (*drawCells)(const Scene& scene));
 void drawGrid(const Scene& scene);
 
 // Makes the whole client area the viewport, so that a frame fills the window

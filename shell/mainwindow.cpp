@@ -12,11 +12,9 @@ bool cellUnderPointer(std::uint32_t x, std::uint32_t y, CellIndex& cell)
 {
     const GridGeometry grid =
         computeGridGeometry(state.clientWidth, state.clientHeight, state.width, state.height);
-    if (grid.cellWidth == 0 || grid.cellHeight == 0)
-        return false;
-    cell.i = (x - grid.marginX) / grid.cellWidth;
-    cell.j = (state.clientHeight - 1 - y - grid.marginY) / grid.cellHeight;
-    return true;
+    return cellAlongAxis(x - grid.marginX, grid.cellWidth, grid.areaWidth, state.width, cell.i) &&
+           cellAlongAxis(state.clientHeight - 1 - y - grid.marginY, grid.cellHeight, grid.areaHeight,
+                         state.height, cell.j);
 }
 
 void onMainWindowCreate(WindowHandle window)

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <functional>
+#include <map>
 
 #include "display/latticeview.h"
 #include "program_fixture.h"
@@ -107,28 +109,125 @@ TEST_F(Frame, ClickedCellTurnsRedAndTheOverlayFollowsTheLastCell)
     EXPECT_LE(leftmost, 23u);
 }
 
-TEST_F(Frame, NarrowCellsArePassedAsComputed)
+// Where a pixel of the 472 x 446 client area lies along one axis, worked out
+// from the layout rules alone: the cell it shows, and whether it falls on the
+// black line at the edge of its slot. Off the grid, no cell.
+struct AxisPixel {
+    bool onGrid;
+    std::uint32_t cell;
+    bool edge;
+};
+
+AxisPixel axisPixel(std::uint32_t pixel, std::uint32_t margin, std::uint32_t area, std::uint32_t cells)
 {
-    // 426 pixels between the margins: cells 2 pixels wide give empty inset
-    // rectangles, cells 1 pixel wide reversed ones that still cover a column
-    // of 400 pixels each.
-    const std::pair<const char*, long> cases[] = {{"213", 0}, {"300", 300L * 400}};
-    for (const auto& [width, coloured] : cases) {
-        SCOPED_TRACE(width);
-        resetProgram();
+    if (pixel < margin)
+        return {false, 0, false};
+    const std::uint32_t offset = pixel - margin;
+    const std::uint32_t slot = area / cells;
+    if (slot == 0)
+        return {offset < area, static_cast<std::uint32_t>(std::uint64_t{offset} * cells / area), false};
+    const std::uint32_t inSlot = offset % slot;
+    return {offset / slot < cells, offset / slot, slot >= 3 && (inSlot == 0 || inSlot == slot - 1)};
+}
+
+struct LatticeSize {
+    std::uint32_t width, height;
+};
+
+// Lattices filled at random on the whole program, each frame checked pixel by
+// pixel: cells of 3 pixels and more inset by black lines, cells of 1 or 2
+// pixels filling their slots, and cells narrower or lower than a pixel shown
+// by the cell under each pixel of the area between the margins.
+class RandomFrame : public Frame {
+protected:
+    // Runs the program through Random at the given size and keeps the lattice
+    // drawn; `atSecondPoll` runs with the lattice shown, before the window closes.
+    void showRandom(LatticeSize size, const std::function<void()>& atSecondPoll = [] {})
+    {
         runProgram([&](long emptyPolls) {
             if (emptyPolls == 1) {
-                queueTyping(IDC_WIDTH, width);
-                queueTyping(IDC_HEIGHT, "1");
+                queueTyping(IDC_WIDTH, std::to_string(size.width));
+                queueTyping(IDC_HEIGHT, std::to_string(size.height));
                 queueCommand(IDC_RANDOM);
+                return true;
             }
-            return emptyPolls == 1;
+            if (emptyPolls == 2) {
+                if (state.width != size.width || state.height != size.height) {
+                    ADD_FAILURE() << "Random left the lattice at " << state.width << " x " << state.height;
+                    return false;
+                }
+                cells.assign(state.cells[0], state.cells[0] + std::size_t{size.width} * size.height);
+                atSecondPoll();
+                return true;
+            }
+            return false;
         });
-        long counted = 0;
+    }
+
+    std::uint32_t expectedColour(LatticeSize size, std::uint32_t x, std::uint32_t y) const
+    {
+        const AxisPixel across = axisPixel(x, 23, 426, size.width);
+        const AxisPixel up = axisPixel(y, 22, 402, size.height);
+        if (!across.onGrid || !up.onGrid || across.edge || up.edge)
+            return kBlack;
+        return cells[std::size_t{across.cell} * size.height + up.cell] ? kRed : kBlue;
+    }
+
+    std::vector<std::uint8_t> cells;
+};
+
+TEST_F(RandomFrame, EveryPixelOfTheGridShowsItsCellAtEverySize)
+{
+    // Quads up to 1024 cells of 3 pixels and more; beyond, and for smaller
+    // cells, a texture, which holds the lines between large cells itself.
+    const LatticeSize sizes[] = {{20, 20},     {40, 25},     {33, 32},    {70, 70},  {213, 201},
+                                 {426, 402},   {300, 20},    {20, 134},   {1000, 1000},
+                                 {4096, 4096}, {131077, 1},  {2, 5000}};
+    for (const LatticeSize size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        resetProgram();
+        showRandom(size);
+        std::map<std::uint32_t, long> counts;
+        long wrong = 0;
         for (std::uint32_t y = 0; y < 446; ++y)
-            for (std::uint32_t x = 0; x < 472; ++x)
-                counted += screenPixel(x, y) == kBlue || screenPixel(x, y) == kRed;
-        EXPECT_EQ(counted, coloured) << width;
+            for (std::uint32_t x = 0; x < 472; ++x) {
+                const std::uint32_t colour = screenPixel(x, y);
+                ++counts[colour];
+                const std::uint32_t expected = expectedColour(size, x, y);
+                // The overlay's white text lies in the bottom margin.
+                const bool overlay = y < 22 && expected == kBlack && colour == kWhite;
+                if (colour != expected && !overlay && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << colour << " for "
+                                  << expected;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(counts[kRed], 1000);
+        EXPECT_GT(counts[kBlue], 1000);
+    }
+}
+
+TEST_F(RandomFrame, ClickFlipsTheCellDrawnUnderThePointerAtEverySize)
+{
+    struct Case {
+        LatticeSize size;
+        std::uint32_t x, y;  // from the lower left corner
+    } cases[] = {
+        {{20, 20}, 30, 30},      {{213, 201}, 24, 23},   {{213, 201}, 448, 423}, {{426, 402}, 23, 22},
+        {{426, 402}, 448, 423},  {{1000, 1000}, 23, 22}, {{1000, 1000}, 300, 200}, {{1000, 1000}, 448, 423},
+        {{4096, 4096}, 137, 311}, {{131077, 1}, 447, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.width) + " x " + std::to_string(c.size.height) + " at " +
+                     std::to_string(c.x) + ", " + std::to_string(c.y));
+        resetProgram();
+        std::uint32_t before = 0;
+        showRandom(c.size, [&] {
+            before = screenPixel(c.x, c.y);
+            queueLeftPress(c.x, 445 - c.y);
+        });
+        EXPECT_EQ(before, expectedColour(c.size, c.x, c.y));
+        ASSERT_TRUE(before == kRed || before == kBlue);
+        EXPECT_EQ(screenPixel(c.x, c.y), before == kRed ? kBlue : kRed);
     }
 }
 
@@ -298,10 +397,10 @@ TEST(GridGeometryTest, PlacesTheCellsBetweenTheMargins)
         std::uint32_t clientWidth, clientHeight, columns, rows;
         GridGeometry expected;
     } cases[] = {
-        {472, 446, 20, 20, {23, 22, 21, 20}},
-        {472, 446, 427, 1, {23, 22, 0, 402}},
-        {0, 0, 20, 20, {0, 0, 0, 0}},
-        {19, 19, 1, 1, {0, 0, 19, 19}},
+        {472, 446, 20, 20, {23, 22, 21, 20, 426, 402}},
+        {472, 446, 427, 1, {23, 22, 0, 402, 426, 402}},
+        {0, 0, 20, 20, {0, 0, 0, 0, 0, 0}},
+        {19, 19, 1, 1, {0, 0, 19, 19, 19, 19}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.clientWidth) + " x " + std::to_string(c.clientHeight) + ", " + std::to_string(c.columns) + " x " + std::to_string(c.rows));
@@ -310,6 +409,8 @@ TEST(GridGeometryTest, PlacesTheCellsBetweenTheMargins)
         EXPECT_EQ(grid.marginY, c.expected.marginY);
         EXPECT_EQ(grid.cellWidth, c.expected.cellWidth);
         EXPECT_EQ(grid.cellHeight, c.expected.cellHeight);
+        EXPECT_EQ(grid.areaWidth, c.expected.areaWidth);
+        EXPECT_EQ(grid.areaHeight, c.expected.areaHeight);
     }
 }
 

@@ -62,16 +62,40 @@ TEST_F(MainWindow, SecondClickFlipsBack)
     EXPECT_EQ(stateRows(), uniformRows(20, 20, '0'));
 }
 
-TEST_F(MainWindow, ClickWithCellsNarrowerThanAPixelKeepsTheLastCell)
+TEST_F(MainWindow, ClickOnCellsNarrowerThanAPixelFlipsTheCellUnderThePixel)
 {
-    ASSERT_TRUE(resizeLattice(state.cells, state.width, state.height, 500, 20));
-    state.lastCellI = 3;
-    state.lastCellJ = 4;
-    onMainWindowLeftPress(30, 423);
-    EXPECT_EQ(state.lastCellI, 3);
-    EXPECT_EQ(state.lastCellJ, 4);
-    EXPECT_EQ(stateRows(), uniformRows(500, 20, '0'));
-    EXPECT_EQ(presents(), 1);
+    // 426 x 402 pixels between the margins: pixel k of the area shows cell k x cells / area.
+    struct Case {
+        std::uint32_t width, height;
+        ClickCase click;
+    } cases[] = {
+        {500, 20, {30, 423, 8, 0, true}},      // 7 x 500 / 426
+        {500, 20, {448, 423, 498, 0, true}},   // the last pixel of the area: 425 x 500 / 426
+        {500, 20, {449, 423, 3, 4, false}},    // beside the area: no cell
+        {500, 20, {5, 423, 3, 4, false}},      // left margin
+        {20, 500, {30, 423, 0, 0, true}},
+        {20, 500, {30, 22, 0, 498, true}},     // pixel row 423 from the bottom: 401 x 500 / 402
+        {20, 500, {30, 21, 3, 4, false}},      // above the area
+        {131077, 16, {448, 30, 130769, 15, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at " +
+                     std::to_string(c.click.x) + ", " + std::to_string(c.click.y));
+        ASSERT_TRUE(resizeLattice(state.cells, state.width, state.height, c.width, c.height));
+        state.lastCellI = 3;
+        state.lastCellJ = 4;
+        const long presentsBefore = presents();
+        onMainWindowLeftPress(c.click.x, c.click.y);
+        EXPECT_EQ(state.lastCellI, c.click.storedI);
+        EXPECT_EQ(state.lastCellJ, c.click.storedJ);
+        if (c.click.flips) {
+            EXPECT_EQ(state.cells[c.click.storedI][c.click.storedJ], 1);
+        }
+        EXPECT_EQ(std::count(state.cells[0], state.cells[0] + std::size_t{c.width} * c.height, 1),
+                  c.click.flips ? 1 : 0);
+        EXPECT_EQ(presents(), presentsBefore + 1);
+        clearLattice(state.cells, c.width, c.height);
+    }
 }
 
 TEST_F(MainWindow, SizeAndPaintNeverDraw)

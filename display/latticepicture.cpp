@@ -1,0 +1,176 @@
+// The lattice in one draw call whatever its size. A few cells of 3 pixels and
+// more on both axes are flat quads from one vertex array, each its slot inset
+// by a pixel over the black background. Otherwise the lattice is one texture
+// stretched over the grid by whole pixels with nearest sampling: a texel for
+// each cell of 1 or 2 pixels, and a texel for each pixel where the cells are
+// larger (so the texture holds the black lines at the edges of their slots)
+// or smaller than a pixel. OpenGL 1.1 only, in power-of-two textures, and
+// only what the browser's emulation of the legacy API has as well: textures,
+// vertex and colour arrays, GL_QUADS.
+#include "display/latticepicture.h"
+
+#include <GL/gl.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// How one axis is drawn: `samples` texels of `pixels` pixels each, texel k
+// showing cell cellOf[k], or black when edge[k] is set.
+struct AxisSampling {
+    std::uint32_t samples = 0;
+    std::uint32_t pixels = 0;
+    std::vector<std::uint32_t> cellOf;
+    std::vector<std::uint8_t> edge;
+};
+
+AxisSampling sampleAxis(std::uint32_t slot, std::uint32_t area, std::uint32_t cells)
+{
+    AxisSampling axis;
+    const bool texelPerCell = slot == 1 || slot == 2;
+    axis.pixels = texelPerCell ? slot : 1;
+    axis.samples = texelPerCell ? cells : slot > 0 ? cells * slot : area;
+    axis.cellOf.resize(axis.samples);
+    axis.edge.resize(axis.samples);
+    for (std::uint32_t k = 0; k < axis.samples; ++k) {
+        // The texel shows what a click on its first pixel flips.
+        const std::uint32_t offset = k * axis.pixels;
+        cellAlongAxis(offset, slot, area, cells, axis.cellOf[k]);
+        axis.edge[k] = slot >= 3 && (offset % slot == 0 || offset % slot == slot - 1);
+    }
+    return axis;
+}
+
+GLsizei powerOfTwoAtLeast(std::uint32_t n)
+{
+    GLsizei power = 1;
+    while (static_cast<std::uint32_t>(power) < n)
+        power *= 2;
+    return power;
+}
+
+std::uint32_t texelOf(std::uint8_t red, std::uint8_t blue)
+{
+    const std::uint8_t bytes[4] = {red, 0, blue, 255};
+    std::uint32_t texel;
+    std::memcpy(&texel, bytes, sizeof texel);
+    return texel;
+}
+
+// The texture lives on from frame to frame, so that a frame neither makes nor
+// deletes one, which would make the renderer finish the frame's work so far.
+// A context made afresh does not know it, and it is made again there.
+struct LatticeTexture {
+    GLuint name = 0;
+    GLsizei width = 0;
+    GLsizei height = 0;
+};
+
+void bindLatticeTexture(GLsizei width, GLsizei height)
+{
+    static LatticeTexture texture;
+    if (texture.name == 0 || !glIsTexture(texture.name)) {
+        glGenTextures(1, &texture.name);
+        texture.width = 0;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture.name);
+    if (texture.width == width && texture.height == height)
+        return;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    texture.width = width;
+    texture.height = height;
+}
+
+// Up to this many cells, quads cost less than filling and shading a texture
+// over the whole grid; beyond it, the texture costs the same at any count.
+constexpr std::uint64_t kMostInsetQuads = 1024;
+
+void drawInsetQuads(Lattice cells, std::uint32_t columns, std::uint32_t rows, const GridGeometry& grid)
+{
+    static std::vector<GLfloat> corners;
+    static std::vector<GLubyte> colours;
+    corners.clear();
+    colours.clear();
+    for (std::uint32_t i = 0; i < columns; ++i) {
+        const auto x1 = static_cast<GLfloat>(grid.marginX + i * grid.cellWidth + 1);
+        const auto x2 = static_cast<GLfloat>(grid.marginX + (i + 1) * grid.cellWidth - 1);
+        for (std::uint32_t j = 0; j < rows; ++j) {
+            const auto y1 = static_cast<GLfloat>(grid.marginY + j * grid.cellHeight + 1);
+            const auto y2 = static_cast<GLfloat>(grid.marginY + (j + 1) * grid.cellHeight - 1);
+            corners.insert(corners.end(), {x1, y1, x2, y1, x2, y2, x1, y2});
+            const GLubyte red = cells[i][j] ? 255 : 0;
+            const GLubyte blue = cells[i][j] ? 0 : 255;
+            for (int corner = 0; corner < 4; ++corner)
+                colours.insert(colours.end(), {red, 0, blue, 255});
+        }
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, corners.data());
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours.data());
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(corners.size() / 2));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+}  // namespace
+
+void drawLatticePicture(Lattice cells, std::uint32_t columns, std::uint32_t rows, const GridGeometry& grid)
+{
+    if (grid.cellWidth >= 3 && grid.cellHeight >= 3 && std::uint64_t{columns} * rows <= kMostInsetQuads) {
+        drawInsetQuads(cells, columns, rows, grid);
+        return;
+    }
+    const AxisSampling across = sampleAxis(grid.cellWidth, grid.areaWidth, columns);
+    const AxisSampling up = sampleAxis(grid.cellHeight, grid.areaHeight, rows);
+    if (across.samples == 0 || up.samples == 0)
+        return;
+
+    // A texture row per column, so that both the lattice and the texels are
+    // read and written along the columns; packed, so that only what is shown
+    // goes to the texture.
+    static std::vector<std::uint32_t> texels;
+    texels.resize(static_cast<std::size_t>(across.samples) * up.samples);
+    const std::uint32_t red = texelOf(255, 0);
+    const std::uint32_t blue = texelOf(0, 255);
+    const std::uint32_t black = texelOf(0, 0);
+    for (std::uint32_t a = 0; a < across.samples; ++a) {
+        std::uint32_t* texelRow = &texels[static_cast<std::size_t>(a) * up.samples];
+        if (a > 0 && across.cellOf[a] == across.cellOf[a - 1] && across.edge[a] == across.edge[a - 1]) {
+            std::memcpy(texelRow, texelRow - up.samples, up.samples * sizeof *texelRow);
+            continue;
+        }
+        const std::uint8_t* column = cells[across.cellOf[a]];
+        for (std::uint32_t b = 0; b < up.samples; ++b)
+            texelRow[b] = across.edge[a] || up.edge[b] ? black : column[up.cellOf[b]] ? red : blue;
+    }
+    const GLsizei textureWidth = powerOfTwoAtLeast(up.samples);
+    const GLsizei textureHeight = powerOfTwoAtLeast(across.samples);
+    bindLatticeTexture(textureWidth, textureHeight);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(up.samples), static_cast<GLsizei>(across.samples),
+                    GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+
+    const auto left = static_cast<GLfloat>(grid.marginX);
+    const auto bottom = static_cast<GLfloat>(grid.marginY);
+    const auto right = static_cast<GLfloat>(grid.marginX + across.samples * across.pixels);
+    const auto top = static_cast<GLfloat>(grid.marginY + up.samples * up.pixels);
+    const GLfloat s = static_cast<GLfloat>(up.samples) / static_cast<GLfloat>(textureWidth);
+    const GLfloat t = static_cast<GLfloat>(across.samples) / static_cast<GLfloat>(textureHeight);
+    const GLfloat corners[] = {left, bottom, right, bottom, right, top, left, top};
+    const GLfloat textureCorners[] = {0, 0, 0, t, s, t, s, 0};
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, corners);
+    glTexCoordPointer(2, GL_FLOAT, 0, textureCorners);
+    glDrawArrays(GL_QUADS, 0, 4);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
