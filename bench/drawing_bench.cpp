@@ -1,9 +1,12 @@
 // drawScene frames per second on the headless platform's offscreen OSMesa
 // context, in the main window's client area of 472 x 446 pixels, for
-// lattices filled at random with P = 0.5.
+// lattices filled at random with P = 0.5: the program's drawing, and beside
+// it the same frame with the lattice drawn as it once was, one rectangle per
+// cell in immediate mode.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include "bench/comparisons.h"
 #include "display/fontmanager.h"
 #include "display/latticeview.h"
 #include "platform/null/null_platform.h"
@@ -30,8 +33,32 @@ void openMainWindow()
     (void)opened;
 }
 
+// The baseline: a colour and a glRectf for every cell, each its slot inset by
+// a pixel, the corners taken as signed.
+void drawPerCellRectangles(const Scene& scene)
+{
+    const GridGeometry grid =
+        computeGridGeometry(scene.clientWidth, scene.clientHeight, scene.width, scene.height);
+    const auto corner = [](std::uint32_t margin, std::uint32_t index, std::uint32_t size, int inset) {
+        return static_cast<GLfloat>(static_cast<std::int32_t>(margin + index * size + inset));
+    };
+    for (std::uint32_t i = 0; i < scene.width; ++i) {
+        const std::uint8_t* column = scene.cells[i];
+        const GLfloat x1 = corner(grid.marginX, i, grid.cellWidth, 1);
+        const GLfloat x2 = corner(grid.marginX, i + 1, grid.cellWidth, -1);
+        for (std::uint32_t j = 0; j < scene.height; ++j) {
+            if (column[j])
+                glColor3f(1, 0, 0);
+            else
+                glColor3f(0, 0, 1);
+            glRectf(x1, corner(grid.marginY, j, grid.cellHeight, 1), x2,
+                    corner(grid.marginY, j + 1, grid.cellHeight, -1));
+        }
+    }
+}
+
 // The benchmark's own state is `run`: `state` is the simulation's.
-void drawSceneFrames(benchmark::State& run)
+void drawFrames(benchmark::State& run, void (*drawCells)(const Scene& scene))
 {
     openMainWindow();
     const auto side = static_cast<std::uint32_t>(run.range(0));
@@ -43,7 +70,7 @@ void drawSceneFrames(benchmark::State& run)
     randomFill(state.cells, state.width, state.height, 0.5f, randomState);
     const Scene scene = currentScene();
     for (auto _ : run) {
-        drawScene(scene);
+        drawSceneWith(scene, drawCells);
         // Count only frames the renderer has finished.
         glFinish();
     }
@@ -51,6 +78,21 @@ void drawSceneFrames(benchmark::State& run)
                                                            benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(drawSceneFrames)->Arg(20)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+int registerDrawingBenchmarks()
+{
+    for (const int side : {20, 400, 4000}) {
+        benchmark::RegisterBenchmark(kPictureFrames, drawFrames, drawGrid)
+            ->Arg(side)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(kPerCellFrames, drawFrames, drawPerCellRectangles)
+            ->Arg(side)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    return 0;
+}
+
+const int registered = registerDrawingBenchmarks();
 
 }  // namespace

@@ -5,7 +5,23 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "bench/steppingnames.h"
+#include "bench/comparisons.h"
+
+namespace {
+
+std::string shortRate(double rate)
+{
+    char text[32];
+    if (rate >= 1e6)
+        std::snprintf(text, sizeof text, "%.1fM", rate / 1e6);
+    else if (rate >= 1e3)
+        std::snprintf(text, sizeof text, "%.2fk", rate / 1e3);
+    else
+        std::snprintf(text, sizeof text, "%.2f", rate);
+    return text;
+}
+
+}  // namespace
 
 RatioReporter::RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
 
@@ -13,24 +29,31 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-        const auto rate = run.counters.find("items_per_second");
-        if (run.error_occurred || run.run_type != Run::RT_Iteration || rate == run.counters.end())
+        if (run.error_occurred || run.run_type != Run::RT_Iteration)
             continue;
-        double& best = bestRates_[{run.run_name.function_name, run.run_name.args}];
-        best = std::max(best, rate->second.value);
+        for (const Comparison& comparison : kComparisons) {
+            const std::string& name = run.run_name.function_name;
+            const auto rate = run.counters.find(comparison.counter);
+            if ((name != comparison.name && name != comparison.baseline) || rate == run.counters.end())
+                continue;
+            double& best = bestRates_[{name, run.run_name.args}];
+            best = std::max(best, rate->second.value);
+        }
     }
 }
 
 void RatioReporter::Finalize()
 {
     ConsoleReporter::Finalize();
-    for (const auto& [key, engineRate] : bestRates_) {
-        if (key.first != kEngineSteps)
-            continue;
-        const auto plain = bestRates_.find({kPlainSteps, key.second});
-        if (plain == bestRates_.end() || plain->second <= 0)
-            continue;
-        std::printf("engine / plain loop on %s x %s: %.1fM / %.1fM steps/s = %.2f times\n", key.second.c_str(),
-                    key.second.c_str(), engineRate / 1e6, plain->second / 1e6, engineRate / plain->second);
-    }
+    for (const Comparison& comparison : kComparisons)
+        for (const auto& [key, rate] : bestRates_) {
+            if (key.first != comparison.name)
+                continue;
+            const auto baseline = bestRates_.find({comparison.baseline, key.second});
+            if (baseline == bestRates_.end() || baseline->second <= 0)
+                continue;
+            std::printf("%s / %s on %s x %s: %s / %s %s = %.2f times\n", comparison.name,
+                        comparison.baseline, key.second.c_str(), key.second.c_str(), shortRate(rate).c_str(),
+                        shortRate(baseline->second).c_str(), comparison.unit, rate / baseline->second);
+        }
 }

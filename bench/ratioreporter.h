@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-// The console report, followed by how many times faster the stepping engine
-// is than the plain loop on each lattice size, from the best rate of each.
+// The console report, followed by how many times faster each benchmark of
+// kComparisons is than its baseline on each size, from the best rate of each.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // Coloured on a terminal only.
@@ -15,6 +15,6 @@ public:
     void Finalize() override;
 
 private:
-    // Best steps per second by benchmark name and lattice size.
+    // Best rate by benchmark name and argument.
     std::map<std::pair<std::string, std::string>, double> bestRates_;
 };

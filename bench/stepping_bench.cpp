@@ -6,7 +6,7 @@
 // both see the same lattices and the comparison is fair.
 #include <benchmark/benchmark.h>
 
-#include "bench/steppingnames.h"
+#include "bench/comparisons.h"
 #include "model/engine.h"
 #include "model/ownedlattice.h"
 #include "model/sitechoice.h"
