@@ -83,6 +83,11 @@ bool platformIsDialogMessage(WindowHandle dialog, PlatformMessage& message);
 void platformDispatchMessage(PlatformMessage& message);
 // Queues the quit message with the given exit code.
 void platformPostQuit(int exitCode);
+// Rests until a message waits or `seconds` have passed; kWaitWithoutLimit
+// waits for a message only. It may return early (a wait shorter than the
+// backend can time returns at once), but never much later than asked.
+constexpr double kWaitWithoutLimit = -1.0;
+void platformWaitMessage(double seconds);
 
 // --- choosers and message box ---------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "shell/program.h"
 
+#include <cmath>
+
 #include "display/fontmanager.h"
 #include "model/sitechoice.h"
 #include "resources/resource.h"
@@ -51,6 +53,20 @@ void idlePass(float& timeAccumulator)
     presentFrame();
 }
 
+void restUntilDue(float timeAccumulator)
+{
+    if (!state.running || std::isnan(state.stepInterval)) {
+        platformWaitMessage(kWaitWithoutLimit);
+        return;
+    }
+    if (!(state.stepInterval > 0))
+        return;
+    const double due =
+        static_cast<double>(state.stepInterval) - timeAccumulator - stepTimer->secondsSincePrevious();
+    if (due > 0)
+        platformWaitMessage(due);
+}
+
 int vellomarMain(int showCommand)
 {
     if (!platformRegisterMainWindowClass(mainWindowEvents))
@@ -81,6 +97,7 @@ int vellomarMain(int showCommand)
             continue;
         }
         idlePass(timeAccumulator);
+        restUntilDue(timeAccumulator);
     }
 
     deleteRasterFont(fontBase);

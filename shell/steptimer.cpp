@@ -16,6 +16,11 @@ std::int64_t readCount(const StepTimer& timer)
     return platformQueryCounter();
 }
 
+double secondsBetween(std::int64_t from, std::int64_t to, std::int64_t frequency)
+{
+    return (static_cast<double>(to) - static_cast<double>(from)) / static_cast<double>(frequency);
+}
+
 }  // namespace
 
 bool StepTimer::start()
@@ -36,8 +41,13 @@ float StepTimer::elapsedSeconds()
         programState.previousCountSet = true;
     }
     const std::int64_t now = readCount(*this);
-    const double seconds =
-        (static_cast<double>(now) - static_cast<double>(previousCount)) / static_cast<double>(frequency);
+    const double seconds = secondsBetween(previousCount, now, frequency);
     previousCount = now;
     return static_cast<float>(seconds);
+}
+
+double StepTimer::secondsSincePrevious() const
+{
+    return secondsBetween(programState.previousCountSet ? programState.previousCount : startCount, readCount(*this),
+                          frequency);
 }

@@ -15,4 +15,6 @@ struct StepTimer {
     // the first call. The previous call's count is process-wide
     // (ProgramState::previousCount), shared by every timer.
     float elapsedSeconds();
+    // The seconds elapsedSeconds would give now, without taking them.
+    double secondsSincePrevious() const;
 };

@@ -152,6 +152,44 @@ TEST_F(IdlePass, StepCountWrapsInsteadOfOverflowing)
     EXPECT_EQ(state.stepCount, std::numeric_limits<std::int32_t>::min());
 }
 
+TEST_F(IdlePass, RestsUntilTheNextStepIsDueOrAMessageComes)
+{
+    ASSERT_TRUE(passAfter(10000));
+    nullPlatform().counter += 1500;  // drawing the frame after the step
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        bool running;
+        float interval;
+        std::int64_t laterMicroseconds;
+        bool rests;
+        double seconds;
+    } cases[] = {
+        {true, 0.005f, 0, true, 0.0035},  // the time since the step counts against the interval
+        {true, 0.005f, 3000, true, 0.0005},
+        {true, 0.005f, 1000, false, 0},   // due already: poll on
+        {true, 0.0f, 0, false, 0},
+        {true, -0.005f, 0, false, 0},
+        {true, nan, 0, true, kWaitWithoutLimit},  // never due
+        {false, 0.005f, 0, true, kWaitWithoutLimit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.running) + " " + std::to_string(c.interval) + " after " +
+                     std::to_string(c.laterMicroseconds));
+        state.running = c.running;
+        state.stepInterval = c.interval;
+        nullPlatform().counter += c.laterMicroseconds;
+        const long waitsBefore = nullPlatform().waits;
+        restUntilDue(accumulator);
+        EXPECT_EQ(nullPlatform().waits, waitsBefore + (c.rests ? 1 : 0));
+        if (c.rests) {
+            EXPECT_NEAR(nullPlatform().lastWaitSeconds, c.seconds, 1e-6);
+        }
+    }
+    // Resting reads the timer but takes no time from it.
+    EXPECT_EQ(state.stepCount, 1);
+    EXPECT_NEAR(timer.elapsedSeconds(), 0.0055, 1e-6);
+}
+
 using StepTimerTest = ProgramTest;
 
 TEST_F(StepTimerTest, ReturnsEachIntervalOnce)

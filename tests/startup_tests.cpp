@@ -124,6 +124,42 @@ TEST_F(Program, WaitingMessagesComeBeforeAnyStep)
     EXPECT_EQ(field(IDC_STEP_COUNT), "0");
 }
 
+TEST_F(Program, RestsBetweenPollsWhileStoppedAndBetweenStepsWhileRunning)
+{
+    // The rest before each empty poll, by poll: kWaitWithoutLimit while
+    // stopped, the time to the next step while running, none flat out.
+    std::vector<std::pair<long, double>> rests;
+    runProgram([&](long emptyPolls) {
+        NullPlatform& platform = nullPlatform();
+        rests.emplace_back(platform.waits, platform.lastWaitSeconds);
+        platform.counter += 1000;
+        if (emptyPolls == 1)
+            queueCommand(IDC_START);
+        else if (emptyPolls == 7)
+            state.stepInterval = -1.0f;
+        else if (emptyPolls == 9)
+            queueCommand(IDC_STOP);
+        return emptyPolls < 11;
+    });
+    const std::pair<long, double> expected[] = {
+        {0, 0},                    // the first poll comes before any rest
+        {1, kWaitWithoutLimit},    // stopped
+        {2, 0.003},                // started: 2 ms gathered against 5
+        {3, 0.002}, {4, 0.001},
+        {5, 0.005},                // a step at 5 ms
+        {6, 0.004},                // flat out from this poll
+        {6, 0.004},
+        {6, 0.004},                // Stop is dispatched after this poll
+        {6, 0.004},
+        {7, kWaitWithoutLimit},
+    };
+    ASSERT_EQ(rests.size(), std::size(expected));
+    for (std::size_t k = 0; k < rests.size(); ++k) {
+        EXPECT_EQ(rests[k].first, expected[k].first) << "poll " << k + 1;
+        EXPECT_NEAR(rests[k].second, expected[k].second, 1e-6) << "poll " << k + 1;
+    }
+}
+
 TEST_F(Program, RunsStepsClicksAndCommandsToTheEnd)
 {
     const int exitCode = runProgram([](long emptyPolls) {

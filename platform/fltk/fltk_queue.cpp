@@ -1,6 +1,7 @@
 // FLTK backend: the message queue as the main loop polls it. A message is
 // "FLTK has work waiting" (events, expired timeouts or windows to repaint);
-// dispatching it lets FLTK handle all of that without waiting.
+// dispatching it lets FLTK handle all of that without waiting. Resting is
+// FLTK's own wait, which handles whatever wakes it as dispatching would.
 #include "platform/fltk/fltk_platform.h"
 
 #include <FL/Fl.H>
@@ -36,4 +37,19 @@ void platformPostQuit(int exitCode)
 {
     quitPosted = true;
     quitCode = exitCode;
+}
+
+void platformWaitMessage(double seconds)
+{
+    if (quitPosted)
+        return;
+    if (seconds < 0) {
+        Fl::wait();
+        return;
+    }
+    // NOTE: the system wakes a timed wait a little late; ending it early by
+    // more than that leaves the last stretch to the loop's polling.
+    constexpr double kWakeEarly = 0.0005;
+    if (seconds > kWakeEarly)
+        Fl::wait(seconds - kWakeEarly);
 }

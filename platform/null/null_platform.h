@@ -86,6 +86,11 @@ struct NullPlatform {
     std::function<void()> onIdle;
     long idleLimit = 1000;
     long idlePolls = 0;
+    // The program's rests: how many, and the time asked for by the last one
+    // (kWaitWithoutLimit for none). Each ends at once, since messages come
+    // only from the test, at the polls.
+    long waits = 0;
+    double lastWaitSeconds = 0;
 };
 
 NullPlatform& nullPlatform();

@@ -128,3 +128,10 @@ void platformPostQuit(int exitCode)
     nullPlatform().calls.push_back("PostQuit " + std::to_string(exitCode));
     queueMessage({NullMessage::Kind::Quit, static_cast<std::uint32_t>(exitCode)});
 }
+
+void platformWaitMessage(double seconds)
+{
+    NullPlatform& platform = nullPlatform();
+    ++platform.waits;
+    platform.lastWaitSeconds = seconds;
+}

@@ -1,8 +1,11 @@
 // Win32 backend: the thread's message queue, polled without waiting, the
-// dialog's keyboard handling, dispatch, and the quit message.
+// dialog's keyboard handling, dispatch, the quit message, and the rest until
+// the next message.
 #include <cstring>
 
 #include "platform/win32/win32_handles.h"
+
+#include <timeapi.h>
 
 static_assert(sizeof(MSG) <= sizeof(PlatformMessage::native), "a MSG fits the message record");
 
@@ -45,3 +48,20 @@ void platformDispatchMessage(PlatformMessage& message)
 }
 
 void platformPostQuit(int exitCode) { PostQuitMessage(exitCode); }
+
+void platformWaitMessage(double seconds)
+{
+    if (seconds < 0) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        return;
+    }
+    // NOTE: Windows times waits in ticks of about 15.6 ms unless a finer
+    // period is asked for, and even at 1 ms a wait may end a tick late: it
+    // ends two milliseconds early, and the loop polls the last stretch.
+    const double milliseconds = seconds * 1000 - 2;
+    if (milliseconds < 1)
+        return;
+    timeBeginPeriod(1);
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(milliseconds), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    timeEndPeriod(1);
+}
