@@ -39,28 +39,46 @@ void setTwoDecimalsField(WindowHandle dialog, int id, double value)
     setField(dialog, id, text);
 }
 
-// The entered size, applied only when both fields hold a number and the size
-// lies within the lattice bounds and can be allocated. Otherwise the command
-// is refused with a message and nothing is stored.
-bool applyEnteredSize(WindowHandle dialog)
+// A whole number at the start of the field, as the size fields are read;
+// false when it holds none or one outside low to high.
+bool readWholeNumber(WindowHandle dialog, int id, std::int64_t low, std::int64_t high, std::int64_t& value)
 {
-    FieldText widthText;
-    FieldText heightText;
-    readField(dialog, IDC_WIDTH, widthText);
-    readField(dialog, IDC_HEIGHT, heightText);
-    const char* widthAt = widthText;
-    const char* heightAt = heightText;
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    if (!scanInteger(widthAt, width) || !scanInteger(heightAt, height) ||
-        !resizeLattice(state.cells, state.width, state.height, width, height)) {
-        platformMessageBox(dialog, "Nieprawidlowy rozmiar sieci", "Parametry", MessageIcon::Error);
+    FieldText text;
+    readField(dialog, id, text);
+    const char* at = text;
+    return scanInteger(at, value) && value >= low && value <= high;
+}
+
+void refuseSize(WindowHandle dialog)
+{
+    platformMessageBox(dialog, "Nieprawidlowy rozmiar sieci", "Parametry", MessageIcon::Error);
+}
+
+// The entered size, when both fields hold a number and the size lies within
+// the lattice bounds. Otherwise the command is refused with a message.
+bool readEnteredSize(WindowHandle dialog, std::int64_t& width, std::int64_t& height)
+{
+    if (readWholeNumber(dialog, IDC_WIDTH, 1, kMaxLatticeSide, width) &&
+        readWholeNumber(dialog, IDC_HEIGHT, 1, kMaxLatticeSide, height) && latticeSizeAllowed(width, height))
+        return true;
+    refuseSize(dialog);
+    return false;
+}
+
+// The size read by readEnteredSize, applied when the lattice can be had;
+// otherwise the command is refused with a message and nothing is stored.
+bool storeEnteredSize(WindowHandle dialog, std::int64_t width, std::int64_t height)
+{
+    if (!resizeLattice(state.cells, state.width, state.height, width, height)) {
+        refuseSize(dialog);
         return false;
     }
     state.enteredWidth = static_cast<std::int32_t>(width);
     state.enteredHeight = static_cast<std::int32_t>(height);
     return true;
 }
+
+constexpr std::int64_t kMostStepsPerFrame = 1000000000;
 
 // The probability fields read as cAtof reads, except for the decimal comma
 // that Polish users type: the first comma, when no point comes before it,
@@ -75,30 +93,56 @@ float readProbability(WindowHandle dialog, int id)
     return static_cast<float>(cAtof(text));
 }
 
+// Refused whole when the size or the steps per frame are refused, so that
+// nothing changes; the steps are read after the fields read before them.
 void start(WindowHandle dialog, char*)
 {
     const float probOne = readProbability(dialog, IDC_PROB_ONE);
-    if (!applyEnteredSize(dialog))
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    if (!readEnteredSize(dialog, width, height))
+        return;
+    std::int64_t steps = 0;
+    if (!readWholeNumber(dialog, IDC_STEPS_PER_FRAME, 1, kMostStepsPerFrame, steps)) {
+        platformMessageBox(dialog, "Nieprawidlowa liczba krokow", "Parametry", MessageIcon::Error);
+        return;
+    }
+    endFrame();
+    if (!storeEnteredSize(dialog, width, height))
         return;
     state.probOne = probOne;
     state.probBelief = readProbability(dialog, IDC_PROB_BELIEF);
+    state.stepsPerFrame = static_cast<std::uint32_t>(steps);
     state.running = true;
+    restartStepRate();
 }
 
-void stop(WindowHandle, char*) { state.running = false; }
+void stop(WindowHandle, char*)
+{
+    state.running = false;
+    endFrame();
+    restartStepRate();
+}
 
 void reset(WindowHandle dialog, char*)
 {
+    state.frameStepsLeft = 0;
     clearLattice(state.cells, state.width, state.height);
     state.stepCount = 0;
-    setIntegerField(dialog, IDC_STEP_COUNT, state.stepCount);
+    setIntegerField(dialog, IDC_STEP_COUNT, 0);
+    restartStepRate();
     presentFrame();
 }
 
 void randomize(WindowHandle dialog, char*)
 {
     const float probOne = readProbability(dialog, IDC_PROB_ONE);
-    if (!applyEnteredSize(dialog))
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    if (!readEnteredSize(dialog, width, height))
+        return;
+    endFrame();
+    if (!storeEnteredSize(dialog, width, height))
         return;
     state.probOne = probOne;
     randomFill(state.cells, state.width, state.height, state.probOne, randomState);
@@ -121,6 +165,7 @@ void slower(WindowHandle, char*) { state.stepInterval = static_cast<float>(state
 
 void open(WindowHandle dialog, char* fileName)
 {
+    endFrame();
     openLatticeFile(dialog, fileName);
     setField(dialog, IDC_FILE_NAME, fileName);
     setIntegerField(dialog, IDC_WIDTH, state.width);
@@ -149,7 +194,9 @@ void onDialogInit(WindowHandle dialog)
     setIntegerField(dialog, IDC_WIDTH, state.enteredWidth);
     setIntegerField(dialog, IDC_HEIGHT, state.enteredHeight);
     setTwoDecimalsField(dialog, IDC_PROB_BELIEF, state.probBelief);
-    setIntegerField(dialog, IDC_STEP_COUNT, state.stepCount);
+    setIntegerField(dialog, IDC_STEP_COUNT, static_cast<long long>(state.stepCount));
+    setIntegerField(dialog, IDC_STEPS_PER_FRAME, state.stepsPerFrame);
+    setField(dialog, IDC_STEP_RATE, "");
 }
 
 void onDialogCommand(WindowHandle dialog, unsigned commandId)

@@ -1,9 +1,9 @@
 #include "shell/program.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "display/fontmanager.h"
-#include "model/sitechoice.h"
 #include "resources/resource.h"
 #include "shell/cnumbers.h"
 #include "shell/controldialog.h"
@@ -21,6 +21,19 @@ int failStartUp(const char* text)
     return -1;
 }
 
+double secondsSinceStart() { return stepTimer->secondsSinceStart(); }
+
+void showStepRate(std::uint64_t stepsTaken)
+{
+    double rate = 0;
+    if (!frameStepper.countForRate(stepsTaken, secondsSinceStart(), rate))
+        return;
+    char text[50];
+    formatInteger(text, std::llround(rate));
+    std::strcat(text, "/s");
+    platformSetDialogItemText(dialogHandle, IDC_STEP_RATE, text);
+}
+
 }  // namespace
 
 Scene currentScene()
@@ -36,25 +49,55 @@ void presentFrame()
     platformValidateWindow(mainWindowHandle);
 }
 
+void showStepCount()
+{
+    char text[50];
+    // In full: a count stays below 2^63 for centuries at any speed.
+    formatInteger(text, static_cast<long long>(state.stepCount));
+    platformSetDialogItemText(dialogHandle, IDC_STEP_COUNT, text);
+}
+
+void restartStepRate()
+{
+    frameStepper.restartRate(secondsSinceStart());
+    platformSetDialogItemText(dialogHandle, IDC_STEP_RATE, "");
+}
+
 void idlePass(float& timeAccumulator)
 {
     if (!state.running)
         return;
-    timeAccumulator = timeAccumulator + stepTimer->elapsedSeconds();
-    if (!(timeAccumulator >= state.stepInterval))
+    if (state.frameStepsLeft == 0) {
+        timeAccumulator = timeAccumulator + stepTimer->elapsedSeconds();
+        if (!(timeAccumulator >= state.stepInterval))
+            return;
+        timeAccumulator = 0;
+        state.frameStepsLeft = state.stepsPerFrame;
+    }
+    const std::uint64_t taken = frameStepper.takeSlice(state.frameStepsLeft, state.cells, state.width, state.height,
+                                                       state.probBelief, randomState, secondsSinceStart);
+    state.frameStepsLeft -= taken;
+    state.stepCount += taken;
+    showStepRate(taken);
+    if (state.frameStepsLeft > 0)
         return;
-    timeAccumulator = 0;
-    stepAtRandomSite(state.cells, state.width, state.height, randomState, state.probBelief);
-    // Counted in 32 bits that wrap, as the counter of a very long run must.
-    state.stepCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(state.stepCount) + 1u);
-    char fieldText[50];
-    formatInteger(fieldText, state.stepCount);
-    platformSetDialogItemText(dialogHandle, IDC_STEP_COUNT, fieldText);
+    showStepCount();
+    presentFrame();
+}
+
+void endFrame()
+{
+    if (state.frameStepsLeft == 0)
+        return;
+    state.frameStepsLeft = 0;
+    showStepCount();
     presentFrame();
 }
 
 void restUntilDue(float timeAccumulator)
 {
+    if (state.frameStepsLeft > 0)
+        return;
     if (!state.running || std::isnan(state.stepInterval)) {
         platformWaitMessage(kWaitWithoutLimit);
         return;

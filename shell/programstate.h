@@ -5,6 +5,7 @@
 #include "model/persuasion.h"
 #include "model/random.h"
 #include "platform/platform.h"
+#include "shell/framestepper.h"
 
 struct StepTimer;
 
@@ -23,7 +24,12 @@ struct SimulationState {
     float probBelief = kAlwaysPersuades;
     float stepInterval = 0.005f;
     bool running = false;
-    std::int32_t stepCount = 0;
+    // Counted in 64 bits, which no run reaches the end of.
+    std::uint64_t stepCount = 0;
+    // The steps an idle pass takes when a step is due (field 1020), and those
+    // of the frame in progress still to take (0: no frame in progress).
+    std::uint32_t stepsPerFrame = 1;
+    std::uint64_t frameStepsLeft = 0;
     std::int32_t lastCellI = 0;
     std::int32_t lastCellJ = 0;
     std::uint32_t clientWidth = 0;
@@ -51,6 +57,9 @@ struct ProgramState {
     std::int64_t previousCount = 0;
     bool previousCountSet = false;
 
+    // The slices of the frames' steps, and the rate they are taken at.
+    FrameStepper frameStepper;
+
     // The record shared by the Save As and Open choosers, filled once by
     // initFileDialogs, and each chooser's buffer for the chosen name without
     // its folder.
@@ -69,5 +78,6 @@ inline WindowHandle& dialogHandle = programState.dialogHandle;
 inline DeviceContext& deviceContext = programState.deviceContext;
 inline GlContext& glContext = programState.glContext;
 inline StepTimer*& stepTimer = programState.stepTimer;
+inline FrameStepper& frameStepper = programState.frameStepper;
 inline std::uint32_t& fontBase = programState.fontBase;
 inline FileDialogRecord& fileDialogRecord = programState.fileDialogRecord;

@@ -46,6 +46,11 @@ float StepTimer::elapsedSeconds()
     return static_cast<float>(seconds);
 }
 
+double StepTimer::secondsSinceStart() const
+{
+    return secondsBetween(startCount, readCount(*this), frequency);
+}
+
 double StepTimer::secondsSincePrevious() const
 {
     return secondsBetween(programState.previousCountSet ? programState.previousCount : startCount, readCount(*this),

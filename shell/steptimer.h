@@ -17,4 +17,6 @@ struct StepTimer {
     float elapsedSeconds();
     // The seconds elapsedSeconds would give now, without taking them.
     double secondsSincePrevious() const;
+    // Seconds since start, apart from the pacing.
+    double secondsSinceStart() const;
 };

@@ -25,7 +25,7 @@ protected:
     bool passAfter(std::int64_t microseconds)
     {
         nullPlatform().counter += microseconds;
-        const std::int32_t before = state.stepCount;
+        const std::uint64_t before = state.stepCount;
         idlePass(accumulator);
         return state.stepCount != before;
     }
@@ -145,11 +145,11 @@ TEST_F(IdlePass, IntervalAtOrBelowZeroStepsEveryPassAndNanNever)
         EXPECT_FALSE(passAfter(100000));
 }
 
-TEST_F(IdlePass, StepCountWrapsInsteadOfOverflowing)
+TEST_F(IdlePass, StepCountGoesOnPast32Bits)
 {
-    state.stepCount = std::numeric_limits<std::int32_t>::max();
+    state.stepCount = 0xFFFFFFFFu;
     ASSERT_TRUE(passAfter(10000));
-    EXPECT_EQ(state.stepCount, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(state.stepCount, 0x100000000u);
 }
 
 TEST_F(IdlePass, RestsUntilTheNextStepIsDueOrAMessageComes)

@@ -18,7 +18,9 @@ TEST(ProgramStateTest, StartsWithTheDefaults)
     EXPECT_EQ(simulation.probBelief, 1.0f);
     EXPECT_EQ(simulation.stepInterval, 0.005f);
     EXPECT_FALSE(simulation.running);
-    EXPECT_EQ(simulation.stepCount, 0);
+    EXPECT_EQ(simulation.stepCount, 0u);
+    EXPECT_EQ(simulation.stepsPerFrame, 1u);
+    EXPECT_EQ(simulation.frameStepsLeft, 0u);
     EXPECT_EQ(simulation.lastCellI, 0);
     EXPECT_EQ(simulation.lastCellJ, 0);
     EXPECT_EQ(simulation.clientWidth, 0u);

@@ -8,6 +8,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Output.H>
 #include <FL/fl_draw.H>
 
 #include <cmath>
@@ -18,7 +19,7 @@
 
 namespace {
 
-enum class ItemKind { PushButton, GroupBox, Label, Field };
+enum class ItemKind { PushButton, GroupBox, Label, Field, ReadOnlyField };
 
 struct TemplateItem {
     int id;
@@ -105,11 +106,16 @@ void addItem(const TemplateItem& item)
         widget = new Fl_Box(x, y, w, h, item.text);
         widget->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
         break;
-    case ItemKind::Field: {
-        Fl_Input* field = new Fl_Input(x, y, w, h);
+    case ItemKind::Field:
+    case ItemKind::ReadOnlyField: {
+        const bool readOnly = item.kind == ItemKind::ReadOnlyField;
+        Fl_Input* field = readOnly ? new Fl_Output(x, y, w, h) : new Fl_Input(x, y, w, h);
         field->textsize(kFontSize);
         // Field edits are read when a command needs them; they notify nothing.
         field->when(FL_WHEN_NEVER);
+        // A read-only field is no tab stop, as in the Windows template.
+        if (readOnly)
+            field->clear_visible_focus();
         fields[item.id] = field;
         widget = field;
         break;

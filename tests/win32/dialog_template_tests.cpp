@@ -32,6 +32,7 @@ constexpr std::uint32_t kBsGroupBox = 0x7;
 constexpr std::uint32_t kSsLeft = 0x0;
 constexpr std::uint32_t kEsLeft = 0x0;
 constexpr std::uint32_t kEsAutoHScroll = 0x80;
+constexpr std::uint32_t kEsReadOnly = 0x800;
 
 constexpr std::uint16_t kDialogResourceType = 5;
 constexpr std::uint16_t kPolish = 1045;
@@ -271,6 +272,7 @@ constexpr ItemKind kGroupBox{kButtonClass, kWsChild | kWsVisible | kBsGroupBox};
 constexpr ItemKind kLabel{kStaticClass, kWsChild | kWsVisible | kWsGroup | kSsLeft};
 constexpr ItemKind kField{kEditClass,
                           kWsChild | kWsVisible | kWsBorder | kWsTabStop | kEsLeft | kEsAutoHScroll};
+constexpr ItemKind kReadOnlyField{kEditClass, kWsChild | kWsVisible | kWsBorder | kEsLeft | kEsAutoHScroll | kEsReadOnly};
 
 struct ExpectedItem {
     std::int32_t id;
@@ -340,6 +342,44 @@ TEST(DialogTemplate, ItemsFollowTheTableInTemplateOrder)
         EXPECT_EQ(item.cy, expected.cy);
         EXPECT_EQ(item.extraCount, 0);
     }
+}
+
+TEST(DialogTemplate, StepsPerFrameGroupClosesTheDialogBelowTheButtons)
+{
+    const DialogTemplate dialog = loadDialog();
+    EXPECT_EQ(dialog.cx, 127);
+    EXPECT_EQ(dialog.cy, 256);
+    ASSERT_GE(dialog.items.size(), 3u);
+    struct Expected {
+        std::uint32_t id;
+        const char* text;
+        std::uint32_t style;
+        std::int16_t x, y, cx, cy;
+    } expected[] = {
+        {0xFFFF, "Kroki na klatke", kWsChild | kWsVisible | kBsGroupBox, 7, 226, 113, 26},
+        {1020, "", kWsChild | kWsVisible | kWsBorder | kWsTabStop | kEsLeft | kEsAutoHScroll, 13, 236, 44, 13},
+        {1021, "", kWsChild | kWsVisible | kWsBorder | kEsLeft | kEsAutoHScroll | kEsReadOnly, 62, 236, 52, 13},
+    };
+    const std::size_t first = dialog.items.size() - std::size(expected);
+    for (std::size_t k = 0; k < std::size(expected); ++k) {
+        const DialogItem& item = dialog.items[first + k];
+        SCOPED_TRACE(expected[k].text);
+        EXPECT_EQ(item.id & 0xFFFF, expected[k].id);
+        EXPECT_EQ(item.title.text, expected[k].text);
+        EXPECT_EQ(item.style, expected[k].style);
+        EXPECT_EQ(item.x, expected[k].x);
+        EXPECT_EQ(item.y, expected[k].y);
+        EXPECT_EQ(item.cx, expected[k].cx);
+        EXPECT_EQ(item.cy, expected[k].cy);
+    }
+    // The new field is the last tab stop: the tab order of the others stays.
+    std::vector<std::uint32_t> tabStops;
+    for (const DialogItem& item : dialog.items)
+        if (item.style & kWsTabStop)
+            tabStops.push_back(item.id);
+    const std::vector<std::uint32_t> expectedStops{1000, 1001, 1002, 1004, 1005, 1007, 1008, 1009,
+                                                   1010, 1011, 1012, 1014, 1016, 1018, 1020};
+    EXPECT_EQ(tabStops, expectedStops);
 }
 
 }  // namespace
