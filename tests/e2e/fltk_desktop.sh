@@ -64,7 +64,7 @@ declare -A item=(
   [start]="7 207 35 14" [stop]="47 207 35 14" [reset]="85 207 35 14"
   [random]="11 71 37 14" [save]="76 107 38 14" [open]="36 107 36 14"
   [width]="30 19 28 12" [height]="80 19 31 12" [file]="36 91 78 12"
-  [steps]="13 179 55 13"
+  [steps]="13 179 55 13" [per_frame]="13 236 44 13" [rate]="62 236 52 13"
 )
 
 # x y width height of an item in the dialog's client area, in pixels.
@@ -374,6 +374,52 @@ mx=$((client_w / 20)) my=$((client_h / 20))
 cw=$(((client_w - 2 * mx) / 20)) ch=$(((client_h - 2 * my) / 20))
 click_cell 1 0
 expect_grid 20 20 "$pattern 1,0" "a click after the window was resized to 440x600"
+
+# Steps per frame: a 1000 x 1000 lattice filled at random shows red and blue
+# in every quarter of the grid area; with 1000 steps a frame Start makes the
+# picture change and shows the rate in its field, Stop freezes the picture
+# and empties the rate.
+rate_empty=$(item_sum rate)
+type_into width 1000
+type_into height 1000
+click_item random
+quarters_red_and_blue() {
+  local gx=$((client_w / 20)) gy=$((client_h / 20))
+  local qw=$(((client_w - 2 * gx) / 2)) qh=$(((client_h - 2 * gy) / 2)) qx qy colours
+  shoot "$main" "$work/big.png"
+  for qx in 0 1; do
+    for qy in 0 1; do
+      colours=$(convert "$work/big.png" -crop "${qw}x$qh+$((gx + qx * qw))+$((gy + qy * qh))" +repage \
+        -format %c histogram:info:-)
+      grep -q '#FF0000' <<<"$colours" && grep -q '#0000FF' <<<"$colours" || return 1
+    done
+  done
+}
+wait_until 20 quarters_red_and_blue || fail "Random with W = H = 1000: red and blue do not both show in every quarter"
+grid_sum() {
+  shoot "$main" "$work/grid.png"
+  region_sum "$work/grid.png" 0 0 "$client_w" $((client_h - client_h / 20))
+}
+grid_changed_from() { [ "$(grid_sum)" != "$1" ]; }
+grid_still() {
+  local before
+  before=$(grid_sum)
+  sleep 0.5
+  [ "$(grid_sum)" = "$before" ]
+}
+rate_shown() { [ "$(item_sum rate)" != "$rate_empty" ]; }
+rate_gone() { [ "$(item_sum rate)" = "$rate_empty" ]; }
+type_into per_frame 1000
+grid_before=$(grid_sum)
+click_item start
+wait_until 20 grid_changed_from "$grid_before" || fail "1000 steps a frame: the picture does not change"
+wait_until 10 rate_shown || fail "1000 steps a frame: no steps per second shown"
+click_item stop
+wait_until 10 grid_still || fail "Stop with 1000 steps a frame: the picture goes on changing"
+grid_stopped=$(grid_sum)
+sleep 1
+[ "$(grid_sum)" = "$grid_stopped" ] || fail "Stop with 1000 steps a frame: the picture moved after a second"
+wait_until 10 rate_gone || fail "Stop: the steps per second stay shown"
 
 # Closing the main window ends the program with 0, the dialog with it.
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }

@@ -149,6 +149,26 @@ second_count=$field
 ((first_count > 0 && second_count > first_count)) || fail "the step count did not grow: $first_count, $second_count"
 pass "Start makes the step count grow ($first_count, then $second_count), Stop freezes it"
 
+# Steps per frame, 1 at start: with 1000, Start makes the lattice evolve by
+# thousands of steps a second, and Stop freezes the count and the picture.
+read_field StepsPerFrame
+[ "$field" = 1 ] || fail "the steps per frame field shows \"$field\" at start, not 1"
+type_into StepsPerFrame 1000
+grid_before=$(main_grid 30 10)
+press Start
+sleep 1
+press Stop
+read_field StepCount
+frames_count=$field
+grid_stopped=$(main_grid 30 10)
+sleep 1
+read_field StepCount
+[ "$field" = "$frames_count" ] || fail "the step count moved after Stop with 1000 steps a frame"
+[ "$(main_grid 30 10)" = "$grid_stopped" ] || fail "the picture moved after Stop with 1000 steps a frame"
+[[ $grid_stopped =~ ^[01]{300}$ && $grid_stopped != "$grid_before" ]] || fail "1000 steps a frame left the lattice as it was"
+((frames_count >= second_count + 1000)) || fail "1000 steps a frame took only $((frames_count - second_count)) steps"
+pass "1000 steps a frame make the lattice evolve ($second_count, then $frames_count steps), Stop freezes it"
+
 # Otworz: a prepared 3 x 2 file; the picture and the W and H fields follow.
 opened="$work/prepared.spn"
 printf 'W = 3, H = 2\r\n1 0 0 \r\n0 1 1 \r\n' >"$opened"
