@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # How the desktop program uses the processor: its CPU while stopped, then its
-# steps per second and CPU while running at the default interval on the
-# start-up 20 x 20 lattice, for the FLTK program on its own Xvfb or the
+# steps per second and CPU while running at the default interval, on the
+# start-up 20 x 20 lattice or on a side x side lattice filled at random with
+# the given steps per frame, for the FLTK program on its own Xvfb or the
 # Windows program under Wine on its own Xvfb and prefix (its wineserver's CPU
 # shown beside it). Run it on a quiet machine; it is a measurement, no test.
 #
-# Usage: bench/desktop_rest.sh fltk build/vellomar [seconds]
-#        bench/desktop_rest.sh wine build-win32/vellomar.exe [seconds]
+# Usage: bench/desktop_rest.sh fltk build/vellomar [seconds [side steps-per-frame]]
+#        bench/desktop_rest.sh wine build-win32/vellomar.exe [seconds [side steps-per-frame]]
 set -euo pipefail
 
 if [ $# -lt 2 ] || [ ! -f "$2" ] || [[ $1 != fltk && $1 != wine ]]; then
@@ -16,6 +17,8 @@ fi
 kind=$1
 program=$(realpath "$2")
 span=${3:-20}
+side=${4:-}
+per_frame=${5:-}
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
@@ -86,6 +89,24 @@ read_count() {
     field=$(xclip -o -selection clipboard)
   fi
 }
+
+# The FLTK fields by click and select-all, the Windows ones by Tab.
+type_field() {
+  if [ "$kind" = wine ]; then
+    type_into "$1" "$4"
+  else
+    click_units "$2" "$3"
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$4"
+  fi
+}
+if [ -n "$side" ]; then
+  type_field W 44 25 "$side"
+  type_field H 95 25 "$side"
+  type_field StepsPerFrame 35 242 "$per_frame"
+  if [ "$kind" = wine ]; then press Random; else click_units 29 78; fi
+  sleep 2
+fi
 
 echo -n "stopped: "
 measure sleep "$span"
