@@ -69,7 +69,8 @@ TEST_F(Program, FreshDialogShowsTheDefaults)
     runProgram([](long) { return false; });
     const std::pair<int, const char*> expected[] = {
         {IDC_PROB_ONE, "0.50"}, {IDC_FILE_NAME, "<null>"}, {IDC_WIDTH, "20"},
-        {IDC_HEIGHT, "20"},     {IDC_PROB_BELIEF, "1.00"}, {IDC_STEP_COUNT, "0"}};
+        {IDC_HEIGHT, "20"},     {IDC_PROB_BELIEF, "1.00"}, {IDC_STEP_COUNT, "0"},
+        {IDC_STEPS_PER_FRAME, "1"}, {IDC_STEP_RATE, ""}};
     for (const auto& [id, text] : expected)
         EXPECT_EQ(field(id), text) << id;
 }
