@@ -11,6 +11,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -137,15 +138,21 @@ void drawLatticePicture(Lattice cells, std::uint32_t columns, std::uint32_t rows
     const std::uint32_t red = texelOf(255, 0);
     const std::uint32_t blue = texelOf(0, 255);
     const std::uint32_t black = texelOf(0, 0);
+    const std::uint32_t* cellOfRow = up.cellOf.data();
+    const std::uint8_t* edgeOfRow = up.edge.data();
     for (std::uint32_t a = 0; a < across.samples; ++a) {
         std::uint32_t* texelRow = &texels[static_cast<std::size_t>(a) * up.samples];
-        if (a > 0 && across.cellOf[a] == across.cellOf[a - 1] && across.edge[a] == across.edge[a - 1]) {
+        if (across.edge[a]) {
+            std::fill_n(texelRow, up.samples, black);
+            continue;
+        }
+        if (a > 0 && across.cellOf[a] == across.cellOf[a - 1] && !across.edge[a - 1]) {
             std::memcpy(texelRow, texelRow - up.samples, up.samples * sizeof *texelRow);
             continue;
         }
         const std::uint8_t* column = cells[across.cellOf[a]];
         for (std::uint32_t b = 0; b < up.samples; ++b)
-            texelRow[b] = across.edge[a] || up.edge[b] ? black : column[up.cellOf[b]] ? red : blue;
+            texelRow[b] = edgeOfRow[b] ? black : column[cellOfRow[b]] ? red : blue;
     }
     const GLsizei textureWidth = powerOfTwoAtLeast(up.samples);
     const GLsizei textureHeight = powerOfTwoAtLeast(across.samples);
