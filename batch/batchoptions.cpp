@@ -108,6 +108,8 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
     std::int64_t threads = 0;
     std::int64_t pngEvery = 0;
     std::int64_t pngScale = 1;
+    std::string generator = "original";
+    std::string sites = "original";
 
     CLI::App app{"Runs the persuasion model of Model Vellomar without a window. Prints seed,steps,ones,consensus "
                  "for each run; exit code 0 when done, 1 when a run failed, 2 for refused options or input, "
@@ -137,6 +139,19 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
     app.add_option("--seed", options.seed, "Start state of the random generator (default 1, as the desktop program)")
         ->option_text("S")
         ->group("Start");
+    app.add_option("--generator", generator,
+                   "The random generator: original (the desktop program's 15-bit generator, the default) or "
+                   "pcg64 (seeded from the seed alone, so any replica can be run again by itself)")
+        ->check(CLI::IsMember({"original", "pcg64"}))
+        ->option_text("original|pcg64")
+        ->group("Randomness");
+    app.add_option("--sites", sites,
+                   "How a step's site is drawn: original (the desktop program's formula, under which the last "
+                   "column and row come up 1 draw in 32768; the default) or uniform (every column and row "
+                   "equally likely)")
+        ->check(CLI::IsMember({"original", "uniform"}))
+        ->option_text("original|uniform")
+        ->group("Randomness");
 
     auto* stepsOption = app.add_option("--steps", steps, "Take N persuasion steps (digits, or such as 1e6)")
                             ->transform(wholeCountForm())
@@ -275,6 +290,8 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
     options.pngScale = static_cast<std::uint32_t>(pngScale);
     options.replicas = static_cast<std::uint32_t>(replicas);
     options.threads = static_cast<unsigned>(threads);
+    options.generator = generator == "pcg64" ? GeneratorChoice::Pcg64 : GeneratorChoice::Original;
+    options.sites = sites == "uniform" ? SiteChoice::Uniform : SiteChoice::Original;
     parsed.status = ParseStatus::Run;
     return parsed;
 }

@@ -6,6 +6,10 @@
 #include "batch/sweepvalues.h"
 
 #include "model/persuasion.h"
+#include "model/sitechoice.h"
+
+// The generator of a run's draws: the desktop program's, or pcg64.
+enum class GeneratorChoice { Original, Pcg64 };
 
 // What one invocation of vellomar-batch asks for.
 struct BatchOptions {
@@ -18,8 +22,11 @@ struct BatchOptions {
     float probOne = 0.5f;
     // The probability that an agreeing pair persuades (persuasionStep).
     float probBelief = kAlwaysPersuades;
-    // The generator's start state; replica k starts from seed + k.
+    // The seed of replica k is seed + k: the original generator's start
+    // state, or what pcg64 is seeded from (Pcg64Generator).
     std::uint32_t seed = 1;
+    GeneratorChoice generator = GeneratorChoice::Original;
+    SiteChoice sites = SiteChoice::Original;
     // The number of steps; with untilConsensus the most steps a run takes.
     std::uint64_t steps = 0;
     bool untilConsensus = false;

@@ -23,6 +23,7 @@
 #include "files/latticefile.h"
 #include "files/pendingfile.h"
 #include "model/ownedlattice.h"
+#include "model/pcg64generator.h"
 #include "platform/platform.h"
 #include "text/printable.h"
 
@@ -47,7 +48,8 @@ struct BatchPlan {
 // The replica's start: a copy of the file's lattice, or a fresh lattice
 // filled at random from the replica's own generator, as the Random command
 // fills it. cells is null when there was no memory for it.
-OwnedLattice startLattice(const BatchPlan& plan, std::uint32_t& generatorState)
+template <typename Generator>
+OwnedLattice startLattice(const BatchPlan& plan, Generator& generator)
 {
     const BatchOptions& options = plan.options;
     if (plan.fileLattice) {
@@ -59,31 +61,32 @@ OwnedLattice startLattice(const BatchPlan& plan, std::uint32_t& generatorState)
     }
     OwnedLattice lattice(options.width, options.height);
     if (lattice.cells)
-        randomFill(lattice.cells, options.width, options.height, options.probOne, generatorState);
+        randomFill(lattice.cells, options.width, options.height, options.probOne, generator);
     return lattice;
 }
 
 // Sees the lattice after a step, with its count of ones and whether it is the last step.
 using LatticeSink = std::function<void(const OwnedLattice&, std::uint64_t step, std::uint64_t ones, bool last)>;
 
-// Runs replica k on a lattice and a generator of its own. The sink, when
-// set, sees the lattice every `every` steps; the lattice is handed back
-// through finalLattice when asked for.
-Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, const LatticeSink& sink,
-               OwnedLattice* finalLattice)
+// Runs replica k on a lattice and a generator of its own, made from the
+// replica's seed alone. The sink, when set, sees the lattice every `every`
+// steps; the lattice is handed back through finalLattice when asked for.
+template <typename Generator>
+Replica runOneWith(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, const LatticeSink& sink,
+                   OwnedLattice* finalLattice)
 {
     Replica replica;
     replica.seed = plan.options.seed + k;
     try {
-        std::uint32_t generatorState = replica.seed;
-        OwnedLattice lattice = startLattice(plan, generatorState);
+        Generator generator(replica.seed);
+        OwnedLattice lattice = startLattice(plan, generator);
         if (!lattice.cells)
             return replica;
         replica.cellCount = lattice.cellCount();
         SampleSink sample;
         if (sink)
             sample = [&](std::uint64_t step, std::uint64_t ones, bool last) { sink(lattice, step, ones, last); };
-        replica.outcome = runReplica(lattice.cells, lattice.width, lattice.height, generatorState,
+        replica.outcome = runReplica(lattice.cells, lattice.width, lattice.height, generator,
                                      plan.options.probBelief, plan.limits, every, sample, plan.stepsDone);
         replica.ran = !replica.outcome.stopped;
         if (finalLattice)
@@ -92,6 +95,14 @@ Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, cons
         // Not run: reported as out of memory.
     }
     return replica;
+}
+
+Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, const LatticeSink& sink,
+               OwnedLattice* finalLattice)
+{
+    if (plan.options.generator == GeneratorChoice::Pcg64)
+        return runOneWith<Pcg64Generator>(plan, k, every, sink, finalLattice);
+    return runOneWith<OriginalGenerator>(plan, k, every, sink, finalLattice);
 }
 
 // A line of the CSV: the step and the share of cells holding 1, the share
@@ -256,7 +267,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
     std::string pictureError;
     std::uint32_t printed = 0;
     {
-        const RunLimits limits{options.steps, options.untilConsensus};
+        const RunLimits limits{options.steps, options.untilConsensus, options.sites};
         ProgressBar progress(err, ProgressTotals{options.replicas, 0, limits.steps}, showProgress);
         const BatchPlan plan{options, options.input.empty() ? nullptr : &fileLattice, limits, progress.stepsDone()};
         if (options.replicas == 1)

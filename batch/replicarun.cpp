@@ -6,6 +6,7 @@
 
 #include "batch/interruption.h"
 #include "model/engine.h"
+#include "model/pcg64generator.h"
 
 namespace {
 
@@ -37,9 +38,9 @@ private:
 // uniform lattice changes nothing), so the first uniform step is found by
 // halving. Leaves the lattice and the generator just after that step and
 // returns how many of the steps it took.
+template <typename Generator>
 std::uint64_t rewindToConsensus(const StepEngine& engine, const ReplicaLattice& lattice, std::uint64_t steps,
-                                std::vector<std::uint8_t>& before, std::uint32_t& stateBefore,
-                                std::uint32_t& generatorState)
+                                std::vector<std::uint8_t>& before, Generator& stateBefore, Generator& generatorState)
 {
     std::uint64_t mixed = 0;
     std::uint64_t uniform = steps;
@@ -64,15 +65,16 @@ std::uint64_t rewindToConsensus(const StepEngine& engine, const ReplicaLattice& 
 
 }  // namespace
 
-RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t& generatorState,
+template <typename Generator>
+RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, Generator& generatorState,
                       float probBelief, const RunLimits& limits, std::uint64_t every, const SampleSink& sample,
                       std::atomic<std::uint64_t>& stepsDone)
 {
     const ReplicaLattice lattice(cells, width, height);
-    const StepEngine engine(cells, width, height, probBelief);
+    const StepEngine engine(cells, width, height, probBelief, limits.sites);
     const std::uint64_t chunkSteps = std::max<std::uint64_t>(kChunkSteps, lattice.count());
     std::vector<std::uint8_t> before;
-    std::uint32_t stateBefore = 0;
+    Generator stateBefore = generatorState;
 
     RunOutcome outcome;
     outcome.ones = lattice.ones();
@@ -107,3 +109,8 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
     stepsDone += limits.steps - outcome.steps;
     return outcome;
 }
+
+template RunOutcome runReplica(Lattice, std::uint32_t, std::uint32_t, OriginalGenerator&, float, const RunLimits&,
+                               std::uint64_t, const SampleSink&, std::atomic<std::uint64_t>&);
+template RunOutcome runReplica(Lattice, std::uint32_t, std::uint32_t, Pcg64Generator&, float, const RunLimits&,
+                               std::uint64_t, const SampleSink&, std::atomic<std::uint64_t>&);

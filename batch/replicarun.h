@@ -4,11 +4,13 @@
 #include <functional>
 
 #include "model/lattice.h"
+#include "model/sitechoice.h"
 
 struct RunLimits {
     // The number of steps; with untilConsensus the most steps the run takes.
     std::uint64_t steps = 0;
     bool untilConsensus = false;
+    SiteChoice sites = SiteChoice::Original;
 };
 
 struct RunOutcome {
@@ -23,8 +25,9 @@ struct RunOutcome {
 // it is the run's last step; the lattice is as that step left it.
 using SampleSink = std::function<void(std::uint64_t step, std::uint64_t ones, bool last)>;
 
-// Steps the lattice with the stepping engine, each step at a site chosen as
-// the main loop chooses it and with the probability of persuasion probBelief
+// Steps the lattice with the stepping engine, each step at a site drawn from
+// generatorState (an OriginalGenerator or a Pcg64Generator) with the site
+// choice of limits, and with the probability of persuasion probBelief
 // (persuasionStep). With untilConsensus the run ends after the first
 // step that leaves every cell with the same opinion, or takes no step when
 // they all agree from the start. A requested stop ends it between two chunks
@@ -33,6 +36,7 @@ using SampleSink = std::function<void(std::uint64_t step, std::uint64_t ones, bo
 // When sample is set it is called at step 0, after every `every` steps and
 // after the last step, once for each step. stepsDone grows as the run goes, and by limits.steps
 // in all once it is over, however early a consensus ended it.
-RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t& generatorState,
+template <typename Generator>
+RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, Generator& generatorState,
                       float probBelief, const RunLimits& limits, std::uint64_t every, const SampleSink& sample,
                       std::atomic<std::uint64_t>& stepsDone);

@@ -61,10 +61,10 @@ SweepRun computeSweepRun(const SweepPlan& plan, std::uint64_t k, std::atomic<std
         OwnedLattice lattice(width, height);
         if (!lattice.cells)
             return run;
-        std::uint32_t generatorState = run.seed;
+        OriginalGenerator generator(run.seed);
         // As --p1 is taken: the double its text reads as, narrowed to float.
-        randomFill(lattice.cells, width, height, static_cast<float>(point.p1.value), generatorState);
-        run.outcome = runReplica(lattice.cells, width, height, generatorState,
+        randomFill(lattice.cells, width, height, static_cast<float>(point.p1.value), generator);
+        run.outcome = runReplica(lattice.cells, width, height, generator,
                                  static_cast<float>(plan.belief.value), RunLimits{plan.maxSteps, true}, 1,
                                  SampleSink(), stepsDone);
         run.finished = !run.outcome.stopped;

@@ -3,6 +3,13 @@
 // Names of the benchmarks that the ratio report pairs up.
 constexpr const char* kEngineSteps = "persuasion_steps/engine";
 constexpr const char* kPlainSteps = "persuasion_steps/plain_loop";
+// The same two with the other generators and site choices of vellomar-batch.
+constexpr const char* kEngineStepsOriginalUniform = "persuasion_steps/engine_original_uniform";
+constexpr const char* kPlainStepsOriginalUniform = "persuasion_steps/plain_loop_original_uniform";
+constexpr const char* kEngineStepsPcg64Original = "persuasion_steps/engine_pcg64_original";
+constexpr const char* kPlainStepsPcg64Original = "persuasion_steps/plain_loop_pcg64_original";
+constexpr const char* kEngineStepsPcg64Uniform = "persuasion_steps/engine_pcg64_uniform";
+constexpr const char* kPlainStepsPcg64Uniform = "persuasion_steps/plain_loop_pcg64_uniform";
 constexpr const char* kPictureFrames = "drawScene_frames/lattice_picture";
 constexpr const char* kPerCellFrames = "drawScene_frames/per_cell_rectangles";
 
@@ -16,5 +23,8 @@ struct Comparison {
 
 constexpr Comparison kComparisons[] = {
     {kEngineSteps, kPlainSteps, "items_per_second", "steps/s"},
+    {kEngineStepsOriginalUniform, kPlainStepsOriginalUniform, "items_per_second", "steps/s"},
+    {kEngineStepsPcg64Original, kPlainStepsPcg64Original, "items_per_second", "steps/s"},
+    {kEngineStepsPcg64Uniform, kPlainStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kPictureFrames, kPerCellFrames, "frames_per_second", "frames/s"},
 };

@@ -6,9 +6,12 @@
 // both see the same lattices and the comparison is fair.
 #include <benchmark/benchmark.h>
 
+#include <type_traits>
+
 #include "bench/comparisons.h"
 #include "model/engine.h"
 #include "model/ownedlattice.h"
+#include "model/pcg64generator.h"
 #include "model/sitechoice.h"
 
 namespace {
@@ -23,44 +26,60 @@ struct SteppingCase {
 constexpr SteppingCase kCases[] = {{20, 1 << 24}, {400, 1 << 25}, {4000, 1 << 23}};
 
 // A square lattice filled at random with P = 0.5, and the generator as the fill left it.
+template <typename Generator>
 struct RandomLattice {
     explicit RandomLattice(std::uint32_t side) : lattice(side, side)
     {
-        randomFill(lattice.cells, side, side, 0.5f, generatorState);
+        randomFill(lattice.cells, side, side, 0.5f, generator);
     }
 
     OwnedLattice lattice;
-    std::uint32_t generatorState = kGeneratorStart;
+    Generator generator{kGeneratorStart};
 };
 
+template <typename Sites>
+constexpr SiteChoice kSiteChoice = std::is_same_v<Sites, UniformSites> ? SiteChoice::Uniform : SiteChoice::Original;
+
+template <typename Sites, typename Generator>
 void engineSteps(benchmark::State& state)
 {
     const auto side = static_cast<std::uint32_t>(state.range(0));
-    RandomLattice random(side);
-    const StepEngine engine(random.lattice.cells, side, side, kAlwaysPersuades);
+    RandomLattice<Generator> random(side);
+    const StepEngine engine(random.lattice.cells, side, side, kAlwaysPersuades, kSiteChoice<Sites>);
     for (auto _ : state)
-        engine.run(kStepsPerIteration, random.generatorState);
+        engine.run(kStepsPerIteration, random.generator);
     benchmark::DoNotOptimize(random.lattice.cells[0][0]);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStepsPerIteration));
 }
 
+template <typename Sites, typename Generator>
 void plainSteps(benchmark::State& state)
 {
     const auto side = static_cast<std::uint32_t>(state.range(0));
-    RandomLattice random(side);
+    RandomLattice<Generator> random(side);
     for (auto _ : state)
         for (std::uint64_t k = 0; k < kStepsPerIteration; ++k)
-            stepAtRandomSite(random.lattice.cells, side, side, random.generatorState, kAlwaysPersuades);
+            stepAtRandomSite<Sites>(random.lattice.cells, side, side, random.generator, kAlwaysPersuades);
     benchmark::DoNotOptimize(random.lattice.cells[0][0]);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStepsPerIteration));
+}
+
+// The engine and the plain loop for one generator and site choice.
+template <typename Sites, typename Generator>
+void registerPair(const SteppingCase& c, const char* engineName, const char* plainName)
+{
+    const auto iterations = static_cast<benchmark::IterationCount>(c.steps / kStepsPerIteration);
+    benchmark::RegisterBenchmark(engineName, engineSteps<Sites, Generator>)->Arg(c.side)->Iterations(iterations);
+    benchmark::RegisterBenchmark(plainName, plainSteps<Sites, Generator>)->Arg(c.side)->Iterations(iterations);
 }
 
 int registerSteppingBenchmarks()
 {
     for (const SteppingCase& c : kCases) {
-        const auto iterations = static_cast<benchmark::IterationCount>(c.steps / kStepsPerIteration);
-        benchmark::RegisterBenchmark(kEngineSteps, engineSteps)->Arg(c.side)->Iterations(iterations);
-        benchmark::RegisterBenchmark(kPlainSteps, plainSteps)->Arg(c.side)->Iterations(iterations);
+        registerPair<OriginalSites, OriginalGenerator>(c, kEngineSteps, kPlainSteps);
+        registerPair<UniformSites, OriginalGenerator>(c, kEngineStepsOriginalUniform, kPlainStepsOriginalUniform);
+        registerPair<OriginalSites, Pcg64Generator>(c, kEngineStepsPcg64Original, kPlainStepsPcg64Original);
+        registerPair<UniformSites, Pcg64Generator>(c, kEngineStepsPcg64Uniform, kPlainStepsPcg64Uniform);
     }
     return 0;
 }

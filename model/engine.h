@@ -3,24 +3,31 @@
 #include <vector>
 
 #include "model/lattice.h"
+#include "model/sitechoice.h"
 
 // Takes many persuasion steps on one lattice quickly, with exactly the result
-// of stepAtRandomSite called once per step: the same cells and the same
+// of stepAtRandomSite called once per step with the same generator, site
+// choice and probability of persuasion: the same cells and the same
 // generator state after every run, for every size from 1 x 1 up.
 //
 // It prepares, for every column and every row, where a pair and its block lie
-// for either coin, so a step is three generator draws (four below certain
-// persuasion), two table lookups, two loads and, when the pair agrees, eight
-// two-byte stores. The engine keeps pointers into the lattice: the lattice
-// must outlive it and keep its size.
+// for either coin, so a step is its draws (column, row, coin, and the
+// persuasion draw below certain persuasion), two table lookups, two loads
+// and, when the pair agrees, eight two-byte stores. The engine keeps pointers
+// into the lattice: the lattice must outlive it and keep its size.
 class StepEngine {
 public:
     // probBelief: the probability of persuasion of every step (persuasionStep).
-    StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height, float probBelief);
+    StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height, float probBelief,
+               SiteChoice sites = SiteChoice::Original);
 
-    // Takes `steps` steps, each at a site chosen as the main loop chooses it
-    // (three draws: column, row, coin, and the persuasion draw below
-    // certain persuasion), advancing generatorState.
+    // Takes `steps` steps with the engine's site choice, drawing from
+    // generator: an OriginalGenerator, or a Pcg64Generator where the
+    // vellomar_pcg64 library is linked.
+    template <typename Generator>
+    void run(std::uint64_t steps, Generator& generator) const;
+
+    // The same on the original generator's state, as the desktop program keeps it.
     void run(std::uint64_t steps, std::uint32_t& generatorState) const;
 
 private:
@@ -47,18 +54,20 @@ private:
         const RowPlan* row;
     };
 
-    template <typename Span, bool FarMemory, bool Persuasion>
-    void runWith(std::uint64_t steps, std::uint32_t& generatorState) const;
-    template <typename Span, bool FarMemory>
-    void runPersuading(std::uint64_t steps, std::uint32_t& generatorState) const;
+    template <typename Sites, typename Generator>
+    void runSites(std::uint64_t steps, Generator& generator) const;
 
+    template <typename Span, bool FarMemory, typename Draws, typename Generator>
+    void runPersuading(std::uint64_t steps, const Draws& draws, Generator& generator) const;
+
+    template <typename Span, bool FarMemory, bool Persuasion, typename Draws, typename Generator>
+    void runWith(std::uint64_t steps, Draws draws, Generator& generator) const;
+
+    std::uint32_t width_;
     std::uint32_t height_;
+    float probBelief_;
+    SiteChoice sites_;
     bool farMemory_;
-    bool drawsForPersuasion_;
-    // Persuasion draws below this persuade (drawBelow); the others do not.
-    std::uint32_t persuadingDraws_;
-    std::uint64_t columnScale_;
-    std::uint64_t rowScale_;
     std::vector<std::uint8_t> zeros_;
     std::vector<std::uint8_t> ones_;
     // The plan of a step whose pair is not persuaded: sentinels that never agree.

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "model/random.h"
+#include "model/originalgenerator.h"
 
 bool latticeSizeAllowed(std::int64_t width, std::int64_t height)
 {
@@ -64,8 +64,7 @@ bool resizeLattice(Lattice& cells, std::uint32_t& width, std::uint32_t& height, 
 void randomFill(Lattice lattice, std::uint32_t width, std::uint32_t height, float probOne,
                 std::uint32_t& generatorState)
 {
-    std::uint8_t* cell = lattice[0];
-    const std::size_t count = std::size_t(width) * height;
-    for (std::size_t k = 0; k < count; ++k)
-        cell[k] = drawBelow(nextRandom(generatorState), probOne) ? 1 : 0;
+    OriginalGenerator generator(generatorState);
+    randomFill(lattice, width, height, probOne, generator);
+    generatorState = generator.state;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // W column arrays of H one-byte cells: cells[i][j] is column i from the left
@@ -33,3 +34,14 @@ bool resizeLattice(Lattice& cells, std::uint32_t& width, std::uint32_t& height, 
 // column by column, each column from the bottom up.
 void randomFill(Lattice lattice, std::uint32_t width, std::uint32_t height, float probOne,
                 std::uint32_t& generatorState);
+
+// The same fill from any generator: cell by cell in memory order, 1 where
+// the generator's draw falls below probOne (drawBelow).
+template <typename Generator>
+void randomFill(Lattice lattice, std::uint32_t width, std::uint32_t height, float probOne, Generator& generator)
+{
+    std::uint8_t* cell = lattice[0];
+    const std::size_t count = std::size_t(width) * height;
+    for (std::size_t k = 0; k < count; ++k)
+        cell[k] = generator.drawBelow(probOne) ? 1 : 0;
+}

@@ -1,6 +1,6 @@
 #include "model/persuasion.h"
 
-#include "model/random.h"
+#include "model/originalgenerator.h"
 
 namespace {
 
@@ -22,9 +22,17 @@ void imposeOnBlock(Lattice cells, std::uint32_t width, std::uint32_t height, std
 void persuasionStep(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t i,
                     std::uint32_t j, std::uint32_t& generatorState, float probBelief)
 {
-    const bool vertical = nextRandom(generatorState) & 1;
-    // The draw is taken at every step, whatever the pair holds.
-    const bool persuades = !drawsForPersuasion(probBelief) || drawBelow(nextRandom(generatorState), probBelief);
+    OriginalGenerator generator(generatorState);
+    const bool vertical = generator.coin();
+    const bool persuades = drawPersuades(generator, probBelief);
+    generatorState = generator.state;
+    if (persuades)
+        persuadeAt(cells, width, height, i, j, vertical);
+}
+
+void persuadeAt(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t i, std::uint32_t j,
+                bool vertical)
+{
     std::uint32_t pi = i;
     std::uint32_t pj = j;
     if (vertical) {
@@ -37,7 +45,7 @@ void persuasionStep(Lattice cells, std::uint32_t width, std::uint32_t height, st
         pi = i != width - 1 ? i + 1 : i - 1;
     }
     const std::uint8_t value = cells[i][j];
-    if (value != cells[pi][pj] || !persuades)
+    if (value != cells[pi][pj])
         return;
     imposeOnBlock(cells, width, height, i, j, value);
     imposeOnBlock(cells, width, height, pi, pj, value);

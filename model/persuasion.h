@@ -12,8 +12,23 @@ constexpr float kAlwaysPersuades = 1.0f;
 // every value below 1 does.
 inline bool drawsForPersuasion(float probBelief) { return probBelief < kAlwaysPersuades; }
 
+// Whether an agreeing pair persuades: below certain persuasion the step's
+// draw after the coin, taken at every step whatever the pair holds, falls
+// below probBelief (drawBelow).
+template <typename Generator>
+bool drawPersuades(Generator& generator, float probBelief)
+{
+    return !drawsForPersuasion(probBelief) || generator.drawBelow(probBelief);
+}
+
 // One persuasion step at site (i, j), 0 <= i < width, 0 <= j < height,
 // drawing the coin from the generator and, when probBelief is below 1, one
 // draw more that decides whether an agreeing pair persuades (drawBelow).
 void persuasionStep(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t i,
                     std::uint32_t j, std::uint32_t& generatorState, float probBelief);
+
+// The step once its draws are taken: when the partner (the vertical
+// neighbour when `vertical`, else the horizontal one) exists and agrees with
+// (i, j), both impose their opinion on their 3 x 3 blocks.
+void persuadeAt(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t i, std::uint32_t j,
+                bool vertical);

@@ -2,24 +2,73 @@
 #include <cstdint>
 
 #include "model/lattice.h"
+#include "model/originalgenerator.h"
 #include "model/persuasion.h"
-#include "model/random.h"
 
-// Column or row of a step's site as the main loop picks it: draw x (side - 1)
-// / 32767 in 32 bits, so the last column or row comes up only for the draw 32767.
-inline std::uint32_t chooseSiteCoordinate(std::uint32_t side, std::uint32_t& generatorState)
+// How a step's column and row are drawn.
+enum class SiteChoice {
+    // As the main loop does: draw x (side - 1) / 32767 from a 15-bit draw, so
+    // the last column or row comes up only for the draw 32767.
+    Original,
+    // Every column 0 to W - 1 and every row 0 to H - 1 equally likely.
+    Uniform,
+};
+
+struct OriginalSites {
+    template <typename Generator>
+    static std::uint32_t coordinate(std::uint32_t side, Generator& generator)
+    {
+        return (generator.draw15() * (side - 1)) / 32767u;
+    }
+};
+
+struct UniformSites {
+    template <typename Generator>
+    static std::uint32_t coordinate(std::uint32_t side, Generator& generator)
+    {
+        return generator.below(side);
+    }
+};
+
+// Where a step acts: column i, row j, whether the partner is the vertical
+// neighbour, and whether an agreeing pair persuades.
+struct StepSite {
+    std::uint32_t i;
+    std::uint32_t j;
+    bool vertical;
+    bool persuades;
+};
+
+// A step's draws, in the main loop's order: column, row, the coin, and below
+// certain persuasion the persuasion draw, all from the same generator.
+template <typename Sites, typename Generator>
+StepSite drawStepSite(std::uint32_t width, std::uint32_t height, Generator& generator, float probBelief)
 {
-    return (static_cast<std::uint32_t>(nextRandom(generatorState)) * (side - 1)) / 32767u;
+    const std::uint32_t i = Sites::coordinate(width, generator);
+    const std::uint32_t j = Sites::coordinate(height, generator);
+    const bool vertical = generator.coin();
+    return {i, j, vertical, drawPersuades(generator, probBelief)};
 }
 
-// One step as the main loop takes it: three draws, column, row, then the coin
-// inside persuasionStep, and a fourth there when probBelief is below 1.
+// One step at a site drawn from any generator with either site choice.
+template <typename Sites, typename Generator>
+void stepAtRandomSite(Lattice cells, std::uint32_t width, std::uint32_t height, Generator& generator,
+                      float probBelief)
+{
+    const StepSite site = drawStepSite<Sites>(width, height, generator, probBelief);
+    if (site.persuades)
+        persuadeAt(cells, width, height, site.i, site.j, site.vertical);
+}
+
+// One step as the main loop takes it, on the original generator's state:
+// three draws, column, row, then the coin, and a fourth when probBelief is
+// below 1.
 inline void stepAtRandomSite(Lattice cells, std::uint32_t width, std::uint32_t height,
                              std::uint32_t& generatorState, float probBelief)
 {
-    const std::uint32_t i = chooseSiteCoordinate(width, generatorState);
-    const std::uint32_t j = chooseSiteCoordinate(height, generatorState);
-    persuasionStep(cells, width, height, i, j, generatorState, probBelief);
+    OriginalGenerator generator(generatorState);
+    stepAtRandomSite<OriginalSites>(cells, width, height, generator, probBelief);
+    generatorState = generator.state;
 }
 
 // The same quotient draw x (side - 1) / 32767 as one multiplication and a

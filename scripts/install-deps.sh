@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libpcg-cpp-dev
   libgl-dev libosmesa6-dev libfontconfig-dev libfreetype-dev fonts-liberation
   libfltk1.3-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64

@@ -9,24 +9,27 @@
 #include "batch_command.h"
 #include "files/latticefile.h"
 #include "model/ownedlattice.h"
+#include "model/pcg64generator.h"
 #include "model/sitechoice.h"
 
 namespace {
 
-// The model's own path: a lattice stepped one step at a time as the main loop steps it.
-struct ModelRun {
+// The model's own path: a lattice stepped one step at a time, by default as
+// the main loop steps it.
+template <typename Sites = OriginalSites, typename Generator = OriginalGenerator>
+struct ModelRunWith {
     OwnedLattice lattice;
-    std::uint32_t generatorState;
+    Generator generator;
     float probBelief = kAlwaysPersuades;
 
-    ModelRun(std::uint32_t width, std::uint32_t height, float probOne, std::uint32_t seed)
-        : lattice(width, height), generatorState(seed)
+    ModelRunWith(std::uint32_t width, std::uint32_t height, float probOne, std::uint32_t seed)
+        : lattice(width, height), generator(seed)
     {
-        randomFill(lattice.cells, width, height, probOne, generatorState);
+        randomFill(lattice.cells, width, height, probOne, generator);
     }
-    ModelRun(OwnedLattice start, std::uint32_t seed) : lattice(std::move(start)), generatorState(seed) {}
+    ModelRunWith(OwnedLattice start, std::uint32_t seed) : lattice(std::move(start)), generator(seed) {}
 
-    void step() { stepAtRandomSite(lattice.cells, lattice.width, lattice.height, generatorState, probBelief); }
+    void step() { stepAtRandomSite<Sites>(lattice.cells, lattice.width, lattice.height, generator, probBelief); }
     std::uint64_t ones() const
     {
         const std::uint8_t* first = lattice.cells[0];
@@ -45,6 +48,8 @@ struct ModelRun {
         return readBytes(path);
     }
 };
+
+using ModelRun = ModelRunWith<>;
 
 std::string summaryOf(const std::string& line) { return "seed,steps,ones,consensus\n" + line + "\n"; }
 
@@ -87,6 +92,61 @@ TEST(BatchRun, MatchesTheModelSteppedOneStepAtATime)
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out, summaryOf(model.summary(c.seed, c.steps))) << c.width << " x " << c.height;
         EXPECT_EQ(readBytes(folder.file("final.spn")), model.fileText(folder)) << c.width << " x " << c.height;
+    }
+}
+
+// A run until consensus with --generator and --sites, against the model
+// stepped one step at a time with the same generator and site choice, at
+// certain persuasion and with the persuasion draw.
+template <typename Sites, typename Generator>
+void expectRunMatchesTheModel(const std::vector<std::string>& choice, float probBelief)
+{
+    SCOPED_TRACE("--belief " + std::to_string(probBelief));
+    const std::uint32_t width = 30;
+    const std::uint32_t height = 17;
+    const std::uint32_t seed = 9;
+    const std::uint64_t limit = 3000000;
+    TempFolder folder;
+    std::vector<std::string> args{"--width", "30", "--height", "17", "--p1", "0.45", "--seed", "9",
+                                  "--belief", std::to_string(probBelief), "--until-consensus", "--max-steps",
+                                  std::to_string(limit), "--output", folder.file("final.spn")};
+    args.insert(args.end(), choice.begin(), choice.end());
+    const CommandResult result = runCommand(args);
+
+    ModelRunWith<Sites, Generator> model(width, height, 0.45f, seed);
+    model.probBelief = probBelief;
+    std::uint64_t steps = 0;
+    for (; steps < limit && !model.uniform(); ++steps)
+        model.step();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, summaryOf(model.summary(seed, steps)));
+    EXPECT_EQ(readBytes(folder.file("final.spn")), model.fileText(folder));
+}
+
+template <typename Sites, typename Generator>
+void expectRunMatchesTheModel(const std::vector<std::string>& choice)
+{
+    for (const float probBelief : {1.0f, 0.6f})
+        expectRunMatchesTheModel<Sites, Generator>(choice, probBelief);
+}
+
+TEST(BatchRun, MatchesTheModelForEveryGeneratorAndSiteChoice)
+{
+    {
+        SCOPED_TRACE("the defaults, spelled out");
+        expectRunMatchesTheModel<OriginalSites, OriginalGenerator>({"--generator", "original", "--sites", "original"});
+    }
+    {
+        SCOPED_TRACE("original generator, uniform sites");
+        expectRunMatchesTheModel<UniformSites, OriginalGenerator>({"--sites", "uniform"});
+    }
+    {
+        SCOPED_TRACE("pcg64, original sites");
+        expectRunMatchesTheModel<OriginalSites, Pcg64Generator>({"--generator", "pcg64"});
+    }
+    {
+        SCOPED_TRACE("pcg64, uniform sites");
+        expectRunMatchesTheModel<UniformSites, Pcg64Generator>({"--generator", "pcg64", "--sites", "uniform"});
     }
 }
 
@@ -233,25 +293,39 @@ TEST(BatchRun, ReplicasMatchSingleRunsFromTheirSeedsWhateverTheThreads)
         {"--width", "12", "--height", "9", "--p1", "0.45", "--until-consensus", "--max-steps", "20000"},
         {"--input", folder.file("start.spn"), "--steps", "150"},
     };
-    for (const std::vector<std::string>& start : starts) {
-        SCOPED_TRACE(start[0]);
-        // Seeds 4294967294, 4294967295, 0, 1, 2, 3: the start state wraps.
-        const std::uint32_t firstSeed = 4294967294u;
-        std::string expected = "seed,steps,ones,consensus\n";
-        for (std::uint32_t k = 0; k < 6; ++k) {
-            std::vector<std::string> single = start;
-            single.insert(single.end(), {"--seed", std::to_string(firstSeed + k)});
-            const std::vector<std::string> lines = linesOf(runCommand(single).out);
-            ASSERT_EQ(lines.size(), 2u);
-            expected += lines[1] + "\n";
-        }
-        for (const char* threads : {"1", "2", "5"}) {
-            SCOPED_TRACE(std::string(threads) + " threads");
-            std::vector<std::string> args = start;
-            args.insert(args.end(), {"--seed", std::to_string(firstSeed), "--replicas", "6", "--threads", threads});
-            const CommandResult result = runCommand(args);
-            EXPECT_EQ(result.exitCode, 0) << result.err;
-            EXPECT_EQ(result.out, expected) << start[0] << " on " << threads << " threads";
+    const std::vector<std::string> choices[] = {
+        {},
+        {"--sites", "uniform"},
+        {"--generator", "pcg64"},
+        {"--generator", "pcg64", "--sites", "uniform"},
+    };
+    for (const std::vector<std::string>& choice : choices) {
+        for (std::vector<std::string> start : starts) {
+            start.insert(start.end(), choice.begin(), choice.end());
+            std::string trace = "randomness:";
+            for (const std::string& arg : choice)
+                trace += " " + arg;
+            SCOPED_TRACE(trace);
+            SCOPED_TRACE(start[0]);
+            // Seeds 4294967294, 4294967295, 0, 1, 2, 3: the start state wraps.
+            const std::uint32_t firstSeed = 4294967294u;
+            std::string expected = "seed,steps,ones,consensus\n";
+            for (std::uint32_t k = 0; k < 6; ++k) {
+                std::vector<std::string> single = start;
+                single.insert(single.end(), {"--seed", std::to_string(firstSeed + k)});
+                const std::vector<std::string> lines = linesOf(runCommand(single).out);
+                ASSERT_EQ(lines.size(), 2u);
+                expected += lines[1] + "\n";
+            }
+            for (const char* threads : {"1", "2", "5"}) {
+                SCOPED_TRACE(std::string(threads) + " threads");
+                std::vector<std::string> args = start;
+                args.insert(args.end(),
+                            {"--seed", std::to_string(firstSeed), "--replicas", "6", "--threads", threads});
+                const CommandResult result = runCommand(args);
+                EXPECT_EQ(result.exitCode, 0) << result.err;
+                EXPECT_EQ(result.out, expected) << start[0] << " on " << threads << " threads";
+            }
         }
     }
 }
@@ -334,6 +408,11 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{"--steps", "5", "--bogus"}, "", true, "The following argument was not expected: --bogus\n"},
         {{"--steps", "5", "--widht", "30"}, "", true,
          "The following arguments were not expected: 30 --widht (did you mean --width?)\n"},
+        {{"--steps", "5", "--generator", "pcg32"}, "", true, "--generator: pcg32 not in {original,pcg64}\n"},
+        {{"--steps", "5", "--generator", ""}, "", true, "--generator:  not in {original,pcg64}\n"},
+        {{"--steps", "5", "--sites", "Uniform"}, "", true, "--sites: Uniform not in {original,uniform}\n"},
+        {{"--steps", "5", "--sites", "original,uniform"}, "", true,
+         "--sites: original,uniform not in {original,uniform}\n"},
         {{"--steps", "5", "stray"}, "", true, "The following argument was not expected: stray"},
         {{"--steps", "5", "--input", folder.file("missing.spn")}, "", true, "cannot open " + folder.file("missing.spn")},
         {{"--steps", "5", "--input", folder.path().string()}, "", true, "cannot open " + folder.path().string()},

@@ -10,7 +10,7 @@ trap '[ -z "$small" ] || umount "$small"; rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$batch" --help > "$dir/help" || fail "--help exits with $?"
-for option in --input --width --height --p1 --seed --steps --until-consensus --max-steps \
+for option in --input --width --height --p1 --seed --generator --sites --steps --until-consensus --max-steps \
               --output --csv --every --plot --png --png-scale --png-every --png-dir --replicas --threads sweep; do
   grep -q -- "$option" "$dir/help" || fail "--help does not list $option"
 done

@@ -27,7 +27,8 @@ printf 'W = 8, H = 3\r\n1 1 0 0 1 0 1 1\r\n0 0 0 1 1 1 0 1\r\n1 0 1 0 0 1 1 0\r\
 
 # Runs of very different lengths, so that the ranks finish out of order.
 for start in "--width 40 --height 30 --p1 0.45 --until-consensus --max-steps 3000000 --replicas 40 --seed 4294967290" \
-             "--input $dir/start.spn --steps 20000 --replicas 7 --threads 2"; do
+             "--input $dir/start.spn --steps 20000 --replicas 7 --threads 2" \
+             "--width 30 --height 20 --until-consensus --max-steps 3000000 --replicas 12 --seed 7 --generator pcg64 --sites uniform --belief 0.7"; do
   # shellcheck disable=SC2086
   "$batch" $start > "$dir/alone" 2> "$dir/alone.err" || fail "a single process exits with $? for $start"
   [ "$(wc -l < "$dir/alone")" -gt 7 ] || fail "a single process printed $(wc -l < "$dir/alone") lines"

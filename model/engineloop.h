@@ -1,0 +1,257 @@
+#pragma once
+// The step loop of StepEngine, for each generator and site choice. Included
+// by the files that instantiate StepEngine::run for a generator.
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+#include "model/engine.h"
+#include "model/originalgenerator.h"
+#include "model/persuasion.h"
+#include "model/sitechoice.h"
+
+namespace engineloop {
+
+// Sites are drawn this many steps ahead of the step that applies them, so the
+// cells they touch are already on their way into the cache.
+constexpr std::uint64_t kLookahead = 16;
+
+// Draws the sites of steps exactly as drawStepSite does, from its own copy
+// of the generator; generator() is that copy after the steps drawn so far.
+// next<Persuasion>() is called with Persuasion true exactly when the steps
+// take the persuasion draw. Specializations draw the same sites faster.
+template <typename Sites, typename Generator>
+class SiteDraws {
+public:
+    SiteDraws(std::uint32_t width, std::uint32_t height, float probBelief, const Generator& generator)
+        : width_(width), height_(height), probBelief_(probBelief), generator_(generator)
+    {
+    }
+    template <bool Persuasion>
+    StepSite next()
+    {
+        // Certain persuasion as a constant, so that its test folds away.
+        return drawStepSite<Sites>(width_, height_, generator_, Persuasion ? probBelief_ : kAlwaysPersuades);
+    }
+    const Generator& generator() const { return generator_; }
+
+private:
+    std::uint32_t width_;
+    std::uint32_t height_;
+    float probBelief_;
+    Generator generator_;
+};
+
+// The generator of nextRandom, s -> multiplier s + increment modulo 2^32, advanced
+// by one to four draws: the draws of a step are then independent products
+// of the same state, not a chain. Being constants, they take no registers in
+// the step loop.
+struct AffineStep {
+    std::uint32_t multiplier;
+    std::uint32_t increment;
+};
+constexpr AffineStep kOneDraw{kGeneratorMultiplier, kGeneratorIncrement};
+constexpr AffineStep followedByOneDraw(AffineStep step)
+{
+    return {step.multiplier * kOneDraw.multiplier, step.increment * kOneDraw.multiplier + kOneDraw.increment};
+}
+constexpr AffineStep kTwoDraws = followedByOneDraw(kOneDraw);
+constexpr AffineStep kThreeDraws = followedByOneDraw(kTwoDraws);
+constexpr AffineStep kFourDraws = followedByOneDraw(kThreeDraws);
+
+inline std::uint32_t advance(std::uint32_t state, AffineStep step) { return state * step.multiplier + step.increment; }
+
+// The draw a generator state gives: bits 16 to 30, as nextRandom takes them.
+inline std::uint32_t drawOf(std::uint32_t state) { return (state >> 16) & 0x7FFFu; }
+
+// How many of the draws 0 ... 32767 persuade: drawBelow grows no truer as
+// the draw grows, so they are those below a limit, found by halving.
+inline std::uint32_t persuadingDraws(float probBelief)
+{
+    std::uint32_t low = 0;
+    std::uint32_t high = 32768;
+    while (low < high) {
+        const std::uint32_t middle = (low + high) / 2;
+        if (drawBelow(static_cast<int>(middle), probBelief))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+// The coin and, with Persuasion, the persuasion draw of a step on the
+// original generator, from the state before the step; leaves state after
+// the step's last draw.
+template <bool Persuasion>
+StepSite finishOriginalStep(std::uint32_t i, std::uint32_t j, std::uint32_t persuading, std::uint32_t& state)
+{
+    const std::uint32_t afterCoin = advance(state, kThreeDraws);
+    state = Persuasion ? advance(state, kFourDraws) : afterCoin;
+    return {i, j, (drawOf(afterCoin) & 1) != 0, !Persuasion || drawOf(state) < persuading};
+}
+
+// The main loop's own choice: a step's draws from one state at once, and the
+// quotient draw x (side - 1) / 32767 as siteScale's multiplication.
+template <>
+class SiteDraws<OriginalSites, OriginalGenerator> {
+public:
+    SiteDraws(std::uint32_t width, std::uint32_t height, float probBelief, const OriginalGenerator& generator)
+        : columnScale_(siteScale(width)),
+          rowScale_(siteScale(height)),
+          persuading_(persuadingDraws(probBelief)),
+          state_(generator.state)
+    {
+    }
+    template <bool Persuasion>
+    StepSite next()
+    {
+        const std::uint32_t i = scaleDraw(drawOf(advance(state_, kOneDraw)), columnScale_);
+        const std::uint32_t j = scaleDraw(drawOf(advance(state_, kTwoDraws)), rowScale_);
+        return finishOriginalStep<Persuasion>(i, j, persuading_, state_);
+    }
+    OriginalGenerator generator() const { return OriginalGenerator(state_); }
+
+private:
+    std::uint64_t columnScale_;
+    std::uint64_t rowScale_;
+    std::uint32_t persuading_;
+    std::uint32_t state_;
+};
+
+// Uniform sites from the original generator on lattices whose sides take one
+// 15-bit draw each: a step's draws from one state at once, as above. A step
+// with a refused draw (its low part below 2^15 modulo the side) is drawn
+// again the plain way, as is every step on a larger side.
+template <>
+class SiteDraws<UniformSites, OriginalGenerator> {
+public:
+    SiteDraws(std::uint32_t width, std::uint32_t height, float probBelief, const OriginalGenerator& generator)
+        : width_(width),
+          height_(height),
+          probBelief_(probBelief),
+          oneDrawEach_(width <= 32768 && height <= 32768),
+          refusedColumns_(32768 % width),
+          refusedRows_(32768 % height),
+          persuading_(persuadingDraws(probBelief)),
+          state_(generator.state)
+    {
+    }
+    template <bool Persuasion>
+    StepSite next()
+    {
+        if (oneDrawEach_) {
+            const std::uint32_t column = drawOf(advance(state_, kOneDraw)) * width_;
+            const std::uint32_t row = drawOf(advance(state_, kTwoDraws)) * height_;
+            if (__builtin_expect((column & 0x7FFFu) >= refusedColumns_ && (row & 0x7FFFu) >= refusedRows_, 1))
+                return finishOriginalStep<Persuasion>(column >> 15, row >> 15, persuading_, state_);
+        }
+        OriginalGenerator generator(state_);
+        const StepSite site = drawStepSite<UniformSites>(width_, height_, generator, probBelief_);
+        state_ = generator.state;
+        return site;
+    }
+    OriginalGenerator generator() const { return OriginalGenerator(state_); }
+
+private:
+    std::uint32_t width_;
+    std::uint32_t height_;
+    float probBelief_;
+    bool oneDrawEach_;
+    std::uint32_t refusedColumns_;
+    std::uint32_t refusedRows_;
+    std::uint32_t persuading_;
+    std::uint32_t state_;
+};
+
+}  // namespace engineloop
+
+template <typename Generator>
+void StepEngine::run(std::uint64_t steps, Generator& generator) const
+{
+    if (sites_ == SiteChoice::Uniform)
+        runSites<UniformSites>(steps, generator);
+    else
+        runSites<OriginalSites>(steps, generator);
+}
+
+template <typename Sites, typename Generator>
+void StepEngine::runSites(std::uint64_t steps, Generator& generator) const
+{
+    const engineloop::SiteDraws<Sites, Generator> draws(width_, height_, probBelief_, generator);
+    // A single row is never far: it holds at most kMaxLatticeSide cells.
+    if (height_ == 1)
+        runPersuading<std::uint8_t, false>(steps, draws, generator);
+    else if (farMemory_)
+        runPersuading<std::uint16_t, true>(steps, draws, generator);
+    else
+        runPersuading<std::uint16_t, false>(steps, draws, generator);
+}
+
+template <typename Span, bool FarMemory, typename Draws, typename Generator>
+void StepEngine::runPersuading(std::uint64_t steps, const Draws& draws, Generator& generator) const
+{
+    if (drawsForPersuasion(probBelief_))
+        runWith<Span, FarMemory, true>(steps, draws, generator);
+    else
+        runWith<Span, FarMemory, false>(steps, draws, generator);
+}
+
+template <typename Span, bool FarMemory, bool Persuasion, typename Draws, typename Generator>
+void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator) const
+{
+    using engineloop::kLookahead;
+    // Locals, so that the stores into the lattice cannot make the compiler
+    // read any of them again.
+    const ColumnPlan* const columns = columns_.data();
+    const RowPlan* const rows = rows_.data();
+    const ColumnPlan* const unpersuaded = &unpersuaded_;
+
+    const auto drawSite = [&]() {
+        const StepSite drawn = draws.template next<Persuasion>();
+        const std::uint32_t coin = drawn.vertical ? 1 : 0;
+        const ColumnPlan* column = &columns[2 * drawn.i + coin];
+        // An unpersuaded pair keeps its row, whose pair rows lie within the
+        // sentinels. A select, not a branch: the draw is not foreseeable.
+        if (Persuasion)
+            column = drawn.persuades ? column : unpersuaded;
+        const Site site{column, &rows[2 * drawn.j + coin]};
+        __builtin_prefetch(site.column->pairFirst + site.row->pairFirst, 1);
+        if (FarMemory) {
+            __builtin_prefetch(site.column->pairLast + site.row->pairFirst, 1);
+            __builtin_prefetch(site.column->blockLeft + site.row->pairFirst, 1);
+            __builtin_prefetch(site.column->blockRight + site.row->pairFirst, 1);
+        }
+        return site;
+    };
+
+    const auto apply = [](const Site& site) {
+        // Copies, so that the stores below cannot make the compiler read the plans again.
+        const ColumnPlan column = *site.column;
+        const RowPlan row = *site.row;
+        const std::uint8_t value = column.pairFirst[row.pairFirst];
+        if (column.pairLast[row.pairLast] != value)
+            return;
+        const Span fill = static_cast<Span>(value * static_cast<Span>(0x0101));
+        for (std::uint8_t* blockColumn : {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
+            std::memcpy(blockColumn + row.spanLow, &fill, sizeof fill);
+            std::memcpy(blockColumn + row.spanHigh, &fill, sizeof fill);
+        }
+    };
+
+    Site ahead[kLookahead];
+    const std::uint64_t primed = std::min(steps, kLookahead);
+    for (std::uint64_t k = 0; k < primed; ++k)
+        ahead[k] = drawSite();
+    // Each step applies the site drawn kLookahead steps earlier and draws a
+    // new one into its slot; the last kLookahead steps only apply.
+    for (std::uint64_t k = 0; k < steps - primed; ++k) {
+        Site& slot = ahead[k % kLookahead];
+        const Site site = slot;
+        slot = drawSite();
+        apply(site);
+    }
+    for (std::uint64_t k = steps - primed; k < steps; ++k)
+        apply(ahead[k % kLookahead]);
+    generator = draws.generator();
+}
