@@ -21,6 +21,8 @@ constexpr std::int64_t kMostScale = 1000;
 struct SweepTexts {
     std::string sizes;
     std::string probabilities;
+    std::string generator = "original";
+    std::string sites = "original";
     std::int64_t replicas = 100;
     std::int64_t maxSteps = 0;
     std::int64_t threads = 0;
@@ -59,6 +61,14 @@ CLI::App* addSweepCommand(CLI::App& app, SweepOptions& options, SweepTexts& text
         sweep->add_option("--belief", texts.belief,
                           "Probability that an agreeing pair persuades, from 0 to 1 (default 1), for every point")
             ->option_text("B");
+    sweep->add_option("--generator", texts.generator,
+                      "The random generator of every run: original (the default) or pcg64, as for single runs")
+        ->check(CLI::IsMember({"original", "pcg64"}))
+        ->option_text("original|pcg64");
+    sweep->add_option("--sites", texts.sites,
+                      "Site choices, each run at every point: original (the default), uniform, or both "
+                      "(original,uniform)")
+        ->option_text("LIST");
     sweep->add_option("--threads", texts.threads, "Threads that share the runs (default: one per core)")
         ->check(CLI::Range(std::int64_t(1), kMostThreads))
         ->option_text("T");
@@ -76,6 +86,10 @@ bool finishSweepOptions(const SweepTexts& texts, SweepOptions& options, std::str
         error = "--p1 " + texts.probabilities + ": " + error;
         return false;
     }
+    if (!parseSiteList(texts.sites, options.sites, error)) {
+        error = "--sites " + texts.sites + ": " + error;
+        return false;
+    }
     // Written so that NaN fails it too.
     if (!(texts.belief >= 0 && texts.belief <= 1)) {
         error = "--belief must be a probability from 0 to 1";
@@ -83,6 +97,7 @@ bool finishSweepOptions(const SweepTexts& texts, SweepOptions& options, std::str
     }
     if (texts.beliefOption->count() > 0)
         options.belief = {texts.beliefOption->as<std::string>(), texts.belief};
+    options.generator = texts.generator == "pcg64" ? GeneratorChoice::Pcg64 : GeneratorChoice::Original;
     options.replicas = static_cast<std::uint32_t>(texts.replicas);
     options.maxSteps = static_cast<std::uint64_t>(texts.maxSteps);
     options.threads = static_cast<unsigned>(texts.threads);
@@ -90,6 +105,13 @@ bool finishSweepOptions(const SweepTexts& texts, SweepOptions& options, std::str
 }
 
 }  // namespace
+
+const char* generatorName(GeneratorChoice generator)
+{
+    return generator == GeneratorChoice::Pcg64 ? "pcg64" : "original";
+}
+
+const char* sitesName(SiteChoice sites) { return sites == SiteChoice::Uniform ? "uniform" : "original"; }
 
 ParsedOptions parseBatchOptions(int argc, const char* const argv[])
 {

@@ -11,6 +11,10 @@
 // The generator of a run's draws: the desktop program's, or pcg64.
 enum class GeneratorChoice { Original, Pcg64 };
 
+// The names of the choices, as the options and the result files write them.
+const char* generatorName(GeneratorChoice generator);
+const char* sitesName(SiteChoice sites);
+
 // What one invocation of vellomar-batch asks for.
 struct BatchOptions {
     // The start: the ".spn" file `input`, read into a 20 x 20 lattice as the
@@ -56,6 +60,9 @@ struct SweepOptions {
     std::vector<ProbabilityValue> probabilities;
     // The probability of persuasion, and its text as typed for the belief column.
     ProbabilityValue belief{"1", 1.0};
+    GeneratorChoice generator = GeneratorChoice::Original;
+    // Every point is run with each of these site choices in turn.
+    std::vector<SiteChoice> sites{SiteChoice::Original};
     std::uint32_t replicas = 100;
     std::uint32_t seed = 1;
     std::uint64_t maxSteps = 0;

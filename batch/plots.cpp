@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "batch/batchoptions.h"
 #include "files/pendingfile.h"
 
 extern char** environ;
@@ -106,24 +107,33 @@ fs::path folderOf(const std::string& path)
 
 }  // namespace
 
-std::string sweepPlotScript(const std::vector<LatticeSize>& sizes)
+std::string sweepPlotScript(const std::vector<LatticeSize>& sizes, const std::vector<SiteChoice>& sites)
 {
+    // A curve per size, and per site choice when the sweep compares several.
+    const bool bySites = sites.size() > 1;
     std::string widths;
     std::string heights;
-    for (const LatticeSize& size : sizes) {
-        widths += (widths.empty() ? "" : " ") + std::to_string(size.width);
-        heights += (heights.empty() ? "" : " ") + std::to_string(size.height);
-    }
-    // The rows of one size are picked by their width and height; the others
-    // read as undefined and are left out.
-    const std::string pick =
-        "(column('width') == word(widths, i) + 0 && column('height') == word(heights, i) + 0 ? column('p1') : NaN)";
+    std::string siteNames;
+    for (const LatticeSize& size : sizes)
+        for (std::size_t s = 0; s < (bySites ? sites.size() : 1); ++s) {
+            widths += (widths.empty() ? "" : " ") + std::to_string(size.width);
+            heights += (heights.empty() ? "" : " ") + std::to_string(size.height);
+            siteNames += (siteNames.empty() ? "" : " ") + std::string(sitesName(sites[s]));
+        }
+    // The rows of one curve are picked by their width and height (and site
+    // choice); the others read as undefined and are left out.
+    const std::string pick = "(column('width') == word(widths, i) + 0 && column('height') == word(heights, i) + 0" +
+                             std::string(bySites ? " && strcol('sites') eq word(siteNames, i)" : "") +
+                             " ? column('p1') : NaN)";
     const std::string curves = "for [i = 1:words(widths)] 'summary.csv' using " + pick;
-    const std::string title = " title sprintf('%s x %s', word(widths, i), word(heights, i))";
+    const std::string title =
+        bySites ? " title sprintf('%s x %s, %s sites', word(widths, i), word(heights, i), word(siteNames, i))"
+                : " title sprintf('%s x %s', word(widths, i), word(heights, i))";
+    const std::string lists = "widths = '" + widths + "'\nheights = '" + heights + "'\n" +
+                              (bySites ? "siteNames = '" + siteNames + "'\n" : "");
     return std::string("# The pictures of a vellomar-batch sweep, drawn from summary.csv in this folder.\n"
                        "# Restyle them here and draw them again with: gnuplot plots.gp\n") +
-           kTerminals + "widths = '" + widths + "'\nheights = '" + heights + "'\n" +
-           "set key top left box opaque title 'lattice W x H'\n"
+           kTerminals + lists + "set key top left box opaque title 'lattice W x H'\n"
            "set offsets graph 0.03, graph 0.03\n"
            "set xlabel 'P(S = 1), the share of opinion 1 at the start'\n"
            "\n"
@@ -155,10 +165,11 @@ std::string seriesPlotScript(const std::string& csvName, const std::string& pngN
            quoted(csvName) + " using 'step':'ones_fraction' with lines lw 2\nunset output\n";
 }
 
-PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes, std::string& reason)
+PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes,
+                          const std::vector<SiteChoice>& sites, std::string& reason)
 {
     const std::string script = (fs::path(folder) / "plots.gp").string();
-    if (!writeWholeFile(script, sweepPlotScript(sizes))) {
+    if (!writeWholeFile(script, sweepPlotScript(sizes, sites))) {
         reason = "cannot write " + script;
         return PlotResult::Failed;
     }

@@ -8,8 +8,10 @@
 // can restyle them and draw them again with `gnuplot <script>` in that folder.
 
 // The script that draws a sweep's exit_probability and consensus_time
-// pictures (.png and .svg) from summary.csv in its folder, a curve per size.
-std::string sweepPlotScript(const std::vector<LatticeSize>& sizes);
+// pictures (.png and .svg) from summary.csv in its folder, a curve per size,
+// and per site choice when there are several.
+std::string sweepPlotScript(const std::vector<LatticeSize>& sizes,
+                            const std::vector<SiteChoice>& sites = {SiteChoice::Original});
 
 // The script that draws the share of ones against steps from the CSV file of
 // a run into the PNG picture (both named relative to the script's folder).
@@ -21,7 +23,8 @@ enum class PlotResult { Drawn, NoPlotter, Failed };
 
 // Writes the sweep's script as plots.gp in the folder and runs gnuplot there,
 // with a one-line reason when the pictures were not drawn.
-PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes, std::string& reason);
+PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes,
+                          const std::vector<SiteChoice>& sites, std::string& reason);
 
 // Writes the script beside the picture (its name with .gp for .png) and runs
 // gnuplot there, with a one-line reason when it was not drawn.

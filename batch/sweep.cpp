@@ -16,6 +16,7 @@
 #include "batch/workshare.h"
 #include "files/pendingfile.h"
 #include "model/ownedlattice.h"
+#include "model/pcg64generator.h"
 #include "text/printable.h"
 
 namespace {
@@ -32,17 +33,44 @@ std::string pointColumns(const SweepPlan& plan, const SweepPoint& point)
            plan.belief.text;
 }
 
+// The columns that end the rows of both files: how the runs drew.
+std::string choiceColumns(const SweepPlan& plan, const SweepPoint& point)
+{
+    return std::string(",") + generatorName(plan.generator) + "," + sitesName(point.sites);
+}
+
+// Run k of the plan with a generator of the given type made from its seed.
+template <typename Generator>
+void computeRunWith(const SweepPlan& plan, SweepRun& run, std::atomic<std::uint64_t>& stepsDone)
+{
+    const SweepPoint& point = plan.points[run.index / plan.replicas];
+    const std::uint32_t width = point.size.width;
+    const std::uint32_t height = point.size.height;
+    OwnedLattice lattice(width, height);
+    if (!lattice.cells)
+        return;
+    Generator generator(run.seed);
+    // As --p1 is taken: the double its text reads as, narrowed to float.
+    randomFill(lattice.cells, width, height, static_cast<float>(point.p1.value), generator);
+    run.outcome = runReplica(lattice.cells, width, height, generator, static_cast<float>(plan.belief.value),
+                             RunLimits{plan.maxSteps, true, point.sites}, 1, SampleSink(), stepsDone);
+    run.finished = !run.outcome.stopped;
+    run.consensus = consensusOf(run.outcome.ones, lattice.cellCount());
+}
+
 }  // namespace
 
-const char* const kRunsHeader = "width,height,p1,belief,seed,steps,ones,consensus";
+const char* const kRunsHeader = "width,height,p1,belief,seed,steps,ones,consensus,generator,sites";
 
 SweepPlan sweepPlanOf(const SweepOptions& options)
 {
     SweepPlan plan;
     for (const LatticeSize& size : options.sizes)
         for (const ProbabilityValue& p1 : options.probabilities)
-            plan.points.push_back({size, p1});
+            for (const SiteChoice sites : options.sites)
+                plan.points.push_back({size, p1, sites});
     plan.belief = options.belief;
+    plan.generator = options.generator;
     plan.replicas = options.replicas;
     plan.seed = options.seed;
     plan.maxSteps = options.maxSteps;
@@ -51,24 +79,14 @@ SweepPlan sweepPlanOf(const SweepOptions& options)
 
 SweepRun computeSweepRun(const SweepPlan& plan, std::uint64_t k, std::atomic<std::uint64_t>& stepsDone)
 {
-    const SweepPoint& point = plan.points[k / plan.replicas];
     SweepRun run;
     run.index = k;
     run.seed = plan.seed + static_cast<std::uint32_t>(k % plan.replicas);
     try {
-        const std::uint32_t width = point.size.width;
-        const std::uint32_t height = point.size.height;
-        OwnedLattice lattice(width, height);
-        if (!lattice.cells)
-            return run;
-        OriginalGenerator generator(run.seed);
-        // As --p1 is taken: the double its text reads as, narrowed to float.
-        randomFill(lattice.cells, width, height, static_cast<float>(point.p1.value), generator);
-        run.outcome = runReplica(lattice.cells, width, height, generator,
-                                 static_cast<float>(plan.belief.value), RunLimits{plan.maxSteps, true}, 1,
-                                 SampleSink(), stepsDone);
-        run.finished = !run.outcome.stopped;
-        run.consensus = consensusOf(run.outcome.ones, lattice.cellCount());
+        if (plan.generator == GeneratorChoice::Pcg64)
+            computeRunWith<Pcg64Generator>(plan, run, stepsDone);
+        else
+            computeRunWith<OriginalGenerator>(plan, run, stepsDone);
     } catch (const std::bad_alloc&) {
         // Not run: reported as out of memory.
     }
@@ -77,33 +95,33 @@ SweepRun computeSweepRun(const SweepPlan& plan, std::uint64_t k, std::atomic<std
 
 std::string sweepSummary(const SweepPlan& plan, const std::vector<SweepRun>& runs, std::uint64_t runsDone)
 {
-    std::string text = std::string(kSummaryHeader) + "\n";
+    std::string text = std::string(kSummaryHeader) + ",generator,sites\n";
     for (std::uint64_t p = 0; p < plan.points.size() && (p + 1) * plan.replicas <= runsDone; ++p) {
         PointTally tally;
         for (std::uint64_t k = p * plan.replicas; k < (p + 1) * plan.replicas; ++k)
             tally.add(runs[k].consensus, runs[k].outcome.steps);
         const SweepPoint& point = plan.points[p];
         text += summaryRow(pointColumns(plan, point), tally, std::uint64_t(point.size.width) * point.size.height) +
-                "\n";
+                choiceColumns(plan, point) + "\n";
     }
     return text;
 }
 
 std::string sweepRunRow(const SweepPlan& plan, const SweepRun& run)
 {
-    return pointColumns(plan, plan.points[run.index / plan.replicas]) + "," + std::to_string(run.seed) + "," +
-           std::to_string(run.outcome.steps) + "," + std::to_string(run.outcome.ones) + "," +
-           consensusText(run.consensus);
+    const SweepPoint& point = plan.points[run.index / plan.replicas];
+    return pointColumns(plan, point) + "," + std::to_string(run.seed) + "," + std::to_string(run.outcome.steps) +
+           "," + std::to_string(run.outcome.ones) + "," + consensusText(run.consensus) + choiceColumns(plan, point);
 }
 
 SweepRun sweepRunOfRow(std::uint64_t k, const std::string& row)
 {
     SweepRun run;
     run.index = k;
-    // The last four columns: seed, steps, ones, consensus.
+    // The last six columns: seed, steps, ones, consensus, generator, sites.
     std::string_view rest(row);
-    std::string_view columns[4];
-    for (int c = 3; c >= 0; --c) {
+    std::string_view columns[6];
+    for (int c = 5; c >= 0; --c) {
         const std::size_t comma = rest.rfind(',');
         if (comma == std::string_view::npos)
             return run;
@@ -221,7 +239,7 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     out << "wrote " << printable(runsPath) << " (" << written << " runs) and " << printable(summaryPath) << " ("
         << plan.points.size() << " points)\n";
     std::string reason;
-    const PlotResult plot = drawSweepPlots(options.folder, options.sizes, reason);
+    const PlotResult plot = drawSweepPlots(options.folder, options.sizes, options.sites, reason);
     // Ctrl-C on a terminal stops gnuplot as well.
     if (stopRequested()) {
         err << "vellomar-batch: interrupted while drawing; the CSV files are written\n";

@@ -10,10 +10,11 @@
 #include "batch/replicarun.h"
 #include "batch/sweepvalues.h"
 
-// A point of a sweep: a lattice size and a P(S = 1).
+// A point of a sweep: a lattice size, a P(S = 1) and a site choice.
 struct SweepPoint {
     LatticeSize size;
     ProbabilityValue p1;
+    SiteChoice sites = SiteChoice::Original;
 };
 
 // What every run of a sweep needs. Run k is the run of point k / replicas
@@ -22,6 +23,7 @@ struct SweepPlan {
     std::vector<SweepPoint> points;
     // The probability of persuasion, shown in the belief column as typed.
     ProbabilityValue belief{"1", 1.0};
+    GeneratorChoice generator = GeneratorChoice::Original;
     std::uint32_t replicas = 1;
     std::uint32_t seed = 1;
     std::uint64_t maxSteps = 0;
@@ -30,7 +32,7 @@ struct SweepPlan {
 };
 
 // The points in the order given: every P(S = 1) for the first size, then for
-// the next.
+// the next; each with every site choice in turn.
 SweepPlan sweepPlanOf(const SweepOptions& options);
 
 struct SweepRun {
@@ -43,13 +45,14 @@ struct SweepRun {
 };
 
 // Computes run k alone, exactly as the single-run form with --until-consensus
-// runs that seed: a lattice filled at random, run until consensus or the most
-// steps. Needs nothing but the plan, so runs can be farmed out anywhere.
+// runs that seed with the plan's generator and the point's site choice: a
+// lattice filled at random, run until consensus or the most steps. Needs nothing but the plan, so runs can be farmed out anywhere.
 SweepRun computeSweepRun(const SweepPlan& plan, std::uint64_t k, std::atomic<std::uint64_t>& stepsDone);
 
 extern const char* const kRunsHeader;
 
-// The run's row of runs.csv: width,height,p1,belief,seed,steps,ones,consensus.
+// The run's row of runs.csv:
+// width,height,p1,belief,seed,steps,ones,consensus,generator,sites.
 std::string sweepRunRow(const SweepPlan& plan, const SweepRun& run);
 
 // The run k of a row of runs.csv, as the summary needs it; not finished when

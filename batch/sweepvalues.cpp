@@ -132,3 +132,17 @@ bool parseSizeList(const std::string& text, std::vector<LatticeSize>& sizes, std
     sizes = std::move(read);
     return true;
 }
+
+bool parseSiteList(const std::string& text, std::vector<SiteChoice>& sites, std::string& error)
+{
+    std::vector<SiteChoice> read;
+    for (const std::string& part : splitAt(text, ',')) {
+        if (part != "original" && part != "uniform") {
+            error = "\"" + part + "\" is neither original nor uniform";
+            return false;
+        }
+        read.push_back(part == "uniform" ? SiteChoice::Uniform : SiteChoice::Original);
+    }
+    sites = std::move(read);
+    return true;
+}

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "model/sitechoice.h"
+
 // A value of P(S = 1) for a sweep: the text it is printed as, and the value
 // that text reads as, so a row can be re-run with --p1 <text> alone.
 struct ProbabilityValue {
@@ -27,3 +29,7 @@ struct LatticeSize {
 // or width x height pairs ("30x20"), each within the lattice bounds. False,
 // with a one-line reason, otherwise.
 bool parseSizeList(const std::string& text, std::vector<LatticeSize>& sizes, std::string& error);
+
+// Reads --sites of a sweep: a comma-separated list of site choices
+// ("original,uniform"). False, with a one-line reason, otherwise.
+bool parseSiteList(const std::string& text, std::vector<SiteChoice>& sites, std::string& error);

@@ -2,9 +2,11 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../temp_folder.h"
 #include "batch/plots.h"
@@ -24,18 +26,21 @@ std::pair<std::uint32_t, std::uint32_t> pngSize(const std::string& path)
     return {image.width, image.height};
 }
 
-// A summary of two sizes over three probabilities.
-void writeSummary(const TempFolder& folder)
+// A summary of two sizes over three probabilities; with site choices, the
+// columns generator and sites end each row and each point comes once a choice.
+void writeSummary(const TempFolder& folder, const std::vector<std::string>& siteChoices = {})
 {
-    std::string text = std::string(kSummaryHeader) + "\n";
+    std::string text = std::string(kSummaryHeader) + (siteChoices.empty() ? "" : ",generator,sites") + "\n";
     for (const char* size : {"20,20", "50,30"})
-        for (const char* p1 : {"0.3", "0.5", "0.7"}) {
-            PointTally tally;
-            const int ones = p1[2] - '0';
-            for (int k = 0; k < 10; ++k)
-                tally.add(k < ones ? Consensus::Ones : Consensus::Zeros, 1000 * (k + 1) * (size[0] - '0'));
-            text += summaryRow(std::string(size) + "," + p1 + ",1", tally, 400) + "\n";
-        }
+        for (const char* p1 : {"0.3", "0.5", "0.7"})
+            for (std::size_t c = 0; c < std::max<std::size_t>(siteChoices.size(), 1); ++c) {
+                PointTally tally;
+                const int ones = p1[2] - '0' + static_cast<int>(c);
+                for (int k = 0; k < 10; ++k)
+                    tally.add(k < ones ? Consensus::Ones : Consensus::Zeros, 1000 * (k + 1) * (size[0] - '0'));
+                text += summaryRow(std::string(size) + "," + p1 + ",1", tally, 400) +
+                        (siteChoices.empty() ? "" : ",original," + siteChoices[c]) + "\n";
+            }
     writeBytes(folder.file("summary.csv"), text);
 }
 
@@ -57,7 +62,9 @@ TEST(SweepPlots, DrawsBothPicturesInBothFormatsWithACurvePerSize)
     TempFolder folder;
     writeSummary(folder);
     std::string reason;
-    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, reason), PlotResult::Drawn) << reason;
+    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, {SiteChoice::Original}, reason),
+              PlotResult::Drawn)
+        << reason;
     EXPECT_EQ(folder.listing(),
               "consensus_time.png;consensus_time.svg;exit_probability.png;exit_probability.svg;plots.gp;summary.csv;");
     for (const char* picture : {"exit_probability", "consensus_time"}) {
@@ -72,6 +79,24 @@ TEST(SweepPlots, DrawsBothPicturesInBothFormatsWithACurvePerSize)
     EXPECT_NE(readBytes(folder.file("consensus_time.svg")).find("mean consensus time per site"), std::string::npos);
 }
 
+TEST(SweepPlots, DrawACurvePerSizeAndSiteChoiceWhenASweepComparesThem)
+{
+    TempFolder folder;
+    writeSummary(folder, {"original", "uniform"});
+    std::string reason;
+    const std::vector<SiteChoice> sites{SiteChoice::Original, SiteChoice::Uniform};
+    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, sites, reason), PlotResult::Drawn)
+        << reason;
+    EXPECT_EQ(readBytes(folder.file("plots.gp")), sweepPlotScript({{20, 20}, {50, 30}}, sites));
+    for (const char* picture : {"exit_probability", "consensus_time"}) {
+        SCOPED_TRACE(picture);
+        const std::string svg = readBytes(folder.file(std::string(picture) + ".svg"));
+        for (const char* curve : {"20 x 20, original sites", "20 x 20, uniform sites", "50 x 30, original sites",
+                                  "50 x 30, uniform sites"})
+            EXPECT_NE(svg.find(curve), std::string::npos) << curve;
+    }
+}
+
 TEST(SweepPlots, WithoutGnuplotSaysWhyInOneLine)
 {
     TempFolder folder;
@@ -79,7 +104,8 @@ TEST(SweepPlots, WithoutGnuplotSaysWhyInOneLine)
     TempFolder emptyPath;
     PathSetting path(emptyPath.path().string());
     std::string reason;
-    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, reason), PlotResult::NoPlotter);
+    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, {SiteChoice::Original}, reason),
+              PlotResult::NoPlotter);
     EXPECT_EQ(reason, "gnuplot is not installed (Debian package gnuplot-nox)");
     EXPECT_EQ(folder.listing(), "plots.gp;summary.csv;");
 }
@@ -88,7 +114,7 @@ TEST(SweepPlots, AFailingGnuplotGivesItsLastMessage)
 {
     TempFolder folder;
     std::string reason;
-    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, reason), PlotResult::Failed);
+    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, {SiteChoice::Original}, reason), PlotResult::Failed);
     EXPECT_EQ(reason.rfind("gnuplot failed: ", 0), 0u) << reason;
     EXPECT_NE(reason.find("\"plots.gp\" line"), std::string::npos) << reason;
     EXPECT_EQ(reason.find('\n'), std::string::npos);

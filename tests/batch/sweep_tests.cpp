@@ -24,59 +24,99 @@ std::vector<std::string> fieldsOf(const std::string& row)
     return fields;
 }
 
-// The sweep's options, with --belief when belief is not empty.
-std::vector<std::string> sweepArgs(const TempFolder& folder, const std::string& threads,
-                                   const std::string& belief = "")
+// A sweep's --belief, --generator and --sites, each left out when empty.
+struct SweepChoice {
+    std::string belief;
+    std::string generator;
+    std::string sites;
+};
+
+std::vector<std::string> choiceArgs(const SweepChoice& choice)
 {
-    std::vector<std::string> args{"sweep", "--sizes", "8,6x5", "--p1", "0.3,0.60", "--replicas", "5", "--seed", "11",
-                                  "--max-steps", "4e1", "--out", folder.file("out"), "--threads", threads};
-    if (!belief.empty())
-        args.insert(args.end(), {"--belief", belief});
+    std::vector<std::string> args;
+    if (!choice.belief.empty())
+        args.insert(args.end(), {"--belief", choice.belief});
+    if (!choice.generator.empty())
+        args.insert(args.end(), {"--generator", choice.generator});
     return args;
 }
 
-class SweepRows : public testing::TestWithParam<const char*> {};
+std::vector<std::string> sweepArgs(const TempFolder& folder, const std::string& threads, const SweepChoice& choice)
+{
+    std::vector<std::string> args{"sweep", "--sizes", "8,6x5", "--p1", "0.3,0.60", "--replicas", "5", "--seed", "11",
+                                  "--max-steps", "4e1", "--out", folder.file("out"), "--threads", threads};
+    const std::vector<std::string> chosen = choiceArgs(choice);
+    args.insert(args.end(), chosen.begin(), chosen.end());
+    if (!choice.sites.empty())
+        args.insert(args.end(), {"--sites", choice.sites});
+    return args;
+}
 
-// Without --belief the column says 1; with it, the value as typed, and the
-// single runs take the same --belief.
+class SweepRows : public testing::TestWithParam<SweepChoice> {};
+
+// Without --belief the column says 1; with it, the value as typed. The last
+// two columns say the generator and the site choice; each point runs with
+// every site choice listed in turn. The single runs take the same options.
 TEST_P(SweepRows, EqualSingleRunsOfTheirSeedsWhateverTheThreads)
 {
-    const std::string belief = GetParam();
-    const std::string beliefColumn = belief.empty() ? "1" : belief;
+    const SweepChoice& choice = GetParam();
+    const std::string beliefColumn = choice.belief.empty() ? "1" : choice.belief;
+    const std::string generatorColumn = choice.generator.empty() ? "original" : choice.generator;
+    const std::vector<std::string> siteColumns =
+        choice.sites == "original,uniform" ? std::vector<std::string>{"original", "uniform"}
+                                           : std::vector<std::string>{choice.sites.empty() ? "original" : choice.sites};
     TempFolder folder;
-    const CommandResult oneThread = runCommand(sweepArgs(folder, "1", belief));
+    const CommandResult oneThread = runCommand(sweepArgs(folder, "1", choice));
     ASSERT_EQ(oneThread.exitCode, 0) << oneThread.err;
     const std::string runs = readBytes(folder.file("out/runs.csv"));
     const std::string summary = readBytes(folder.file("out/summary.csv"));
-    const CommandResult twoThreads = runCommand(sweepArgs(folder, "2", belief));
+    const CommandResult twoThreads = runCommand(sweepArgs(folder, "2", choice));
     ASSERT_EQ(twoThreads.exitCode, 0) << twoThreads.err;
     EXPECT_EQ(readBytes(folder.file("out/runs.csv")), runs);
     EXPECT_EQ(readBytes(folder.file("out/summary.csv")), summary);
 
     const std::vector<std::string> rows = linesOf(runs);
-    ASSERT_EQ(rows.size(), 1u + 2 * 2 * 5);
-    EXPECT_EQ(rows[0], "width,height,p1,belief,seed,steps,ones,consensus");
+    ASSERT_EQ(rows.size(), 1u + 2 * 2 * siteColumns.size() * 5);
+    EXPECT_EQ(rows[0], "width,height,p1,belief,seed,steps,ones,consensus,generator,sites");
+    const std::vector<std::string> points = linesOf(summary);
+    ASSERT_EQ(points.size(), 1u + 2 * 2 * siteColumns.size());
+    EXPECT_EQ(points[0], std::string(kSummaryHeader) + ",generator,sites");
     std::size_t row = 1;
     bool someUnfinished = false;
     for (const char* size : {"8,8", "6,5"})
         for (const char* p1 : {"0.3", "0.60"})
-            for (int seed = 11; seed < 16; ++seed, ++row) {
-                const std::vector<std::string> fields = fieldsOf(rows[row]);
-                ASSERT_EQ(fields.size(), 8u) << rows[row];
-                EXPECT_EQ(fields[0] + "," + fields[1] + "," + fields[2] + "," + fields[3] + "," + fields[4],
-                          std::string(size) + "," + p1 + "," + beliefColumn + "," + std::to_string(seed));
-                const CommandResult single =
-                    runCommand({"--width", fields[0], "--height", fields[1], "--p1", fields[2], "--belief", fields[3],
-                                "--seed", fields[4], "--until-consensus", "--max-steps", "40"});
-                ASSERT_EQ(single.exitCode, 0) << single.err;
-                EXPECT_EQ(linesOf(single.out).at(1),
-                          fields[4] + "," + fields[5] + "," + fields[6] + "," + fields[7]);
-                someUnfinished = someUnfinished || fields[7] == "none";
+            for (const std::string& sites : siteColumns) {
+                const std::string point = std::string(size) + "," + p1 + "," + beliefColumn;
+                const std::string choiceColumns = "," + generatorColumn + "," + sites;
+                const std::string& pointRow = points[(row - 1) / 5 + 1];
+                EXPECT_EQ(pointRow.substr(0, point.size() + 1), point + ",");
+                EXPECT_EQ(pointRow.substr(pointRow.size() - choiceColumns.size()), choiceColumns);
+                for (int seed = 11; seed < 16; ++seed, ++row) {
+                    const std::vector<std::string> fields = fieldsOf(rows[row]);
+                    ASSERT_EQ(fields.size(), 10u) << rows[row];
+                    EXPECT_EQ(fields[0] + "," + fields[1] + "," + fields[2] + "," + fields[3] + "," + fields[4],
+                              point + "," + std::to_string(seed));
+                    EXPECT_EQ("," + fields[8] + "," + fields[9], choiceColumns);
+                    std::vector<std::string> single{"--width", fields[0], "--height",         fields[1],
+                                                    "--p1",    fields[2], "--seed",           fields[4],
+                                                    "--sites", sites,     "--until-consensus", "--max-steps",
+                                                    "40"};
+                    const std::vector<std::string> chosen = choiceArgs(choice);
+                    single.insert(single.end(), chosen.begin(), chosen.end());
+                    const CommandResult result = runCommand(single);
+                    ASSERT_EQ(result.exitCode, 0) << result.err;
+                    EXPECT_EQ(linesOf(result.out).at(1),
+                              fields[4] + "," + fields[5] + "," + fields[6] + "," + fields[7]);
+                    someUnfinished = someUnfinished || fields[7] == "none";
+                }
             }
     EXPECT_TRUE(someUnfinished) << "the most steps should leave some runs unfinished";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sweep, SweepRows, testing::Values("", "0.50"));
+INSTANTIATE_TEST_SUITE_P(Sweep, SweepRows,
+                         testing::Values(SweepChoice{"", "", ""}, SweepChoice{"0.50", "", ""},
+                                         SweepChoice{"", "pcg64", "original,uniform"},
+                                         SweepChoice{"0.50", "original", "uniform"}));
 
 // The Wilson bounds as the two roots of (p̂ - p)^2 = z^2 p (1 - p) / n.
 std::pair<double, double> wilsonByRoots(double successes, double trials)
@@ -110,12 +150,13 @@ TEST(Sweep, SummaryCountsAndWilsonBoundsAgreeWithTheRuns)
     }
     const std::vector<std::string> summary = linesOf(readBytes(folder.file("out/summary.csv")));
     ASSERT_EQ(summary.size(), 4u);
-    EXPECT_EQ(summary[0], kSummaryHeader);
+    EXPECT_EQ(summary[0], std::string(kSummaryHeader) + ",generator,sites");
     const char* points[] = {"0.2", "0.5", "0.8"};
     for (std::size_t p = 0; p < 3; ++p) {
         SCOPED_TRACE(points[p]);
         const std::vector<std::string> f = fieldsOf(summary[p + 1]);
-        ASSERT_EQ(f.size(), 16u);
+        ASSERT_EQ(f.size(), 18u);
+        EXPECT_EQ(f[16] + "," + f[17], "original,original");
         const Counts& counts = byPoint[points[p]];
         EXPECT_EQ(f[0] + "," + f[1] + "," + f[2] + "," + f[3], std::string("10,10,") + points[p] + ",1");
         EXPECT_EQ(f[4], "40");
@@ -161,6 +202,9 @@ TEST(Sweep, RefusesBadOptionsWithOneLineAndMakesNothing)
         {{"--belief", "1.5"}, "--belief must be a probability from 0 to 1"},
         {{"--belief", "nan"}, "--belief must be a probability from 0 to 1"},
         {{"--belief", "x"}, "Could not convert: --belief = x"},
+        {{"--sites", "original,Uniform"}, "--sites original,Uniform: \"Uniform\" is neither original nor uniform"},
+        {{"--sites", ""}, "--sites : \"\" is neither original nor uniform"},
+        {{"--generator", "pcg32"}, "--generator: pcg32 not in {original,pcg64}"},
         {{"--replicsa", "5"}, "The following arguments were not expected: 5 --replicsa (did you mean --replicas?)"},
     };
     for (const Case& c : cases) {
@@ -280,7 +324,8 @@ TEST(Sweep, InterruptedKeepsEveryRowFinishedInOrderAndNoTemporaryFile)
             EXPECT_EQ(rows[k + 1], sweepRunRow(plan, computeSweepRun(plan, k, steps)));
         // No run of 3 ends at 1: the Wilson interval is 0 to z^2 / (3 + z^2).
         EXPECT_EQ(linesOf(readBytes(folder.file("out/summary.csv"))),
-                  (std::vector<std::string>{kSummaryHeader, "400,400,0,1,3,0,3,0,0,0,0.561497035639,0,0,0,0,0"}));
+                  (std::vector<std::string>{std::string(kSummaryHeader) + ",generator,sites",
+                                            "400,400,0,1,3,0,3,0,0,0,0.561497035639,0,0,0,0,0,original,original"}));
         const std::vector<std::string> said = linesOf(readBytes(folder.file("stderr")));
         ASSERT_EQ(said.size(), 1u);
         EXPECT_EQ(said[0], "vellomar-batch: interrupted; " + folder.file("out/runs.csv") + " keeps the first " +
