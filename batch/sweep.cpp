@@ -65,9 +65,11 @@ const char* const kRunsHeader = "width,height,p1,belief,seed,steps,ones,consensu
 SweepPlan sweepPlanOf(const SweepOptions& options)
 {
     SweepPlan plan;
+    // A site choice's points of one size stay together, so each is one
+    // unbroken curve in the pictures.
     for (const LatticeSize& size : options.sizes)
-        for (const ProbabilityValue& p1 : options.probabilities)
-            for (const SiteChoice sites : options.sites)
+        for (const SiteChoice sites : options.sites)
+            for (const ProbabilityValue& p1 : options.probabilities)
                 plan.points.push_back({size, p1, sites});
     plan.belief = options.belief;
     plan.generator = options.generator;

@@ -32,7 +32,8 @@ struct SweepPlan {
 };
 
 // The points in the order given: every P(S = 1) for the first size, then for
-// the next; each with every site choice in turn.
+// the next; with several site choices, every P(S = 1) of a size for the
+// first choice, then for the next.
 SweepPlan sweepPlanOf(const SweepOptions& options);
 
 struct SweepRun {

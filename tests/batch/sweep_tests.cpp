@@ -55,8 +55,9 @@ std::vector<std::string> sweepArgs(const TempFolder& folder, const std::string& 
 class SweepRows : public testing::TestWithParam<SweepChoice> {};
 
 // Without --belief the column says 1; with it, the value as typed. The last
-// two columns say the generator and the site choice; each point runs with
-// every site choice listed in turn. The single runs take the same options.
+// two columns say the generator and the site choice; each size runs every
+// P(S = 1) with the first site choice listed, then with the next. The single
+// runs take the same options.
 TEST_P(SweepRows, EqualSingleRunsOfTheirSeedsWhateverTheThreads)
 {
     const SweepChoice& choice = GetParam();
@@ -84,8 +85,8 @@ TEST_P(SweepRows, EqualSingleRunsOfTheirSeedsWhateverTheThreads)
     std::size_t row = 1;
     bool someUnfinished = false;
     for (const char* size : {"8,8", "6,5"})
-        for (const char* p1 : {"0.3", "0.60"})
-            for (const std::string& sites : siteColumns) {
+        for (const std::string& sites : siteColumns)
+            for (const char* p1 : {"0.3", "0.60"}) {
                 const std::string point = std::string(size) + "," + p1 + "," + beliefColumn;
                 const std::string choiceColumns = "," + generatorColumn + "," + sites;
                 const std::string& pointRow = points[(row - 1) / 5 + 1];
