@@ -15,7 +15,7 @@ for option in --input --width --height --p1 --seed --generator --sites --steps -
   grep -q -- "$option" "$dir/help" || fail "--help does not list $option"
 done
 "$batch" sweep --help > "$dir/help" || fail "sweep --help exits with $?"
-for option in --sizes --p1 --replicas --seed --max-steps --out --threads; do
+for option in --sizes --p1 --replicas --seed --max-steps --out --generator --sites --threads; do
   grep -q -- "$option" "$dir/help" || fail "sweep --help does not list $option"
 done
 rm "$dir/help"
