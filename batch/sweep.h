@@ -47,7 +47,8 @@ struct SweepRun {
 
 // Computes run k alone, exactly as the single-run form with --until-consensus
 // runs that seed with the plan's generator and the point's site choice: a
-// lattice filled at random, run until consensus or the most steps. Needs nothing but the plan, so runs can be farmed out anywhere.
+// lattice filled at random, run until consensus or the most steps. Needs
+// nothing but the plan, so runs can be farmed out anywhere.
 SweepRun computeSweepRun(const SweepPlan& plan, std::uint64_t k, std::atomic<std::uint64_t>& stepsDone);
 
 extern const char* const kRunsHeader;
