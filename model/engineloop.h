@@ -19,7 +19,8 @@ constexpr std::uint64_t kLookahead = 16;
 // Draws the sites of steps exactly as drawStepSite does, from its own copy
 // of the generator; generator() is that copy after the steps drawn so far.
 // next<Persuasion>() is called with Persuasion true exactly when the steps
-// take the persuasion draw. Specializations draw the same sites faster.
+// take the persuasion draw. The versions below for particular generators and
+// site choices draw the same sites faster.
 template <typename Sites, typename Generator>
 class SiteDraws {
 public:
