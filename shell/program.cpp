@@ -44,7 +44,9 @@ Scene currentScene()
 
 void presentFrame()
 {
-    drawScene(currentScene());
+    // Without a context the GL calls would do nothing; the picture's fill would still cost.
+    if (glContext)
+        drawScene(currentScene());
     platformSwapBuffers(deviceContext);
     platformValidateWindow(mainWindowHandle);
 }
