@@ -256,42 +256,43 @@ TEST(Sweep, AFolderWithALineFeedInItsNameIsShownEscaped)
     EXPECT_EQ(linesOf(result.out)[1].rfind("drew " + shown + "/exit_probability.png and ", 0), 0u);
 }
 
-TEST(Sweep, WithoutGnuplotWritesTheCsvFilesAndSaysWhyInOneLine)
+// A missing gnuplot only leaves the pictures out; a failing one may have cut
+// them, so the run fails. Either way the CSV files are whole.
+TEST(Sweep, WithoutPicturesWritesTheCsvFilesAndSaysWhyInOneLine)
 {
-    TempFolder folder;
-    const std::string path = std::getenv("PATH");
-    ::setenv("PATH", folder.path().c_str(), 1);
-    const CommandResult result = runCommand({"sweep", "--sizes", "6", "--p1", "0.5", "--replicas", "3",
-                                             "--max-steps", "1e4", "--out", folder.file("out")});
-    ::setenv("PATH", path.c_str(), 1);
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.err,
-              "vellomar-batch: no pictures: gnuplot is not installed (Debian package gnuplot-nox); the CSV files are "
-              "written\n");
-    EXPECT_EQ(linesOf(readBytes(folder.file("out/runs.csv"))).size(), 4u);
-    EXPECT_EQ(linesOf(readBytes(folder.file("out/summary.csv"))).size(), 2u);
-    EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "plots.gp;runs.csv;summary.csv;");
-}
-
-TEST(Sweep, AFailingGnuplotFailsTheRunAfterWritingTheCsvFiles)
-{
-    TempFolder folder;
-    {
-        std::ofstream fake(folder.file("gnuplot"));
-        fake << "#!/bin/sh\necho 'plots.gp line 9: cannot write exit_probability.png' >&2\nexit 1\n";
+    struct Case {
+        const char* fakeGnuplot;  // nullptr: no gnuplot on the path at all
+        int exitCode;
+        const char* err;
+    };
+    const Case cases[] = {
+        {nullptr, 0, "vellomar-batch: no pictures: gnuplot is not installed (Debian package gnuplot-nox); the CSV "
+                     "files are written\n"},
+        {"#!/bin/sh\necho 'plots.gp line 9: cannot write exit_probability.png' >&2\nexit 1\n", 1,
+         "vellomar-batch: no pictures: gnuplot failed: plots.gp line 9: cannot write exit_probability.png; the CSV "
+         "files are written\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        TempFolder folder;
+        std::string searchPath = folder.path().string();
+        if (c.fakeGnuplot) {
+            std::ofstream(folder.file("gnuplot")) << c.fakeGnuplot;
+            std::filesystem::permissions(folder.file("gnuplot"), std::filesystem::perms::owner_all);
+            searchPath += std::string(":") + std::getenv("PATH");
+        }
+        const std::string path = std::getenv("PATH");
+        ::setenv("PATH", searchPath.c_str(), 1);
+        const CommandResult result = runCommand({"sweep", "--sizes", "6", "--p1", "0.5", "--replicas", "3",
+                                                 "--max-steps", "1e4", "--out", folder.file("out")});
+        ::setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(linesOf(readBytes(folder.file("out/runs.csv"))).size(), 4u);
+        EXPECT_EQ(linesOf(readBytes(folder.file("out/summary.csv"))).size(), 2u);
+        if (!c.fakeGnuplot)
+            EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "plots.gp;runs.csv;summary.csv;");
     }
-    std::filesystem::permissions(folder.file("gnuplot"), std::filesystem::perms::owner_all);
-    const std::string path = std::getenv("PATH");
-    ::setenv("PATH", (folder.path().string() + ":" + path).c_str(), 1);
-    const CommandResult result = runCommand({"sweep", "--sizes", "6", "--p1", "0.5", "--replicas", "3",
-                                             "--max-steps", "1e4", "--out", folder.file("out")});
-    ::setenv("PATH", path.c_str(), 1);
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err,
-              "vellomar-batch: no pictures: gnuplot failed: plots.gp line 9: cannot write exit_probability.png; the "
-              "CSV files are written\n");
-    EXPECT_EQ(linesOf(readBytes(folder.file("out/runs.csv"))).size(), 4u);
-    EXPECT_EQ(linesOf(readBytes(folder.file("out/summary.csv"))).size(), 2u);
 }
 
 TEST(Sweep, InterruptedKeepsEveryRowFinishedInOrderAndNoTemporaryFile)
