@@ -33,6 +33,14 @@ struct PlatformMessage {
 // The program: start-up, main loop and shut-down. A backend's entry point
 // calls it and returns its result, the exit code.
 int vellomarMain(int showCommand);
+// The same in pieces, for a backend whose loop is driven from outside (a
+// browser calls one turn per animation frame). Start-up false: the program
+// could not start and exitCode tells so.
+bool startProgram(int showCommand, int& exitCode);
+// One turn of the main loop: every waiting message, then the idle pass.
+// False once the quit message came; exitCode is then its code.
+bool loopTurn(int& exitCode);
+void shutDownProgram();
 
 // The main window's events. Window procedures and toolkit callbacks only
 // translate their platform's events into calls of these.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Model Vellomar needs.
+# Installs every Debian package that building, running and testing Model Vellomar needs,
+# and the npm packages of the browser program's test (tests/web/package-lock.json).
 # Packages already present are skipped; a machine that has them all runs no apt-get at all.
 set -euo pipefail
 
@@ -17,6 +18,7 @@ packages=(
   libopenmpi-dev openmpi-bin
   slurmctld slurmd slurm-client munge iproute2 procps
   libpng-dev gnuplot-nox
+  emscripten chromium
 )
 
 missing=()
@@ -39,4 +41,17 @@ fi
 # numbers the same way under any locale.
 if ! locale -a 2>/dev/null | grep -qi '^pl_PL\.utf-\?8$'; then
   "${sudo[@]}" localedef -i pl_PL -c -f UTF-8 pl_PL.UTF-8
+fi
+
+# The browser program's test drives Chromium through puppeteer-core; node and
+# npm come with the machine's Node.js (or Debian's nodejs and npm where it has none).
+if ! command -v npm >/dev/null 2>&1; then
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends nodejs npm >&2
+fi
+web_tests=tests/web
+cd "$(dirname "$0")/.."
+# The lock file copied after a clean install tells that node_modules matches it.
+if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.installed-lock.json" 2>/dev/null; then
+  PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix "$web_tests" --no-audit --no-fund >&2
+  cp "$web_tests/package-lock.json" "$web_tests/node_modules/.installed-lock.json"
 fi

@@ -15,10 +15,10 @@ namespace {
 
 constexpr const char* kProgramTitle = "Model Vellomar";
 
-int failStartUp(const char* text)
+bool failStartUp(const char* text)
 {
     platformMessageBox(nullptr, text, kProgramTitle, MessageIcon::Error);
-    return -1;
+    return false;
 }
 
 double secondsSinceStart() { return stepTimer->secondsSinceStart(); }
@@ -112,8 +112,16 @@ void restUntilDue(float timeAccumulator)
         platformWaitMessage(due);
 }
 
-int vellomarMain(int showCommand)
+namespace {
+
+// The idle pass's gathered time, kept from one turn of the loop to the next.
+float timeAccumulator = 0;
+
+}  // namespace
+
+bool startProgram(int showCommand, int& exitCode)
 {
+    exitCode = -1;
     if (!platformRegisterMainWindowClass(mainWindowEvents))
         return failStartUp("Program wymaga Windows NT!");
     mainWindowHandle = platformCreateMainWindow();
@@ -125,28 +133,44 @@ int vellomarMain(int showCommand)
         return failStartUp("Nie mozna utworzyc okna Parametry");
     fontBase = createRasterFont("Arial", 14, deviceContext);
     state.cells = createLattice(state.width, state.height, 0);
-    float timeAccumulator = 0;
+    timeAccumulator = 0;
     static StepTimer timer;
     stepTimer = &timer;
     stepTimer->start();
     presentFrame();
+    return true;
+}
 
+bool loopTurn(int& exitCode)
+{
     PlatformMessage message;
-    for (;;) {
-        if (platformPeekMessage(message)) {
-            if (message.quit)
-                break;
-            if (platformIsDialogMessage(dialogHandle, message))
-                continue;
-            platformDispatchMessage(message);
-            continue;
+    while (platformPeekMessage(message)) {
+        if (message.quit) {
+            exitCode = message.exitCode;
+            return false;
         }
-        idlePass(timeAccumulator);
-        restUntilDue(timeAccumulator);
+        if (!platformIsDialogMessage(dialogHandle, message))
+            platformDispatchMessage(message);
     }
+    idlePass(timeAccumulator);
+    restUntilDue(timeAccumulator);
+    return true;
+}
 
+void shutDownProgram()
+{
     deleteRasterFont(fontBase);
     destroyLattice(state.cells);
     state.cells = nullptr;
-    return message.exitCode;
+}
+
+int vellomarMain(int showCommand)
+{
+    int exitCode = 0;
+    if (!startProgram(showCommand, exitCode))
+        return exitCode;
+    while (loopTurn(exitCode)) {
+    }
+    shutDownProgram();
+    return exitCode;
 }

@@ -1,7 +1,6 @@
 // Glyph lists for the raster font from fontconfig and FreeType.
 #include "platform/freetype/freetype_glyphs.h"
 
-#include <GL/gl.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -52,10 +51,10 @@ bool matchFontFile(const FontRequest& request, std::string& file, int& index)
 }
 
 // The glyph's one-bit rows turned bottom row first, as glBitmap takes them.
-std::vector<GLubyte> bottomUpRows(const FT_Bitmap& bitmap)
+std::vector<std::uint8_t> bottomUpRows(const FT_Bitmap& bitmap)
 {
     const unsigned bytesPerRow = (bitmap.width + 7) / 8;
-    std::vector<GLubyte> rows(std::size_t(bytesPerRow) * bitmap.rows);
+    std::vector<std::uint8_t> rows(std::size_t(bytesPerRow) * bitmap.rows);
     for (unsigned r = 0; r < bitmap.rows; ++r) {
         const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(r) * bitmap.pitch;
         std::copy(source, source + bytesPerRow, rows.begin() + std::ptrdiff_t(bitmap.rows - 1 - r) * bytesPerRow);
@@ -92,25 +91,26 @@ FontHandle freetypeCreateFont(const FontRequest& request)
     return font.get();
 }
 
+bool freetypeRenderGlyph(FontHandle font, std::uint32_t character, GlyphBitmap& glyph)
+{
+    if (!font || FT_Load_Char(font->face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+        return false;
+    const FT_GlyphSlot slot = font->face->glyph;
+    glyph.width = slot->bitmap.width;
+    glyph.rows = slot->bitmap.rows;
+    glyph.left = slot->bitmap_left;
+    glyph.top = slot->bitmap_top;
+    glyph.advance = static_cast<float>(slot->advance.x) / 64.0f;
+    glyph.bits = bottomUpRows(slot->bitmap);
+    return true;
+}
+
 void freetypeBuildGlyphLists(FontHandle font, std::uint32_t first, std::uint32_t count,
                              std::uint32_t listBase)
 {
-    if (!font)
-        return;
-    GLint alignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GlyphBitmap glyph;
     for (std::uint32_t k = 0; k < count; ++k) {
-        if (FT_Load_Char(font->face, first + k, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
-            continue;
-        const FT_GlyphSlot glyph = font->face->glyph;
-        const std::vector<GLubyte> rows = bottomUpRows(glyph->bitmap);
-        glNewList(listBase + k, GL_COMPILE);
-        glBitmap(static_cast<GLsizei>(glyph->bitmap.width), static_cast<GLsizei>(glyph->bitmap.rows),
-                 static_cast<GLfloat>(-glyph->bitmap_left),
-                 static_cast<GLfloat>(static_cast<int>(glyph->bitmap.rows) - glyph->bitmap_top),
-                 static_cast<GLfloat>(glyph->advance.x) / 64.0f, 0, rows.empty() ? nullptr : rows.data());
-        glEndList();
+        if (freetypeRenderGlyph(font, first + k, glyph))
+            compileGlyphList(listBase + k, glyph);
     }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
