@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "text/textscan.h"
 
@@ -42,6 +45,25 @@ const char* numberEnd(const char* p, bool hex)
     return q;
 }
 
+// Reads the number numberEnd found at [p, end) as from_chars reads it.
+std::from_chars_result readNumber(const char* p, const char* end, bool hex, double& value)
+{
+#ifndef _LIBCPP_VERSION
+    return std::from_chars(p, end, value, hex ? std::chars_format::hex : std::chars_format::general);
+#else
+    // libc++ (the browser build's standard library) has no floating-point
+    // charconv; its C library knows only the C locale, so strtod reads alike.
+    const std::string text = (hex ? "0x" : "") + std::string(p, end);
+    errno = 0;
+    const double read = std::strtod(text.c_str(), nullptr);
+    // strtod also flags a subnormal result, which from_chars reads as it is.
+    if (errno == ERANGE && (read == 0 || std::isinf(read)))
+        return {end, std::errc::result_out_of_range};
+    value = read;
+    return {end, std::errc{}};
+#endif
+}
+
 }  // namespace
 
 double cAtof(const char* text)
@@ -58,7 +80,7 @@ double cAtof(const char* text)
         // Without a hexadecimal number after it, the "0" before the x is the number.
         const char* end = numberEnd(p + 2, true);
         if (end != p + 2)
-            result = std::from_chars(p + 2, end, value, std::chars_format::hex);
+            result = readNumber(p + 2, end, true, value);
     } else if (startsWithNoCase(p, "inf")) {
         value = HUGE_VAL;
     } else if (startsWithNoCase(p, "nan")) {
@@ -67,7 +89,7 @@ double cAtof(const char* text)
         const char* end = numberEnd(p, false);
         if (end == p)
             return 0.0;
-        result = std::from_chars(p, end, value, std::chars_format::general);
+        result = readNumber(p, end, false, value);
     }
     // Out of range: a negative exponent gives 0, any other HUGE_VAL, as strtod gives them.
     if (result.ec == std::errc::result_out_of_range)
@@ -82,6 +104,10 @@ void formatInteger(char (&buffer)[50], long long value)
 
 void formatTwoDecimals(char (&buffer)[50], double value)
 {
+#ifndef _LIBCPP_VERSION
     const auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::fixed, 2);
     *result.ptr = '\0';
+#else
+    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+#endif
 }

@@ -1,0 +1,111 @@
+// Web backend: the main window's OpenGL context as a WebGL context on the
+// page's canvas (through emscripten's GLFW and its legacy GL emulation), and
+// the raster font from glyph bitmaps baked in at build time.
+#include <GLFW/glfw3.h>
+
+#include <cstring>
+
+#include "platform/freetype/glyph_lists.h"
+#include "platform/web/baked_font.h"
+#include "platform/web/web_platform.h"
+
+struct PlatformDeviceContext {
+    GLFWwindow* window = nullptr;
+    FontHandle font = nullptr;
+};
+
+struct PlatformGlContext {
+    GLFWwindow* window;
+};
+
+struct PlatformFont {
+    const BakedFont* baked;
+};
+
+namespace {
+
+PlatformDeviceContext mainDeviceContext;
+PlatformGlContext mainGlContext{nullptr};
+PlatformFont bakedFont{&kBakedFont};
+
+bool sameFace(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+        if (lower(*a) != lower(*b))
+            return false;
+    }
+    return *a == *b;
+}
+
+}  // namespace
+
+bool webGlContextMade() { return mainGlContext.window != nullptr; }
+
+DeviceContext platformGetDeviceContext(WindowHandle) { return &mainDeviceContext; }
+
+// The canvas's WebGL context has one format; the request picks nothing.
+void platformSetPixelFormat(DeviceContext, const PixelFormatRequest&) {}
+
+GlContext platformCreateGlContext(DeviceContext dc)
+{
+    if (mainGlContext.window)
+        return &mainGlContext;
+    if (!glfwInit())
+        return nullptr;
+    glfwWindowHint(GLFW_DEPTH_BITS, 16);
+    dc->window = glfwCreateWindow(static_cast<int>(kWebClientWidth), static_cast<int>(kWebClientHeight),
+                                  "Model Vellomar", nullptr, nullptr);
+    if (!dc->window)
+        return nullptr;
+    mainGlContext.window = dc->window;
+    return &mainGlContext;
+}
+
+void platformMakeCurrent(DeviceContext, GlContext context)
+{
+    glfwMakeContextCurrent(context ? context->window : nullptr);
+}
+
+// The page keeps its canvas, and with it the context, as long as it is open.
+void platformDeleteGlContext(GlContext) {}
+
+// The browser shows what was drawn once the frame's turn returns.
+void platformSwapBuffers(DeviceContext) {}
+
+FontHandle platformCreateFont(const FontRequest& request)
+{
+    const BakedFont& baked = *bakedFont.baked;
+    if (!request.faceName || !sameFace(request.faceName, baked.faceName) || request.height != baked.height ||
+        request.weight != baked.weight)
+        return nullptr;
+    return &bakedFont;
+}
+
+void platformSelectFont(DeviceContext dc, FontHandle font)
+{
+    if (font)
+        dc->font = font;
+}
+
+void platformUseFontBitmaps(DeviceContext dc, std::uint32_t first, std::uint32_t count, std::uint32_t listBase)
+{
+    if (!dc->font)
+        return;
+    const BakedFont& baked = *dc->font->baked;
+    GlyphBitmap glyph;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint32_t character = first + k;
+        if (character < baked.first || character >= baked.first + baked.count)
+            continue;
+        const BakedGlyph& source = baked.glyphs[character - baked.first];
+        glyph.width = source.width;
+        glyph.rows = source.rows;
+        glyph.left = source.left;
+        glyph.top = source.top;
+        glyph.advance = source.advance;
+        glyph.bits.assign(baked.bits + source.offset,
+                          baked.bits + source.offset + (source.width + 7) / 8 * source.rows);
+        compileGlyphList(listBase + k, glyph);
+    }
+}

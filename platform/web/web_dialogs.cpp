@@ -1,0 +1,85 @@
+// Web backend: the message box as a modal box on the page, Zapisz as a
+// download of the written file, and Otworz through the browser's file picker.
+// The files live in the page's memory only; nothing is uploaded anywhere.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/web/web_page.h"
+#include "platform/web/web_platform.h"
+
+namespace {
+
+// The name the browser's save dialog starts from.
+constexpr const char* kDownloadName = "siec.spn";
+
+bool confirmName(FileDialogRecord& record, const std::string& path)
+{
+    if (!record.file || path.size() + 1 > record.maxFile)
+        return false;
+    std::memcpy(record.file, path.c_str(), path.size() + 1);
+    if (record.fileTitle && record.maxFileTitle > 0) {
+        const std::string title = std::filesystem::path(path).filename().string();
+        const std::size_t length = std::min<std::size_t>(title.size(), record.maxFileTitle - 1);
+        title.copy(record.fileTitle, length);
+        record.fileTitle[length] = '\0';
+    }
+    return true;
+}
+
+}  // namespace
+
+// Called by the page once the user has picked a file for Otworz: its bytes go
+// into the page's memory under its own name, where the reader opens it.
+// Returns that path, or nullptr when the file could not be kept.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vellomarStorePickedFile(const char* name, const char* data, int size)
+{
+    static std::string path;
+    mkdir(kPickedFolder, 0755);
+    path = std::string(kPickedFolder) + "/" + std::filesystem::path(name).filename().string();
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(data, size);
+    file.close();
+    return file ? path.c_str() : nullptr;
+}
+
+void platformMessageBox(WindowHandle, const char* text, const char* caption, MessageIcon icon)
+{
+    webShowMessage(text, caption ? caption : "", icon == MessageIcon::Error ? 1 : 0);
+}
+
+bool webMessageBoxOpen() { return webMessageShown() != 0; }
+
+bool platformGetSaveFileName(FileDialogRecord& record)
+{
+    mkdir(kDownloadFolder, 0755);
+    return confirmName(record, std::string(kDownloadFolder) + "/" + kDownloadName);
+}
+
+// The file was picked before the command came: the page asks first, then sends Otworz.
+bool platformGetOpenFileName(FileDialogRecord& record)
+{
+    char picked[1024];
+    return webTakePickedFile(picked, sizeof picked) && confirmName(record, picked);
+}
+
+void webOfferDownloads()
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(kDownloadFolder, error)) {
+        // Only a finished save carries the name; a pending file of a failed one is dropped.
+        if (entry.path().filename() != kDownloadName)
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        webOfferDownload(entry.path().filename().c_str(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                         static_cast<int>(bytes.size()));
+    }
+    std::filesystem::remove_all(kDownloadFolder, error);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Web backend: the page's side, written in JavaScript (web_page.js).
+#include <cstdint>
+
+extern "C" {
+// Starts the form of the dialog, width x height dialog units, under its caption.
+void webBeginDialog(const char* caption, int width, int height);
+// Adds an item to the form; kind: 0 button, 1 group box, 2 label, 3 field.
+void webAddDialogItem(int id, int kind, const char* text, int x, int y, int cx, int cy);
+void webSetItemText(int id, const char* text);
+// Copies at most size - 1 bytes of the item's text (UTF-8) and a NUL.
+void webGetItemText(int id, char* buffer, int size);
+// Opens the modal message box; it stays until its OK button is pressed.
+void webShowMessage(const char* text, const char* caption, int error);
+int webMessageShown();
+// Copies the path of the file the user picked for Otworz, if any, and forgets it.
+int webTakePickedFile(char* buffer, int size);
+void webOfferDownload(const char* name, const std::uint8_t* data, int size);
+}

@@ -1,0 +1,142 @@
+// Web backend: the page's side of the dialog, the message box, the file
+// picker and downloads. Linked into the program as an emscripten JS library.
+mergeInto(LibraryManager.library, {
+  $webPage: {
+    form: null,
+    pickedFile: null,
+    // Dialog units become pixels as on Windows with the dialog's 8-point
+    // font: 6 pixels per 4 units across, 13 per 8 down.
+    across: function(units) { return Math.round(units * 6 / 4); },
+    down: function(units) { return Math.round(units * 13 / 8); },
+    place: function(element, x, y, cx, cy) {
+      element.style.left = webPage.across(x) + 'px';
+      element.style.top = webPage.down(y) + 'px';
+      element.style.width = webPage.across(cx) + 'px';
+      element.style.height = webPage.down(cy) + 'px';
+    },
+    // Otworz asks for the file first; the command follows with the choice
+    // made, or with none when the picker was cancelled.
+    pickThenOpen: function(id) {
+      var picker = document.getElementById('picker');
+      picker.value = '';
+      picker.onchange = function() {
+        var file = picker.files[0];
+        if (!file) {
+          webPage.pickedFile = null;
+          _vellomarCommand(id);
+          return;
+        }
+        file.arrayBuffer().then(function(buffer) {
+          var bytes = new Uint8Array(buffer);
+          var data = _malloc(Math.max(bytes.length, 1));
+          HEAPU8.set(bytes, data);
+          var name = allocateUTF8(file.name);
+          var stored = _vellomarStorePickedFile(name, data, bytes.length);
+          _free(name);
+          _free(data);
+          // A file the page could not keep is opened by its bare name, which is not there.
+          webPage.pickedFile = stored ? UTF8ToString(stored) : file.name;
+          _vellomarCommand(id);
+        });
+      };
+      picker.oncancel = function() {
+        webPage.pickedFile = null;
+        _vellomarCommand(id);
+      };
+      picker.click();
+    },
+  },
+
+  webBeginDialog__deps: ['$webPage'],
+  webBeginDialog: function(caption, width, height) {
+    var form = document.getElementById('dialog');
+    form.textContent = '';
+    form.setAttribute('aria-label', UTF8ToString(caption));
+    form.style.width = webPage.across(width) + 'px';
+    form.style.height = webPage.down(height) + 'px';
+    // No item submits the form: Enter in a field does nothing, as in the dialog.
+    form.onsubmit = function(event) { event.preventDefault(); };
+    var title = document.getElementById('dialog-caption');
+    title.textContent = UTF8ToString(caption);
+    webPage.form = form;
+  },
+
+  webAddDialogItem__deps: ['$webPage'],
+  webAddDialogItem: function(id, kind, text, x, y, cx, cy) {
+    var label = UTF8ToString(text);
+    var element;
+    if (kind == 0) {
+      element = document.createElement('button');
+      element.type = 'button';
+      element.textContent = label;
+      element.onclick = id == 1018 ? function() { webPage.pickThenOpen(id); }
+                                   : function() { _vellomarCommand(id); };
+    } else if (kind == 1) {
+      element = document.createElement('fieldset');
+      var legend = document.createElement('legend');
+      legend.textContent = label;
+      element.appendChild(legend);
+    } else if (kind == 2) {
+      element = document.createElement('span');
+      element.textContent = label;
+    } else {
+      element = document.createElement('input');
+      element.type = 'text';
+      element.value = label;
+      element.spellcheck = false;
+      element.autocomplete = 'off';
+      // An edit field tells its dialog of every change of its text.
+      element.oninput = function() { _vellomarCommand(id); };
+    }
+    element.className = ['button', 'group', 'label', 'field'][kind];
+    if (id >= 0) element.id = String(id);
+    webPage.place(element, x, y, cx, cy);
+    webPage.form.appendChild(element);
+  },
+
+  webSetItemText: function(id, text) {
+    var element = document.getElementById(String(id));
+    if (!element) return;
+    if (element.tagName == 'INPUT') element.value = UTF8ToString(text);
+    else element.textContent = UTF8ToString(text);
+  },
+
+  webGetItemText: function(id, buffer, size) {
+    var element = document.getElementById(String(id));
+    var text = !element ? '' : element.tagName == 'INPUT' ? element.value : element.textContent;
+    stringToUTF8(text, buffer, size);
+  },
+
+  webShowMessage: function(text, caption, error) {
+    var box = document.getElementById('message');
+    document.getElementById('message-caption').textContent = UTF8ToString(caption);
+    document.getElementById('message-text').textContent = UTF8ToString(text);
+    box.classList.toggle('error', error != 0);
+    if (!box.open) box.showModal();
+    document.getElementById('message-ok').focus();
+  },
+
+  webMessageShown: function() {
+    return document.getElementById('message').open ? 1 : 0;
+  },
+
+  webTakePickedFile__deps: ['$webPage'],
+  webTakePickedFile: function(buffer, size) {
+    var picked = webPage.pickedFile;
+    webPage.pickedFile = null;
+    if (!picked || lengthBytesUTF8(picked) + 1 > size) return 0;
+    stringToUTF8(picked, buffer, size);
+    return 1;
+  },
+
+  webOfferDownload: function(name, data, size) {
+    var blob = new Blob([HEAPU8.slice(data, data + size)], {type: 'text/plain'});
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = UTF8ToString(name);
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
+  },
+});

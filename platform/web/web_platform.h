@@ -1,0 +1,34 @@
+#pragma once
+// What the web backend's files share among themselves.
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// The canvas: the client area of the Windows program's main window.
+constexpr std::uint32_t kWebClientWidth = 472;
+constexpr std::uint32_t kWebClientHeight = 446;
+
+WindowHandle webMainWindow();
+WindowHandle webDialog();
+
+// True once the main window's GL context has been made on the canvas.
+bool webGlContextMade();
+
+// A page event waiting for the program's loop.
+struct WebMessage {
+    enum class Kind { LeftPress, Command };
+    Kind kind;
+    std::uint32_t a = 0;  // x, or the item's id
+    std::uint32_t b = 0;  // y
+};
+void webQueueMessage(const WebMessage& message);
+
+// While the page shows a message box, the program waits as behind a modal box.
+bool webMessageBoxOpen();
+
+// Files the program writes into this folder are handed to the browser as downloads.
+constexpr const char* kDownloadFolder = "/pobrane";
+// Files the user picks in the browser's file picker are placed in this folder.
+constexpr const char* kPickedFolder = "/otwarte";
+// Hands a file saved in the download folder to the browser, then empties the folder.
+void webOfferDownloads();

@@ -1,0 +1,84 @@
+// Web backend: the page's events, queued by the page's handlers and taken by
+// the program's loop, and their dispatch to the program's handlers.
+#include <emscripten.h>
+
+#include <cstring>
+#include <deque>
+
+#include "platform/web/web_platform.h"
+#include "shell/events.h"
+
+namespace {
+
+std::deque<WebMessage> queue;
+bool quitPosted = false;
+int quitCode = 0;
+
+WebMessage messageOf(const PlatformMessage& message)
+{
+    WebMessage held;
+    std::memcpy(&held, message.native, sizeof held);
+    return held;
+}
+
+}  // namespace
+
+static_assert(sizeof(WebMessage) <= sizeof(PlatformMessage::native), "a message fits the record");
+
+void webQueueMessage(const WebMessage& message) { queue.push_back(message); }
+
+// Called by the page's handlers.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void vellomarLeftPress(int x, int y)
+{
+    webQueueMessage({WebMessage::Kind::LeftPress, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)});
+}
+
+EMSCRIPTEN_KEEPALIVE void vellomarCommand(int id)
+{
+    webQueueMessage({WebMessage::Kind::Command, static_cast<std::uint32_t>(id)});
+}
+
+}  // extern "C"
+
+bool platformPeekMessage(PlatformMessage& message)
+{
+    message = PlatformMessage{};
+    if (quitPosted) {
+        message.quit = true;
+        message.exitCode = quitCode;
+        return true;
+    }
+    if (queue.empty())
+        return false;
+    const WebMessage next = queue.front();
+    queue.pop_front();
+    std::memcpy(message.native, &next, sizeof next);
+    return true;
+}
+
+bool platformIsDialogMessage(WindowHandle dialog, PlatformMessage& message)
+{
+    const WebMessage held = messageOf(message);
+    if (held.kind != WebMessage::Kind::Command)
+        return false;
+    if (dialog == webDialog()) {
+        onDialogCommand(dialog, held.a);
+        webOfferDownloads();
+    }
+    return true;
+}
+
+void platformDispatchMessage(PlatformMessage& message)
+{
+    const WebMessage held = messageOf(message);
+    if (held.kind == WebMessage::Kind::LeftPress)
+        onMainWindowLeftPress(held.a, held.b);
+}
+
+void platformPostQuit(int exitCode)
+{
+    quitPosted = true;
+    quitCode = exitCode;
+}
