@@ -7,6 +7,7 @@
 
 #include "platform/freetype/glyph_lists.h"
 #include "platform/web/baked_font.h"
+#include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
 
 struct PlatformDeviceContext {
@@ -58,6 +59,7 @@ GlContext platformCreateGlContext(DeviceContext dc)
                                   "Model Vellomar", nullptr, nullptr);
     if (!dc->window)
         return nullptr;
+    webLeaveKeysToPage();
     mainGlContext.window = dc->window;
     return &mainGlContext;
 }

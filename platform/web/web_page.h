@@ -3,6 +3,8 @@
 #include <cstdint>
 
 extern "C" {
+// Takes the keyboard back from GLFW, so keys work the page's fields and buttons.
+void webLeaveKeysToPage();
 // Starts the form of the dialog, width x height dialog units, under its caption.
 void webBeginDialog(const char* caption, int width, int height);
 // Adds an item to the form; kind: 0 button, 1 group box, 2 label, 3 field.

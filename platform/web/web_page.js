@@ -47,6 +47,15 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  // GLFW takes every key on the window and keeps Tab and Backspace from the
+  // page; the program reads no keys through it, so they go back to the form.
+  webLeaveKeysToPage__deps: ['$GLFW'],
+  webLeaveKeysToPage: function() {
+    window.removeEventListener('keydown', GLFW.onKeydown, true);
+    window.removeEventListener('keypress', GLFW.onKeyPress, true);
+    window.removeEventListener('keyup', GLFW.onKeyup, true);
+  },
+
   webBeginDialog__deps: ['$webPage'],
   webBeginDialog: function(caption, width, height) {
     var form = document.getElementById('dialog');

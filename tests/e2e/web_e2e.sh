@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# End-to-end test of the browser program: builds the page with emscripten,
+# writes the headless platform's reference, and drives the page in headless
+# Chromium (tests/web/web_e2e.mjs), which serves it on 127.0.0.1 on a free port.
+# Usage: web_e2e.sh <page build folder> <web_reference> <vellomar_bake_glyphs>
+# The test's screenshot of the page is left in <page build folder>/screenshot.png.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+page_build=$1
+make_reference=$(realpath "$2")
+bake_glyphs=$(realpath "$3")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# emcc's JavaScript optimiser finds Debian's acorn only through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs
+timeout 600 cmake -S "$source_dir" -B "$page_build" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
+  -DVELLOMAR_BAKE_GLYPHS="$bake_glyphs" >/dev/null
+timeout 600 cmake --build "$page_build" -j2 >/dev/null
+
+"$make_reference" "$work" 96 313
+timeout 300 node "$source_dir/tests/web/web_e2e.mjs" "$page_build/site" "$work" "$page_build/screenshot.png"

@@ -1,0 +1,238 @@
+// End-to-end test of the browser program: serves the page on 127.0.0.1 on a
+// free port, drives headless Chromium through puppeteer-core as a user would,
+// and compares what the page shows and writes with the headless platform's
+// reference (web_reference). Everything it starts it stops by process id.
+// Usage: node web_e2e.mjs SITE_FOLDER REFERENCE_FOLDER SCREENSHOT.png
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const [site, reference, screenshotPath] = process.argv.slice(2);
+const width = 472;
+const height = 446;
+// The centre of cell (3, 5) of the 20 x 20 grid, from the top left; web_reference gets the same point.
+const click = { x: 96, y: 313 };
+
+const started = [];
+let failures = 0;
+let passes = 0;
+
+function check(ok, what) {
+  if (ok) {
+    passes++;
+    console.log(`ok: ${what}`);
+  } else {
+    failures++;
+    console.log(`FAIL: ${what}`);
+  }
+}
+
+function stopAll() {
+  for (const child of started.reverse()) {
+    if (child.exitCode === null && child.signalCode === null) {
+      try { process.kill(child.pid, 'SIGKILL'); } catch { /* gone already */ }
+    }
+  }
+}
+
+// The whole test is bounded; past this everything started is stopped.
+const deadline = setTimeout(() => {
+  console.log('FAIL: the test ran out of time');
+  stopAll();
+  process.exit(1);
+}, 240000);
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function waitFor(what, seconds, probe) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+// python3's web server on a port the system picks, as a user's server would serve the folder.
+async function startServer() {
+  const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', site],
+    { stdio: ['ignore', 'pipe', 'pipe'] });
+  started.push(server);
+  let output = '';
+  server.stdout.on('data', (chunk) => { output += chunk; });
+  const port = await waitFor('the web server', 20, async () => {
+    const found = /port (\d+)/.exec(output);
+    return found ? Number(found[1]) : 0;
+  });
+  return port;
+}
+
+async function canvasPixels(page) {
+  const encoded = await page.evaluate(() => {
+    const source = document.getElementById('canvas');
+    const copy = document.createElement('canvas');
+    copy.width = source.width;
+    copy.height = source.height;
+    const context = copy.getContext('2d');
+    context.drawImage(source, 0, 0);
+    const rgba = context.getImageData(0, 0, copy.width, copy.height).data;
+    let binary = '';
+    for (let k = 0; k < rgba.length; k += 4) binary += String.fromCharCode(rgba[k], rgba[k + 1], rgba[k + 2]);
+    return btoa(binary);
+  });
+  return Buffer.from(encoded, 'base64');
+}
+
+// Waits until the canvas shows the reference picture, for at most a few frames' worth of seconds.
+async function checkPicture(page, name, what) {
+  const expected = fs.readFileSync(path.join(reference, name));
+  let actual = null;
+  try {
+    await waitFor(what, 5, async () => {
+      actual = await canvasPixels(page);
+      return actual.equals(expected);
+    });
+    check(true, what);
+  } catch {
+    let differing = 0;
+    let first = null;
+    for (let k = 0; k < expected.length; k += 3) {
+      if (actual[k] !== expected[k] || actual[k + 1] !== expected[k + 1] || actual[k + 2] !== expected[k + 2]) {
+        differing++;
+        if (!first) first = `(${(k / 3) % width}, ${Math.floor(k / 3 / width)})`;
+      }
+    }
+    check(false, `${what}: ${differing} pixels differ from the headless platform's, the first at ${first}`);
+  }
+}
+
+const fieldText = (page, id) => page.$eval(`[id="${id}"]`, (element) => element.value);
+
+async function typeInto(page, id, text) {
+  await page.click(`[id="${id}"]`, { clickCount: 3 });
+  await page.keyboard.type(text);
+}
+
+async function main() {
+  const port = await startServer();
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vellomar-chromium-'));
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'vellomar-downloads-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: 'new',
+    userDataDir: profile,
+    defaultViewport: { width: 760, height: 520 },
+    // WebGL through SwiftShader: a machine without a GPU still draws the canvas.
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run'],
+  });
+  started.push(browser.process());
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+
+    await page.goto(`http://127.0.0.1:${port}/`);
+    await waitFor('the program to start', 30, () => page.evaluate(() => !!window.Module && Module.calledRun));
+
+    // The panel: every item of the dialog, its text, and Tab going through them in the dialog's order.
+    const items = await page.$$eval('#dialog > *', (elements) =>
+      elements.map((e) => ({ id: e.id, tag: e.tagName, text: e.tagName === 'INPUT' ? e.value : e.textContent })));
+    const tabOrder = [];
+    await page.focus('[id="1000"]');
+    for (let k = 0; k < 14; k++) {
+      tabOrder.push(await page.evaluate(() => document.activeElement.id));
+      await page.keyboard.press('Tab');
+    }
+    const focusable = items.filter((item) => item.tag === 'BUTTON' || item.tag === 'INPUT').map((item) => item.id);
+    check(JSON.stringify(tabOrder) === JSON.stringify(focusable),
+      `Tab goes through the dialog's items in its order (${tabOrder.join(' ')})`);
+    const texts = Object.fromEntries(items.filter((item) => item.id).map((item) => [item.id, item.text]));
+    check(texts['1000'] === 'Start' && texts['1001'] === 'Stop' && texts['1018'] === 'Otworz' &&
+      texts['1005'] === 'Zapisz' && texts['1009'] === '20' && texts['1010'] === '20' && texts['1007'] === '0.50' &&
+      texts['1011'] === '1.00' && texts['1008'] === '<null>' && texts['1012'] === '0',
+      'the dialog opens with its texts and values');
+    check(items.some((item) => item.text === 'P(przekonania):') && items.some((item) => item.text === 'Tempo animacji'),
+      'labels and group boxes carry the dialog\'s texts');
+
+    await checkPicture(page, 'start.rgb', 'the 20 x 20 blue grid at start-up');
+    const offset = await canvasOffset(page);
+    await page.mouse.click(offset.x + click.x, offset.y + click.y);
+    await checkPicture(page, 'click.rgb', 'a click turns exactly the cell under it red');
+
+    await typeInto(page, 1009, '30');
+    await typeInto(page, 1010, '10');
+    await page.click('[id="1004"]');
+    await checkPicture(page, 'random.rgb', 'W = 30, H = 10 and Random give the headless platform\'s fill');
+    await page.screenshot({ path: screenshotPath });
+
+    await page.click('[id="1005"]');
+    const saved = path.join(downloads, 'siec.spn');
+    await waitFor('the download of Zapisz', 10, async () => fs.existsSync(saved));
+    check(fs.readFileSync(saved).equals(fs.readFileSync(path.join(reference, 'saved.spn'))),
+      'Zapisz downloads the bytes the desktop program writes');
+    check((await fieldText(page, 1008)).endsWith('siec.spn'), 'Zapisz shows the name in the file field');
+
+    await page.click('[id="1000"]');
+    const counts = [];
+    for (let k = 0; k < 3; k++) {
+      await sleep(400);
+      counts.push(Number(await fieldText(page, 1012)));
+    }
+    check(counts[0] > 0 && counts[1] > counts[0] && counts[2] > counts[1], `Start grows the count (${counts.join(', ')})`);
+    await page.click('[id="1001"]');
+    await sleep(200);
+    const stopped = await fieldText(page, 1012);
+    await sleep(500);
+    check(stopped === await fieldText(page, 1012), `Stop freezes the count at ${stopped}`);
+
+    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), page.click('[id="1018"]')]);
+    await chooser.accept([path.join(reference, 'prepared.spn')]);
+    await waitFor('Otworz to read the file', 10, async () => (await fieldText(page, 1009)) === '7');
+    check((await fieldText(page, 1010)) === '4' && (await fieldText(page, 1008)).endsWith('prepared.spn'),
+      'Otworz reads the chosen file and shows its size and name');
+    await checkPicture(page, 'opened.rgb', 'the opened lattice as the headless platform shows it');
+
+    await typeInto(page, 1009, '0');
+    await page.click('[id="1004"]');
+    await waitFor('the message box', 5, () => page.evaluate(() => document.getElementById('message').open));
+    const box = await page.evaluate(() => ({
+      caption: document.getElementById('message-caption').textContent,
+      text: document.getElementById('message-text').textContent,
+      buttons: document.querySelectorAll('#message button').length,
+      focused: document.activeElement.id,
+    }));
+    check(box.caption === 'Parametry' && box.text === 'Nieprawidlowy rozmiar sieci' && box.buttons === 1,
+      `a refused size shows its message under the caption (${box.caption}: ${box.text})`);
+    await page.keyboard.press('Enter');
+    await waitFor('the message box to close', 5, () => page.evaluate(() => !document.getElementById('message').open));
+    await checkPicture(page, 'opened.rgb', 'the refused size changed nothing');
+    check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
+  } finally {
+    await browser.close().catch(() => {});
+    stopAll();
+    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(downloads, { recursive: true, force: true });
+  }
+}
+
+async function canvasOffset(page) {
+  return page.$eval('#canvas', (canvas) => {
+    const box = canvas.getBoundingClientRect();
+    return { x: box.left, y: box.top };
+  });
+}
+
+main().then(() => {
+  clearTimeout(deadline);
+  console.log(`${passes} passed, ${failures} failed`);
+  process.exit(failures ? 1 : 0);
+}, (error) => {
+  console.log(`FAIL: ${error.message}`);
+  stopAll();
+  process.exit(1);
+});
