@@ -18,7 +18,7 @@ packages=(
   libopenmpi-dev openmpi-bin
   slurmctld slurmd slurm-client munge iproute2 procps
   libpng-dev gnuplot-nox
-  emscripten chromium
+  emscripten chromium python3
 )
 
 missing=()
