@@ -112,13 +112,6 @@ void restUntilDue(float timeAccumulator)
         platformWaitMessage(due);
 }
 
-namespace {
-
-// The idle pass's gathered time, kept from one turn of the loop to the next.
-float timeAccumulator = 0;
-
-}  // namespace
-
 bool startProgram(int showCommand, int& exitCode)
 {
     exitCode = -1;

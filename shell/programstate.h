@@ -49,6 +49,8 @@ struct ProgramState {
     DeviceContext deviceContext = nullptr;
     GlContext glContext = nullptr;
     StepTimer* stepTimer = nullptr;
+    // The idle pass's gathered time, kept from one turn of the main loop to the next.
+    float timeAccumulator = 0;
     // The raster font's base; 0 for no font.
     std::uint32_t fontBase = 0;
 
@@ -79,5 +81,6 @@ inline DeviceContext& deviceContext = programState.deviceContext;
 inline GlContext& glContext = programState.glContext;
 inline StepTimer*& stepTimer = programState.stepTimer;
 inline FrameStepper& frameStepper = programState.frameStepper;
+inline float& timeAccumulator = programState.timeAccumulator;
 inline std::uint32_t& fontBase = programState.fontBase;
 inline FileDialogRecord& fileDialogRecord = programState.fileDialogRecord;
