@@ -13,6 +13,11 @@ bake_glyphs=$(realpath "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+[ -d "$source_dir/tests/web/node_modules/puppeteer-core" ] || {
+  echo "FAIL: puppeteer-core is not installed: run scripts/install-deps.sh" >&2
+  exit 1
+}
+
 # emcc's JavaScript optimiser finds Debian's acorn only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
 timeout 600 cmake -S "$source_dir" -B "$page_build" -DCMAKE_BUILD_TYPE=Release \

@@ -14,6 +14,9 @@ const width = 472;
 const height = 446;
 // The centre of cell (3, 5) of the 20 x 20 grid, from the top left; web_reference gets the same point.
 const click = { x: 96, y: 313 };
+// The dialog's buttons and fields in its template order, which is its Tab order.
+const dialogTabOrder = ['1000', '1001', '1002', '1004', '1005', '1007', '1008', '1009', '1010', '1011', '1012',
+  '1014', '1016', '1018'];
 
 const started = [];
 let failures = 0;
@@ -144,12 +147,11 @@ async function main() {
       elements.map((e) => ({ id: e.id, tag: e.tagName, text: e.tagName === 'INPUT' ? e.value : e.textContent })));
     const tabOrder = [];
     await page.focus('[id="1000"]');
-    for (let k = 0; k < 14; k++) {
+    for (let k = 0; k < dialogTabOrder.length; k++) {
       tabOrder.push(await page.evaluate(() => document.activeElement.id));
       await page.keyboard.press('Tab');
     }
-    const focusable = items.filter((item) => item.tag === 'BUTTON' || item.tag === 'INPUT').map((item) => item.id);
-    check(JSON.stringify(tabOrder) === JSON.stringify(focusable),
+    check(JSON.stringify(tabOrder) === JSON.stringify(dialogTabOrder),
       `Tab goes through the dialog's items in its order (${tabOrder.join(' ')})`);
     const texts = Object.fromEntries(items.filter((item) => item.id).map((item) => [item.id, item.text]));
     check(texts['1000'] === 'Start' && texts['1001'] === 'Stop' && texts['1018'] === 'Otworz' &&
@@ -199,18 +201,19 @@ async function main() {
 
     await typeInto(page, 1009, '0');
     await page.click('[id="1004"]');
-    await waitFor('the message box', 5, () => page.evaluate(() => document.getElementById('message').open));
-    const box = await page.evaluate(() => ({
-      caption: document.getElementById('message-caption').textContent,
-      text: document.getElementById('message-text').textContent,
-      buttons: document.querySelectorAll('#message button').length,
-      focused: document.activeElement.id,
-    }));
-    check(box.caption === 'Parametry' && box.text === 'Nieprawidlowy rozmiar sieci' && box.buttons === 1,
-      `a refused size shows its message under the caption (${box.caption}: ${box.text})`);
-    await page.keyboard.press('Enter');
-    await waitFor('the message box to close', 5, () => page.evaluate(() => !document.getElementById('message').open));
+    const refused = await messageBox(page);
+    check(refused.caption === 'Parametry' && refused.text === 'Nieprawidlowy rozmiar sieci' && refused.buttons === 1,
+      `a refused size shows its message under the caption (${refused.caption}: ${refused.text})`);
     await checkPicture(page, 'opened.rgb', 'the refused size changed nothing');
+
+    const badFile = path.join(downloads, 'zla.spn');
+    fs.writeFileSync(badFile, 'W = 0, H = 5\r\n');
+    const [badChooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), page.click('[id="1018"]')]);
+    await badChooser.accept([badFile]);
+    const badSize = await messageBox(page);
+    check(badSize.caption.endsWith('zla.spn') && badSize.text === 'Nieprawidlowy rozmiar sieci',
+      `a file with a refused size shows its message under the file's name (${badSize.caption}: ${badSize.text})`);
+    await checkPicture(page, 'opened.rgb', 'the refused file changed nothing');
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
   } finally {
     await browser.close().catch(() => {});
@@ -218,6 +221,19 @@ async function main() {
     fs.rmSync(profile, { recursive: true, force: true });
     fs.rmSync(downloads, { recursive: true, force: true });
   }
+}
+
+// The message box's caption, text and buttons once it is open; Enter closes it.
+async function messageBox(page) {
+  await waitFor('the message box', 5, () => page.evaluate(() => document.getElementById('message').open));
+  const box = await page.evaluate(() => ({
+    caption: document.getElementById('message-caption').textContent,
+    text: document.getElementById('message-text').textContent,
+    buttons: document.querySelectorAll('#message button').length,
+  }));
+  await page.keyboard.press('Enter');
+  await waitFor('the message box to close', 5, () => page.evaluate(() => !document.getElementById('message').open));
+  return box;
 }
 
 async function canvasOffset(page) {
