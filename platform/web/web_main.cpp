@@ -4,7 +4,6 @@
 #include <emscripten.h>
 
 #include "platform/web/web_platform.h"
-#include "shell/events.h"
 
 namespace {
 

@@ -71,15 +71,15 @@ mergeInto(LibraryManager.library, {
   },
 
   webAddDialogItem__deps: ['$webPage'],
-  webAddDialogItem: function(id, kind, text, x, y, cx, cy) {
+  webAddDialogItem: function(id, kind, text, x, y, cx, cy, picksFile) {
     var label = UTF8ToString(text);
     var element;
     if (kind == 0) {
       element = document.createElement('button');
       element.type = 'button';
       element.textContent = label;
-      element.onclick = id == 1018 ? function() { webPage.pickThenOpen(id); }
-                                   : function() { _vellomarCommand(id); };
+      element.onclick = picksFile ? function() { webPage.pickThenOpen(id); }
+                                  : function() { _vellomarCommand(id); };
     } else if (kind == 1) {
       element = document.createElement('fieldset');
       var legend = document.createElement('legend');

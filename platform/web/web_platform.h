@@ -10,6 +10,9 @@ constexpr std::uint32_t kWebClientHeight = 446;
 
 WindowHandle webMainWindow();
 WindowHandle webDialog();
+// The handlers the program handed with the window class and the dialog.
+const MainWindowEvents& webMainWindowEvents();
+const DialogEvents& webDialogEvents();
 
 // True once the main window's GL context has been made on the canvas.
 bool webGlContextMade();

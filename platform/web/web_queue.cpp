@@ -6,7 +6,6 @@
 #include <deque>
 
 #include "platform/web/web_platform.h"
-#include "shell/events.h"
 
 namespace {
 
@@ -64,7 +63,7 @@ bool platformIsDialogMessage(WindowHandle dialog, PlatformMessage& message)
     if (held.kind != WebMessage::Kind::Command)
         return false;
     if (dialog == webDialog()) {
-        onDialogCommand(dialog, held.a);
+        webDialogEvents().command(dialog, held.a);
         webOfferDownloads();
     }
     return true;
@@ -74,7 +73,7 @@ void platformDispatchMessage(PlatformMessage& message)
 {
     const WebMessage held = messageOf(message);
     if (held.kind == WebMessage::Kind::LeftPress)
-        onMainWindowLeftPress(held.a, held.b);
+        webMainWindowEvents().leftPress(held.a, held.b);
 }
 
 void platformPostQuit(int exitCode)

@@ -16,7 +16,7 @@
 #include "model/lattice.h"
 #include "platform/null/null_platform.h"
 #include "resources/resource.h"
-#include "shell/events.h"
+#include "platform/platform.h"
 
 namespace {
 
