@@ -215,6 +215,19 @@ async function main() {
       `a file with a refused size shows its message under the file's name (${badSize.caption}: ${badSize.text})`);
     await checkPicture(page, 'opened.rgb', 'the refused file changed nothing');
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
+
+    // A browser that gives the page no WebGL gets the program's start-up message, not a blank page.
+    const blind = await browser.newPage();
+    await blind.evaluateOnNewDocument(() => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function(kind, ...rest) {
+        return String(kind).startsWith('webgl') ? null : getContext.call(this, kind, ...rest);
+      };
+    });
+    await blind.goto(`http://127.0.0.1:${port}/`);
+    const startUp = await messageBox(blind);
+    check(startUp.caption === 'Model Vellomar' && startUp.text === 'Nie mozna utworzyc okna programu',
+      `without WebGL the page says so (${startUp.caption}: ${startUp.text})`);
   } finally {
     await browser.close().catch(() => {});
     stopAll();
