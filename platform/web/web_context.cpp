@@ -3,12 +3,11 @@
 // the raster font from glyph bitmaps baked in at build time.
 #include <GLFW/glfw3.h>
 
-#include <cstring>
-
 #include "platform/freetype/glyph_lists.h"
 #include "platform/web/baked_font.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
+#include "text/textscan.h"
 
 struct PlatformDeviceContext {
     GLFWwindow* window = nullptr;
@@ -28,16 +27,6 @@ namespace {
 PlatformDeviceContext mainDeviceContext;
 PlatformGlContext mainGlContext{nullptr};
 PlatformFont bakedFont{&kBakedFont};
-
-bool sameFace(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
-        if (lower(*a) != lower(*b))
-            return false;
-    }
-    return *a == *b;
-}
 
 }  // namespace
 
@@ -78,7 +67,7 @@ void platformSwapBuffers(DeviceContext) {}
 FontHandle platformCreateFont(const FontRequest& request)
 {
     const BakedFont& baked = *bakedFont.baked;
-    if (!request.faceName || !sameFace(request.faceName, baked.faceName) || request.height != baked.height ||
+    if (!request.faceName || !equalsNoCase(request.faceName, baked.faceName) || request.height != baked.height ||
         request.weight != baked.weight)
         return nullptr;
     return &bakedFont;

@@ -1,10 +1,6 @@
 // Web backend: the main window as the page's canvas and the "Parametry"
 // dialog as an HTML form beside it, built item by item from the dialog's one
 // list of items (resources/resource.h), in its order, which is also the Tab order.
-#include <emscripten.h>
-
-#include <cstring>
-
 #include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
 #include "resources/resource.h"
