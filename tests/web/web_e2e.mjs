@@ -166,9 +166,12 @@ async function main() {
     await page.mouse.click(offset.x + click.x, offset.y + click.y);
     await checkPicture(page, 'click.rgb', 'a click turns exactly the cell under it red');
 
+    // By keyboard, as in the dialog: Tab into H selects its text, Space presses a focused button.
     await typeInto(page, 1009, '30');
-    await typeInto(page, 1010, '10');
-    await page.click('[id="1004"]');
+    await page.keyboard.press('Tab');
+    await page.keyboard.type('10');
+    await page.focus('[id="1004"]');
+    await page.keyboard.press('Space');
     await checkPicture(page, 'random.rgb', 'W = 30, H = 10 and Random give the headless platform\'s fill');
     await page.screenshot({ path: screenshotPath });
 
