@@ -1,6 +1,6 @@
 // Web backend: the OpenGL 1.1 entry points the program uses that the
-// browser's legacy GL emulation lacks, built on what it has (immediate-mode
-// quads, textures, the matrix stacks). Display lists record only bitmaps,
+// browser's legacy GL emulation lacks (those of the raster font), built on
+// what it has (immediate-mode quads, textures, the matrix stacks). Display lists record only bitmaps,
 // which is all the raster font puts in them; each bitmap becomes a texture
 // drawn as one quad.
 #include <GL/gl.h>
@@ -174,17 +174,7 @@ void glColor3f(GLfloat red, GLfloat green, GLfloat blue)
     glColor4f(red, green, blue, 1);
 }
 
-void glRectf(GLfloat x1, GLfloat y1, GLfloat x2, GLfloat y2)
-{
-    glBegin(GL_QUADS);
-    glVertex2f(x1, y1);
-    glVertex2f(x2, y1);
-    glVertex2f(x2, y2);
-    glVertex2f(x1, y2);
-    glEnd();
-}
-
-void glRasterPos4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w)
+void glRasterPos3f(GLfloat x, GLfloat y, GLfloat z)
 {
     GLfloat modelview[16];
     GLfloat projection[16];
@@ -192,7 +182,7 @@ void glRasterPos4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w)
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const GLfloat object[4] = {x, y, z, w};
+    const GLfloat object[4] = {x, y, z, 1};
     GLfloat eye[4];
     GLfloat clip[4];
     transform(modelview, object, eye);
@@ -205,12 +195,6 @@ void glRasterPos4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w)
     raster.x = static_cast<GLfloat>(viewport[0]) + (clip[0] / clip[3] + 1) * static_cast<GLfloat>(viewport[2]) / 2;
     raster.y = static_cast<GLfloat>(viewport[1]) + (clip[1] / clip[3] + 1) * static_cast<GLfloat>(viewport[3]) / 2;
 }
-
-void glRasterPos3f(GLfloat x, GLfloat y, GLfloat z) { glRasterPos4f(x, y, z, 1); }
-
-void glRasterPos2f(GLfloat x, GLfloat y) { glRasterPos4f(x, y, 0, 1); }
-
-void glRasterPos2i(GLint x, GLint y) { glRasterPos4f(static_cast<GLfloat>(x), static_cast<GLfloat>(y), 0, 1); }
 
 void glBitmap(GLsizei width, GLsizei height, GLfloat xorig, GLfloat yorig, GLfloat xmove, GLfloat ymove,
               const GLubyte* bitmap)
@@ -236,8 +220,6 @@ GLuint glGenLists(GLsizei range)
     return first;
 }
 
-GLboolean glIsList(GLuint list) { return displayLists.count(list) ? GL_TRUE : GL_FALSE; }
-
 void glNewList(GLuint list, GLenum)
 {
     if (list == 0)
@@ -256,8 +238,6 @@ void glDeleteLists(GLuint list, GLsizei range)
 }
 
 void glListBase(GLuint base) { listBase = base; }
-
-void glCallList(GLuint list) { callList(list); }
 
 void glCallLists(GLsizei n, GLenum type, const GLvoid* lists)
 {

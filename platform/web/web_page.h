@@ -7,7 +7,8 @@ extern "C" {
 void webLeaveKeysToPage();
 // Starts the form of the dialog, width x height dialog units, under its caption.
 void webBeginDialog(const char* caption, int width, int height);
-// Adds an item to the form; kind: 0 button, 1 group box, 2 label, 3 field. A
+// Adds an item to the form; kind: 0 button, 1 group box, 2 label, 3 field, 4 a
+// field the user can neither edit nor tab to. A
 // button that picks a file has the browser's file picker asked before its command.
 void webAddDialogItem(int id, int kind, const char* text, int x, int y, int cx, int cy, int picksFile);
 void webSetItemText(int id, const char* text);

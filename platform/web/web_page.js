@@ -96,8 +96,12 @@ mergeInto(LibraryManager.library, {
       element.autocomplete = 'off';
       // An edit field tells its dialog of every change of its text.
       element.oninput = function() { _vellomarCommand(id); };
+      if (kind == 4) {
+        element.readOnly = true;
+        element.tabIndex = -1;
+      }
     }
-    element.className = ['button', 'group', 'label', 'field'][kind];
+    element.className = ['button', 'group', 'label', 'field', 'field read-only'][kind];
     if (id >= 0) element.id = String(id);
     webPage.place(element, x, y, cx, cy);
     webPage.form.appendChild(element);

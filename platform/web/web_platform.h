@@ -26,6 +26,10 @@ struct WebMessage {
 };
 void webQueueMessage(const WebMessage& message);
 
+// The rest the program asked for in the turn just taken (kWaitWithoutLimit:
+// until a message comes; 0: none), forgotten once read.
+double webTakeRest();
+
 // While the page shows a message box, the program waits as behind a modal box.
 bool webMessageBoxOpen();
 

@@ -12,6 +12,8 @@ namespace {
 std::deque<WebMessage> queue;
 bool quitPosted = false;
 int quitCode = 0;
+// The rest the program asked for in this turn of its loop; 0 for none.
+double requestedRest = 0;
 
 WebMessage messageOf(const PlatformMessage& message)
 {
@@ -80,4 +82,14 @@ void platformPostQuit(int exitCode)
 {
     quitPosted = true;
     quitCode = exitCode;
+}
+
+// A page cannot block: the rest is taken between this turn of the loop and the next.
+void platformWaitMessage(double seconds) { requestedRest = seconds; }
+
+double webTakeRest()
+{
+    const double rest = requestedRest;
+    requestedRest = 0;
+    return rest;
 }

@@ -16,7 +16,7 @@ PlatformWindow dialogWindow{"Parametry"};
 bool dialogExists = false;
 
 // The form's kinds of item, as the page's side numbers them.
-enum class ItemKind { PushButton = 0, GroupBox = 1, Label = 2, Field = 3 };
+enum class ItemKind { PushButton = 0, GroupBox = 1, Label = 2, Field = 3, ReadOnlyField = 4 };
 
 struct TemplateItem {
     int id;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# End-to-end test of the browser program: builds the page with emscripten,
-# writes the headless platform's reference, and drives the page in headless
-# Chromium (tests/web/web_e2e.mjs), which serves it on 127.0.0.1 on a free port.
+# End-to-end test of the browser program: builds the page with emscripten and
+# drives it in headless Chromium (tests/web/web_e2e.mjs), which serves it on
+# 127.0.0.1 on a free port and has web_reference write the headless platform's
+# pictures and files to compare with.
 # Usage: web_e2e.sh <page build folder> <web_reference> <vellomar_bake_glyphs>
 # The test's screenshot of the page is left in <page build folder>/screenshot.png.
 set -euo pipefail
@@ -25,5 +26,5 @@ timeout 600 cmake -S "$source_dir" -B "$page_build" -DCMAKE_BUILD_TYPE=Release \
   -DVELLOMAR_BAKE_GLYPHS="$bake_glyphs" >/dev/null
 timeout 600 cmake --build "$page_build" -j2 >/dev/null
 
-"$make_reference" "$work" 96 313
-timeout 300 node "$source_dir/tests/web/web_e2e.mjs" "$page_build/site" "$work" "$page_build/screenshot.png"
+timeout 300 node "$source_dir/tests/web/web_e2e.mjs" "$page_build/site" "$work" "$make_reference" \
+  "$page_build/screenshot.png"

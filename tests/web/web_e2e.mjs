@@ -2,21 +2,21 @@
 // free port, drives headless Chromium through puppeteer-core as a user would,
 // and compares what the page shows and writes with the headless platform's
 // reference (web_reference). Everything it starts it stops by process id.
-// Usage: node web_e2e.mjs SITE_FOLDER REFERENCE_FOLDER SCREENSHOT.png
-import { spawn } from 'node:child_process';
+// Usage: node web_e2e.mjs SITE_FOLDER REFERENCE_FOLDER WEB_REFERENCE SCREENSHOT.png
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-const [site, reference, screenshotPath] = process.argv.slice(2);
+const [site, reference, makeReference, screenshotPath] = process.argv.slice(2);
 const width = 472;
 const height = 446;
 // The centre of cell (3, 5) of the 20 x 20 grid, from the top left; web_reference gets the same point.
 const click = { x: 96, y: 313 };
 // The dialog's buttons and fields in its template order, which is its Tab order.
 const dialogTabOrder = ['1000', '1001', '1002', '1004', '1005', '1007', '1008', '1009', '1010', '1011', '1012',
-  '1014', '1016', '1018'];
+  '1014', '1016', '1018', '1020'];
 
 const started = [];
 let failures = 0;
@@ -120,6 +120,7 @@ async function typeInto(page, id, text) {
 }
 
 async function main() {
+  execFileSync(makeReference, [reference, String(click.x), String(click.y)]);
   const port = await startServer();
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vellomar-chromium-'));
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'vellomar-downloads-'));
@@ -182,18 +183,35 @@ async function main() {
       'Zapisz downloads the bytes the desktop program writes');
     check((await fieldText(page, 1008)).endsWith('siec.spn'), 'Zapisz shows the name in the file field');
 
+    // Steps per frame: a refused value refuses the whole Start.
+    await typeInto(page, 1020, '0');
+    await page.click('[id="1000"]');
+    const refusedSteps = await messageBox(page);
+    check(refusedSteps.caption === 'Parametry' && refusedSteps.text === 'Nieprawidlowa liczba krokow',
+      `a refused number of steps per frame shows its message (${refusedSteps.caption}: ${refusedSteps.text})`);
+    await sleep(300);
+    check((await fieldText(page, 1012)) === '0', 'the refused Start took no step');
+
+    await typeInto(page, 1020, '1000');
     await page.click('[id="1000"]');
     const counts = [];
     for (let k = 0; k < 3; k++) {
       await sleep(400);
       counts.push(Number(await fieldText(page, 1012)));
     }
-    check(counts[0] > 0 && counts[1] > counts[0] && counts[2] > counts[1], `Start grows the count (${counts.join(', ')})`);
+    check(counts[0] >= 1000 && counts[1] > counts[0] && counts[2] > counts[1],
+      `Start with 1000 steps per frame grows the count (${counts.join(', ')})`);
+    const rate = await fieldText(page, 1021);
+    check(/^[0-9]+\/s$/.test(rate), `the steps per second show while running (${rate})`);
     await page.click('[id="1001"]');
     await sleep(200);
     const stopped = await fieldText(page, 1012);
     await sleep(500);
-    check(stopped === await fieldText(page, 1012), `Stop freezes the count at ${stopped}`);
+    check(stopped === await fieldText(page, 1012) && (await fieldText(page, 1021)) === '',
+      `Stop freezes the count at ${stopped} and empties the steps per second`);
+    // Stop may end a frame where it is: the lattice is the one after exactly the steps counted.
+    execFileSync(makeReference, [reference, String(click.x), String(click.y), stopped]);
+    await checkPicture(page, 'steps.rgb', `the lattice after ${stopped} steps is the headless platform's`);
 
     const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), page.click('[id="1018"]')]);
     await chooser.accept([path.join(reference, 'prepared.spn')]);

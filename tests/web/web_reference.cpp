@@ -2,14 +2,18 @@
 // runs the program through the same user actions the test takes in the
 // browser and writes what the page must then show and write.
 // Usage: web_reference OUTPUT_FOLDER CLICK_X CLICK_Y
-// Writes, as 472 x 446 RGB rows from the top: start.rgb (after start-up),
-// click.rgb (after a left press at the point), random.rgb (after W = 30,
-// H = 10 and Random); saved.spn (Zapisz of that lattice); prepared.spn (a
-// lattice for Otworz) and opened.rgb (after opening it).
+//   writes, as 472 x 446 RGB rows from the top: start.rgb (after start-up),
+//   click.rgb (after a left press at the point), random.rgb (after W = 30,
+//   H = 10 and Random); saved.spn (Zapisz of that lattice); prepared.spn (a
+//   lattice for Otworz) and opened.rgb (after opening it).
+// Usage: web_reference OUTPUT_FOLDER CLICK_X CLICK_Y STEPS
+//   writes steps.rgb: a fresh program after the left press, W = 30, H = 10,
+//   Random and one frame of STEPS steps.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "files/latticefile.h"
@@ -57,21 +61,17 @@ bool writePreparedLattice()
     return written;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+void fillThirtyByTen()
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: web_reference OUTPUT_FOLDER CLICK_X CLICK_Y\n");
-        return 2;
-    }
-    folder = argv[1];
-    const auto clickX = static_cast<std::uint32_t>(std::atoi(argv[2]));
-    const auto clickY = static_cast<std::uint32_t>(std::atoi(argv[3]));
-    resetNullPlatform();
-    bool ok = true;
-    int stage = 0;
-    nullPlatform().onIdle = [&] {
+    queueTyping(IDC_WIDTH, "30");
+    queueTyping(IDC_HEIGHT, "10");
+    queueCommand(IDC_RANDOM);
+}
+
+// The user's actions of the first usage, one at each poll of an empty queue.
+std::function<void()> actionsScript(std::uint32_t clickX, std::uint32_t clickY, bool& ok)
+{
+    return [clickX, clickY, &ok, stage = 0]() mutable {
         switch (stage++) {
         case 0:
             ok = ok && writeScreen("start.rgb");
@@ -79,9 +79,7 @@ int main(int argc, char** argv)
             break;
         case 1:
             ok = ok && writeScreen("click.rgb");
-            queueTyping(IDC_WIDTH, "30");
-            queueTyping(IDC_HEIGHT, "10");
-            queueCommand(IDC_RANDOM);
+            fillThirtyByTen();
             break;
         case 2:
             ok = ok && writeScreen("random.rgb") && answerWith(folder + "/saved.spn");
@@ -99,6 +97,52 @@ int main(int argc, char** argv)
             break;
         }
     };
+}
+
+// One frame of `steps` steps after the fill: the counter moves on once, so
+// that exactly one frame comes due, and Stop follows once the count shows it.
+std::function<void()> stepsScript(std::uint32_t clickX, std::uint32_t clickY, const std::string& steps, bool& ok)
+{
+    return [clickX, clickY, steps, &ok, stage = 0]() mutable {
+        NullPlatform& platform = nullPlatform();
+        if (stage == 0) {
+            queueLeftPress(clickX, clickY);
+            fillThirtyByTen();
+            queueTyping(IDC_STEPS_PER_FRAME, steps);
+            queueCommand(IDC_START);
+            platform.counter += platform.counterFrequency;
+            stage = 1;
+        } else if (stage == 1 && platform.dialogItems[IDC_STEP_COUNT] == steps) {
+            queueCommand(IDC_STOP);
+            stage = 2;
+        } else if (stage == 2) {
+            ok = ok && writeScreen("steps.rgb") && platform.messageBoxes.empty();
+            queueClose();
+            stage = 3;
+        } else if (platform.idlePolls > 10000000) {
+            ok = false;
+            queueClose();
+        }
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: web_reference OUTPUT_FOLDER CLICK_X CLICK_Y [STEPS]\n");
+        return 2;
+    }
+    folder = argv[1];
+    const auto clickX = static_cast<std::uint32_t>(std::atoi(argv[2]));
+    const auto clickY = static_cast<std::uint32_t>(std::atoi(argv[3]));
+    resetNullPlatform();
+    bool ok = true;
+    if (argc == 5)
+        nullPlatform().onIdle = stepsScript(clickX, clickY, argv[4], ok);
+    else
+        nullPlatform().onIdle = actionsScript(clickX, clickY, ok);
     const int exitCode = vellomarMain(1);
     if (!ok || exitCode != 0) {
         std::fprintf(stderr, "web_reference: could not write the reference (exit code %d)\n", exitCode);
