@@ -15,22 +15,9 @@
 #include <cstring>
 #include <map>
 
-#include "resources/resource.h"
+#include "resources/dialogitems.h"
 
 namespace {
-
-enum class ItemKind { PushButton, GroupBox, Label, Field, ReadOnlyField };
-
-struct TemplateItem {
-    int id;
-    ItemKind kind;
-    const char* text;
-    int x, y, cx, cy;  // dialog units
-};
-
-#define TEMPLATE_ITEM(id, kind, text, x, y, cx, cy) TemplateItem{id, ItemKind::kind, text, x, y, cx, cy},
-constexpr TemplateItem kItems[] = {CTRLDIALOG_ITEMS(TEMPLATE_ITEM)};
-#undef TEMPLATE_ITEM
 
 // Dialog units become pixels by the base units of the template's 8-point
 // font: 6 pixels per 4 units across, 13 per 8 down, rounded to the nearest.
@@ -87,7 +74,7 @@ void buttonPressed(Fl_Widget* widget, void*)
 // The close box and Escape leave the dialog open.
 void closeRequested(Fl_Widget*, void*) {}
 
-void addItem(const TemplateItem& item)
+void addItem(const DialogItem& item)
 {
     const int x = unitsAcross(item.x);
     const int y = unitsDown(item.y);
@@ -95,20 +82,20 @@ void addItem(const TemplateItem& item)
     const int h = unitsDown(item.cy);
     Fl_Widget* widget = nullptr;
     switch (item.kind) {
-    case ItemKind::PushButton:
+    case DialogItemKind::PushButton:
         widget = new DialogButton(x, y, w, h, item.text);
         widget->callback(buttonPressed);
         break;
-    case ItemKind::GroupBox:
+    case DialogItemKind::GroupBox:
         widget = new GroupFrame(x, y, w, h, item.text);
         break;
-    case ItemKind::Label:
+    case DialogItemKind::Label:
         widget = new Fl_Box(x, y, w, h, item.text);
         widget->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
         break;
-    case ItemKind::Field:
-    case ItemKind::ReadOnlyField: {
-        const bool readOnly = item.kind == ItemKind::ReadOnlyField;
+    case DialogItemKind::Field:
+    case DialogItemKind::ReadOnlyField: {
+        const bool readOnly = item.kind == DialogItemKind::ReadOnlyField;
         Fl_Input* field = readOnly ? new Fl_Output(x, y, w, h) : new Fl_Input(x, y, w, h);
         field->textsize(kFontSize);
         // Field edits are read when a command needs them; they notify nothing.
@@ -136,7 +123,7 @@ WindowHandle platformCreateControlDialog(WindowHandle owner, const DialogEvents&
     Fl_Double_Window* window =
         new Fl_Double_Window(ownerWindow->x() + unitsAcross(CTRLDIALOG_X), ownerWindow->y() + unitsDown(CTRLDIALOG_Y),
                              unitsAcross(CTRLDIALOG_WIDTH), unitsDown(CTRLDIALOG_HEIGHT), CTRLDIALOG_CAPTION);
-    for (const TemplateItem& item : kItems)
+    for (const DialogItem& item : kDialogItems)
         addItem(item);
     window->end();
     // Non-modal: it stays above the window shown before it, its owner.

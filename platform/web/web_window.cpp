@@ -3,7 +3,7 @@
 // list of items (resources/resource.h), in its order, which is also the Tab order.
 #include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
-#include "resources/resource.h"
+#include "resources/dialogitems.h"
 
 struct PlatformWindow {
     const char* name;
@@ -14,20 +14,6 @@ namespace {
 PlatformWindow mainWindow{"Model Vellomar"};
 PlatformWindow dialogWindow{"Parametry"};
 bool dialogExists = false;
-
-// The form's kinds of item, as the page's side numbers them.
-enum class ItemKind { PushButton = 0, GroupBox = 1, Label = 2, Field = 3, ReadOnlyField = 4 };
-
-struct TemplateItem {
-    int id;
-    ItemKind kind;
-    const char* text;
-    int x, y, cx, cy;  // dialog units
-};
-
-#define TEMPLATE_ITEM(id, kind, text, x, y, cx, cy) TemplateItem{id, ItemKind::kind, text, x, y, cx, cy},
-constexpr TemplateItem kItems[] = {CTRLDIALOG_ITEMS(TEMPLATE_ITEM)};
-#undef TEMPLATE_ITEM
 
 MainWindowEvents mainWindowEvents{};
 DialogEvents dialogEvents{};
@@ -63,7 +49,7 @@ WindowHandle platformCreateControlDialog(WindowHandle owner, const DialogEvents&
         return nullptr;
     dialogEvents = events;
     webBeginDialog(CTRLDIALOG_CAPTION, CTRLDIALOG_WIDTH, CTRLDIALOG_HEIGHT);
-    for (const TemplateItem& item : kItems)
+    for (const DialogItem& item : kDialogItems)
         webAddDialogItem(item.id, static_cast<int>(item.kind), item.text, item.x, item.y, item.cx, item.cy,
                          item.id == IDC_OPEN);
     dialogExists = true;
