@@ -38,15 +38,8 @@ fail() {
   exit 1
 }
 
-# Runs the command until it succeeds, for at most $1 seconds.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.2
-  done
-}
+# shellcheck source=../tests/e2e/x11_helpers.sh
+source "$repo/tests/e2e/x11_helpers.sh"
 
 window_id() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
 window_shown() { [ -n "$(window_id "$1")" ]; }
@@ -66,16 +59,6 @@ stop_display() {
   kill "$xvfb_pid"
   wait "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=
-}
-
-# A key with a modifier held, slowly enough for Wine to see both.
-chord() {
-  xdotool keydown "$1"
-  sleep 0.1
-  xdotool key "$2"
-  sleep 0.1
-  xdotool keyup "$1"
-  sleep 0.1
 }
 
 # Drives the running program from the keyboard (the dialog's focus starts on

@@ -25,15 +25,8 @@ fail() {
   exit 1
 }
 
-# Runs the command until it succeeds, for at most $1 seconds.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
+# shellcheck source=x11_helpers.sh
+source "$(dirname "$0")/x11_helpers.sh"
 
 start_xvfb() {
   local n

@@ -15,16 +15,8 @@ fail() {
 }
 pass() { echo "ok: $*"; }
 
-# Runs the command until it succeeds, for at most the given seconds.
-wait_until() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.2
-  done
-}
+# shellcheck source=x11_helpers.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x11_helpers.sh"
 
 window_id() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
 window_exists() { [ -n "$(window_id "$1")" ]; }
@@ -125,15 +117,6 @@ tab_to() {
     sleep 0.05
   done
   focus=$target
-}
-
-# A key pressed with a modifier held, slowly enough for Wine to see both.
-chord() {
-  xdotool keydown "$1"
-  sleep 0.1
-  xdotool key "$2"
-  sleep 0.1
-  xdotool keyup "$1"
 }
 
 press() { tab_to "$1"; xdotool key space; }
