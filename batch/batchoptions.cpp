@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "batch/latticepng.h"
+#include "batch/mpifarm.h"
 #include "batch/optionforms.h"
 #include "model/lattice.h"
 
@@ -138,6 +139,8 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
                  "130 (143) when stopped by Ctrl-C (SIGTERM). `vellomar-batch sweep --help` tells of studies over "
                  "sizes and probabilities.",
                  "vellomar-batch"};
+    if (!farmHasMpi())
+        app.footer(kNoMpiNote);
     SweepTexts sweepTexts;
     CLI::App* sweep = addSweepCommand(app, parsed.sweep, sweepTexts);
 

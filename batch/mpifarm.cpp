@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "batch/interruption.h"
+#include "batch/launcher.h"
+#include "batch/threadfarm.h"
 
 namespace {
 
@@ -178,85 +180,6 @@ Place worldPlace()
         MPI_Comm_size(MPI_COMM_WORLD, &place.size);
     }
     return place;
-}
-
-// Hands results to the sink in index order.
-class OrderedSink {
-public:
-    explicit OrderedSink(const ResultSink& sink) : sink_(sink) {}
-
-    void complete(std::uint64_t index, std::string result)
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        waiting_.emplace(index, std::move(result));
-        while (!waiting_.empty() && waiting_.begin()->first == next_) {
-            sink_(next_, waiting_.begin()->second);
-            waiting_.erase(waiting_.begin());
-            ++next_;
-        }
-    }
-    // Held while the process ends, so that no result is cut.
-    std::mutex& mutex() { return mutex_; }
-
-private:
-    const ResultSink& sink_;
-    std::mutex mutex_;
-    std::map<std::uint64_t, std::string> waiting_;
-    std::uint64_t next_ = 0;
-};
-
-// The indices not yet handed out.
-class IndexSource {
-public:
-    explicit IndexSource(std::uint64_t count) : count_(count) {}
-    bool take(std::uint64_t& index)
-    {
-        index = next_++;
-        return index < count_;
-    }
-
-private:
-    const std::uint64_t count_;
-    std::atomic<std::uint64_t> next_{0};
-};
-
-// Starts up to `count` threads running body; fewer when the system has no
-// more to give.
-std::vector<std::thread> startThreads(unsigned count, const std::function<void()>& body)
-{
-    std::vector<std::thread> started;
-    for (unsigned t = 0; t < count; ++t) {
-        try {
-            started.emplace_back(body);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    return started;
-}
-
-void joinAll(std::vector<std::thread>& threads)
-{
-    for (std::thread& thread : threads)
-        thread.join();
-}
-
-// Runs indices, on one thread, until none is left or a stop is requested
-// (see interruption.h).
-void runIndices(IndexSource& indices, const RunWork& work, OrderedSink& sink)
-{
-    for (std::uint64_t index; !stopRequested() && indices.take(index);)
-        sink.complete(index, work(index));
-}
-
-// The process on its own: its threads take the indices in turn.
-void runAlone(std::uint64_t count, unsigned threads, const RunWork& work, OrderedSink& sink)
-{
-    IndexSource indices(count);
-    const auto body = [&] { runIndices(indices, work, sink); };
-    std::vector<std::thread> helpers = startThreads(threads - 1, body);
-    body();
-    joinAll(helpers);
 }
 
 void sendBytes(const void* data, std::size_t size, int destination, int tag)
@@ -514,15 +437,6 @@ private:
     bool finished_ = false;
 };
 
-// mpirun and srun give each rank its place through one of these.
-bool startedAsRank()
-{
-    for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK"})
-        if (std::getenv(name))
-            return true;
-    return false;
-}
-
 }  // namespace
 
 MpiJob::MpiJob(int& argc, char**& argv)
@@ -544,6 +458,8 @@ MpiJob::~MpiJob()
     if (joined_)
         MPI_Finalize();
 }
+
+bool farmHasMpi() { return true; }
 
 bool isFarmLeader() { return worldPlace().rank == 0; }
 

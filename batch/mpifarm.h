@@ -27,6 +27,12 @@ private:
     int rank_ = 0;
 };
 
+// Whether this build can join an MPI job; without, a process that a launcher
+// starts as a rank ends at once with kNoMpiNote.
+bool farmHasMpi();
+constexpr const char* kNoMpiNote =
+    "This build has no MPI: it runs on one machine, on its threads; mpirun and srun cannot share its runs.";
+
 // Whether this process writes the results: rank 0 of a job, or a process on
 // its own.
 bool isFarmLeader();

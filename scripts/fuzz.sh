@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
-scripts/install-deps.sh
+scripts/install-deps.sh fuzz
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVELLOMAR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)"

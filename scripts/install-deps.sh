@@ -1,28 +1,52 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Model Vellomar needs,
-# and the npm packages of the browser program's test (tests/web/package-lock.json).
-# Packages already present are skipped; a machine that has them all runs no apt-get at all.
+# Installs the Debian packages (and, for the tests, the npm packages) that one
+# purpose needs, and no more:
+#   run     building and starting the Linux desktop program (scripts/run.sh)
+#   batch   building the batch runner vellomar-batch, with MPI and its plots
+#   web     building and serving the browser program (scripts/web.sh)
+#   fuzz    fuzzing the lattice-file reader (scripts/fuzz.sh)
+#   test    everything every test needs (scripts/test.sh, and so CI)
+# Usage: scripts/install-deps.sh PURPOSE [PURPOSE ...]
+# Packages already present are skipped; a machine that has them all runs no
+# apt-get at all.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-packages=(
-  build-essential cmake pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libpcg-cpp-dev
-  libgl-dev libosmesa6-dev libfontconfig-dev libfreetype-dev fonts-liberation
-  libfltk1.3-dev
-  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  wine64 xvfb xauth xdotool x11-utils imagemagick
-  wine xclip
-  clang libclang-rt-14-dev
-  locales desktop-file-utils fonts-wine
-  libgl1-mesa-dri libx11-dev
-  libopenmpi-dev openmpi-bin
+build=(build-essential cmake pkg-config)
+run=("${build[@]}" libgl-dev libgl1-mesa-dri libx11-dev libfontconfig-dev libfreetype-dev fonts-liberation
+  libfltk1.3-dev x11-utils)
+batch=("${build[@]}" libcli11-dev libpcg-cpp-dev libpng-dev gnuplot-nox libopenmpi-dev openmpi-bin)
+# The page's raster font is baked by a native tool of the desktop build.
+web=("${run[@]}" emscripten python3)
+fuzz=("${build[@]}" clang libclang-rt-14-dev)
+test=("${run[@]}" "${batch[@]}" "${web[@]}" "${fuzz[@]}"
+  libgtest-dev libgmock-dev libbenchmark-dev libosmesa6-dev
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 fonts-wine
+  xvfb xauth xdotool imagemagick xclip
+  locales desktop-file-utils lintian help2man
   slurmctld slurmd slurm-client munge iproute2 procps
-  libpng-dev gnuplot-nox
-  emscripten chromium python3
-)
+  chromium)
+
+usage() {
+  echo "usage: scripts/install-deps.sh run|batch|web|fuzz|test ..." >&2
+  exit 2
+}
+[ $# -gt 0 ] || usage
+
+packages=()
+for purpose in "$@"; do
+  case $purpose in
+    run) packages+=("${run[@]}") ;;
+    batch) packages+=("${batch[@]}") ;;
+    web) packages+=("${web[@]}") ;;
+    fuzz) packages+=("${fuzz[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    *) usage ;;
+  esac
+done
 
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
@@ -37,21 +61,23 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 fi
 
-# A locale with a decimal comma, to check that the program reads and shows
-# numbers the same way under any locale.
-if ! locale -a 2>/dev/null | grep -qi '^pl_PL\.utf-\?8$'; then
-  "${sudo[@]}" localedef -i pl_PL -c -f UTF-8 pl_PL.UTF-8
-fi
-
-# The browser program's test drives Chromium through puppeteer-core; node and
-# npm come with the machine's Node.js (or Debian's nodejs and npm where it has none).
-if ! command -v npm >/dev/null 2>&1; then
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends nodejs npm >&2
-fi
-web_tests=tests/web
-cd "$(dirname "$0")/.."
-# The lock file copied after a clean install tells that node_modules matches it.
-if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.installed-lock.json" 2>/dev/null; then
-  PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix "$web_tests" --no-audit --no-fund >&2
-  cp "$web_tests/package-lock.json" "$web_tests/node_modules/.installed-lock.json"
-fi
+# What only the tests need beyond Debian's packages.
+for purpose in "$@"; do
+  [ "$purpose" = test ] || continue
+  # A locale with a decimal comma, to check that the program reads and shows
+  # numbers the same way under any locale.
+  if ! locale -a 2>/dev/null | grep -qi '^pl_PL\.utf-\?8$'; then
+    "${sudo[@]}" localedef -i pl_PL -c -f UTF-8 pl_PL.UTF-8
+  fi
+  # The browser program's test drives Chromium through puppeteer-core; node and
+  # npm come with the machine's Node.js (or Debian's nodejs and npm where it has none).
+  if ! command -v npm >/dev/null 2>&1; then
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends nodejs npm >&2
+  fi
+  web_tests=tests/web
+  # The lock file copied after a clean install tells that node_modules matches it.
+  if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.installed-lock.json" 2>/dev/null; then
+    PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix "$web_tests" --no-audit --no-fund >&2
+    cp "$web_tests/package-lock.json" "$web_tests/node_modules/.installed-lock.json"
+  fi
+done

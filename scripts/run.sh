@@ -10,7 +10,7 @@ no_display() {
 }
 
 [ -n "${DISPLAY:-}" ] || no_display
-scripts/install-deps.sh
+scripts/install-deps.sh run
 xdpyinfo >/dev/null 2>&1 || no_display
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build --target vellomar -j"$(nproc)"

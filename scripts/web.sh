@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 port=${1:-8000}
 
-scripts/install-deps.sh
+scripts/install-deps.sh web
 # The raster font's glyphs are baked by a native build tool.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build --target vellomar_bake_glyphs -j"$(nproc)"

@@ -290,8 +290,9 @@ TEST(Sweep, WithoutPicturesWritesTheCsvFilesAndSaysWhyInOneLine)
         EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(linesOf(readBytes(folder.file("out/runs.csv"))).size(), 4u);
         EXPECT_EQ(linesOf(readBytes(folder.file("out/summary.csv"))).size(), 2u);
-        if (!c.fakeGnuplot)
+        if (!c.fakeGnuplot) {
             EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "plots.gp;runs.csv;summary.csv;");
+        }
     }
 }
 
