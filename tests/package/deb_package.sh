@@ -37,11 +37,17 @@ echo "Depends: $depends"
 depends_names=$(tr ',|' '\n' <<<"$depends" | sed 's/(.*//; s/ //g' | sort -u)
 grep -qx fonts-liberation <<<"$depends_names" || fail "Depends lacks the overlay's font, fonts-liberation"
 
+# Debian's own checker: no error, and none of the warnings a user meets.
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian finds errors or warnings in the package"; }
+echo "lintian: no error, no warning"
+
 # --- files -------------------------------------------------------------------
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./|/|' | sort >"$work/files"
 for f in /usr/bin/vellomar /usr/bin/vellomar-batch /usr/share/applications/vellomar.desktop \
   /usr/share/icons/hicolor/scalable/apps/vellomar.svg /usr/share/doc/vellomar/README.md \
-  /usr/share/doc/vellomar/sample.spn; do
+  /usr/share/doc/vellomar/sample.spn /usr/share/doc/vellomar/copyright /usr/share/doc/vellomar/changelog.gz \
+  /usr/share/man/man1/vellomar.1.gz /usr/share/man/man1/vellomar-batch.1.gz; do
   grep -qx "$f" "$work/files" || fail "the package lacks $f"
 done
 stray=$(grep -v -e '^/usr/bin/vellomar' -e '^/usr/share/' "$work/files" || true)
@@ -81,6 +87,17 @@ sample="$root/usr/share/doc/vellomar/sample.spn"
 ones=$(tail -n +2 "$sample" | tr -s ' \r\n' '\n' | grep -cx 1)
 result=$("$root/usr/bin/vellomar-batch" --input "$sample" --steps 0 | tail -n 1)
 [ "$result" = "1,0,$ones,none" ] || fail "the installed vellomar-batch gives '$result' for the sample, not 1,0,$ones,none"
+
+# The manual pages open with man and name their program and its options.
+for program in vellomar vellomar-batch; do
+  page=$(MANPATH="$root/usr/share/man" MANWIDTH=80 man "$program" 2>"$work/man.err") ||
+    { cat "$work/man.err" >&2; fail "man $program fails after installing"; }
+  grep -q "^NAME" <<<"$page" && grep -q "$program -" <<<"$page" || fail "man $program has no NAME line for it"
+done
+for option in --until-consensus --generator --max-steps --out; do
+  grep -q -- "$option" <<<"$(MANPATH="$root/usr/share/man" man vellomar-batch 2>/dev/null)" ||
+    fail "man vellomar-batch does not describe $option"
+done
 
 # The desktop entry is valid and names the installed program and icon.
 desktop="$root/usr/share/applications/vellomar.desktop"
