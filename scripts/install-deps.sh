@@ -4,6 +4,7 @@
 #   run     building and starting the Linux desktop program (scripts/run.sh)
 #   batch   building the batch runner vellomar-batch, with MPI and its plots
 #   web     building and serving the browser program (scripts/web.sh)
+#   package building the Debian package of both programs (cpack)
 #   fuzz    fuzzing the lattice-file reader (scripts/fuzz.sh)
 #   test    everything every test needs (scripts/test.sh, and so CI)
 # Usage: scripts/install-deps.sh PURPOSE [PURPOSE ...]
@@ -18,17 +19,18 @@ run=("${build[@]}" libgl-dev libgl1-mesa-dri libx11-dev libfontconfig-dev libfre
 batch=("${build[@]}" libcli11-dev libpcg-cpp-dev libpng-dev gnuplot-nox libopenmpi-dev openmpi-bin)
 # The page's raster font is baked by a native tool of the desktop build.
 web=("${run[@]}" emscripten python3)
+package=("${run[@]}" "${batch[@]}" help2man)
 fuzz=("${build[@]}" clang libclang-rt-14-dev)
-test=("${run[@]}" "${batch[@]}" "${web[@]}" "${fuzz[@]}"
+test=("${package[@]}" "${web[@]}" "${fuzz[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev libosmesa6-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 fonts-wine
   xvfb xauth xdotool imagemagick xclip
-  locales desktop-file-utils lintian help2man
+  locales desktop-file-utils lintian
   slurmctld slurmd slurm-client munge iproute2 procps
   chromium)
 
 usage() {
-  echo "usage: scripts/install-deps.sh run|batch|web|fuzz|test ..." >&2
+  echo "usage: scripts/install-deps.sh run|batch|web|package|fuzz|test ..." >&2
   exit 2
 }
 [ $# -gt 0 ] || usage
@@ -39,6 +41,7 @@ for purpose in "$@"; do
     run) packages+=("${run[@]}") ;;
     batch) packages+=("${batch[@]}") ;;
     web) packages+=("${web[@]}") ;;
+    package) packages+=("${package[@]}") ;;
     fuzz) packages+=("${fuzz[@]}") ;;
     test) packages+=("${test[@]}") ;;
     *) usage ;;
