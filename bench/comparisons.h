@@ -10,6 +10,9 @@ constexpr const char* kEngineStepsPcg64Original = "persuasion_steps/engine_pcg64
 constexpr const char* kPlainStepsPcg64Original = "persuasion_steps/plain_loop_pcg64_original";
 constexpr const char* kEngineStepsPcg64Uniform = "persuasion_steps/engine_pcg64_uniform";
 constexpr const char* kPlainStepsPcg64Uniform = "persuasion_steps/plain_loop_pcg64_uniform";
+// The engine keeping the observables, against the engine alone.
+constexpr const char* kObservedEngineSteps = "persuasion_steps/engine_observed";
+constexpr const char* kObservedEngineStepsPcg64Uniform = "persuasion_steps/engine_observed_pcg64_uniform";
 constexpr const char* kPictureFrames = "drawScene_frames/lattice_picture";
 constexpr const char* kPerCellFrames = "drawScene_frames/per_cell_rectangles";
 
@@ -26,5 +29,7 @@ constexpr Comparison kComparisons[] = {
     {kEngineStepsOriginalUniform, kPlainStepsOriginalUniform, "items_per_second", "steps/s"},
     {kEngineStepsPcg64Original, kPlainStepsPcg64Original, "items_per_second", "steps/s"},
     {kEngineStepsPcg64Uniform, kPlainStepsPcg64Uniform, "items_per_second", "steps/s"},
+    {kObservedEngineSteps, kEngineSteps, "items_per_second", "steps/s"},
+    {kObservedEngineStepsPcg64Uniform, kEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kPictureFrames, kPerCellFrames, "frames_per_second", "frames/s"},
 };

@@ -3,13 +3,16 @@
 // loop of the main loop's steps that it replaces. The engine gives exactly the
 // plain loop's results, so from the same fill and seed both walk the same
 // sequence of lattices; each runs a fixed number of steps per size so that
-// both see the same lattices and the comparison is fair.
+// both see the same lattices and the comparison is fair. The engine that
+// keeps the observables runs beside the engine alone in the same way, and
+// the count of clusters on a lattice filled at random (its most runs).
 #include <benchmark/benchmark.h>
 
 #include <type_traits>
 
 #include "bench/comparisons.h"
 #include "model/engine.h"
+#include "model/observables.h"
 #include "model/ownedlattice.h"
 #include "model/pcg64generator.h"
 #include "model/sitechoice.h"
@@ -53,6 +56,31 @@ void engineSteps(benchmark::State& state)
 }
 
 template <typename Sites, typename Generator>
+void observedEngineSteps(benchmark::State& state)
+{
+    const auto side = static_cast<std::uint32_t>(state.range(0));
+    RandomLattice<Generator> random(side);
+    const StepEngine engine(random.lattice.cells, side, side, kAlwaysPersuades, kSiteChoice<Sites>);
+    LatticeObservables observed(random.lattice.cells, side, side);
+    for (auto _ : state)
+        engine.run(kStepsPerIteration, random.generator, observed);
+    benchmark::DoNotOptimize(observed.counts().activeBonds);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStepsPerIteration));
+}
+
+void clusterCounts(benchmark::State& state)
+{
+    const auto side = static_cast<std::uint32_t>(state.range(0));
+    RandomLattice<OriginalGenerator> random(side);
+    // As a run's samples count: with the memory of the counts before.
+    ClusterCounter counter;
+    counter.count(random.lattice.cells, side, side);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(counter.count(random.lattice.cells, side, side));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+template <typename Sites, typename Generator>
 void plainSteps(benchmark::State& state)
 {
     const auto side = static_cast<std::uint32_t>(state.range(0));
@@ -80,7 +108,17 @@ int registerSteppingBenchmarks()
         registerPair<UniformSites, OriginalGenerator>(c, kEngineStepsOriginalUniform, kPlainStepsOriginalUniform);
         registerPair<OriginalSites, Pcg64Generator>(c, kEngineStepsPcg64Original, kPlainStepsPcg64Original);
         registerPair<UniformSites, Pcg64Generator>(c, kEngineStepsPcg64Uniform, kPlainStepsPcg64Uniform);
+        if (c.side < 400)
+            continue;
+        const auto iterations = static_cast<benchmark::IterationCount>(c.steps / kStepsPerIteration);
+        benchmark::RegisterBenchmark(kObservedEngineSteps, observedEngineSteps<OriginalSites, OriginalGenerator>)
+            ->Arg(c.side)
+            ->Iterations(iterations);
+        benchmark::RegisterBenchmark(kObservedEngineStepsPcg64Uniform, observedEngineSteps<UniformSites, Pcg64Generator>)
+            ->Arg(c.side)
+            ->Iterations(iterations);
     }
+    benchmark::RegisterBenchmark("clusters/count", clusterCounts)->Arg(4000)->Unit(benchmark::kMillisecond);
     return 0;
 }
 

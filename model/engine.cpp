@@ -20,6 +20,7 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
       zeros_(height, 0),
       ones_(height, 1),
       columns_(std::size_t(width) * 2),
+      columnIndices_(std::size_t(width) * 2),
       rows_(std::size_t(height) * 2)
 {
     // Column plans: coin 0 pairs with the right-hand neighbour (the left one
@@ -31,13 +32,17 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
             columns_[2 * i] = noPartner;
         } else {
             const std::uint32_t first = i + 1 == width ? i - 1 : i;
-            columns_[2 * i] = {cells[first], cells[first + 1], cells[first > 0 ? first - 1 : 0],
-                               cells[std::min(first + 2, width - 1)]};
+            columnIndices_[2 * i] = {first, first + 1, first > 0 ? first - 1 : 0, std::min(first + 2, width - 1)};
         }
         if (height == 1)
             columns_[2 * i + 1] = noPartner;
         else
-            columns_[2 * i + 1] = {cells[i], cells[i], cells[i > 0 ? i - 1 : 0], cells[std::min(i + 1, width - 1)]};
+            columnIndices_[2 * i + 1] = {i, i, i > 0 ? i - 1 : 0, std::min(i + 1, width - 1)};
+    }
+    for (std::size_t k = 0; k < columns_.size(); ++k) {
+        const ColumnIndices& at = columnIndices_[k];
+        if (columns_[k].pairFirst != zeros_.data())
+            columns_[k] = {cells[at.pairFirst], cells[at.pairLast], cells[at.blockLeft], cells[at.blockRight]};
     }
 
     // Row plans: the block's rows run from low to high, clamped; they are
@@ -62,6 +67,7 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
 }
 
 template void StepEngine::run(std::uint64_t steps, OriginalGenerator& generator) const;
+template void StepEngine::run(std::uint64_t steps, OriginalGenerator& generator, LatticeObservables& observed) const;
 
 void StepEngine::run(std::uint64_t steps, std::uint32_t& generatorState) const
 {

@@ -5,6 +5,8 @@
 #include "model/lattice.h"
 #include "model/sitechoice.h"
 
+class LatticeObservables;
+
 // Takes many persuasion steps on one lattice quickly, with exactly the result
 // of stepAtRandomSite called once per step with the same generator, site
 // choice and probability of persuasion: the same cells and the same
@@ -30,6 +32,12 @@ public:
     // The same on the original generator's state, as the desktop program keeps it.
     void run(std::uint64_t steps, std::uint32_t& generatorState) const;
 
+    // The same steps, keeping the observables of the engine's lattice up to
+    // date with every cell they change. A loop of its own, so the steps
+    // above pay nothing for it.
+    template <typename Generator>
+    void run(std::uint64_t steps, Generator& generator, LatticeObservables& observed) const;
+
 private:
     // Indexed by column x 2 + coin. The pair's two columns (the same column
     // for a vertical pair) and the block's outermost columns, clamped to the
@@ -49,19 +57,30 @@ private:
         std::uint32_t spanLow;
         std::uint32_t spanHigh;
     };
+    // The columns of a column plan's pointers, for the observing loop.
+    struct ColumnIndices {
+        std::uint32_t pairFirst;
+        std::uint32_t pairLast;
+        std::uint32_t blockLeft;
+        std::uint32_t blockRight;
+    };
     struct Site {
         const ColumnPlan* column;
         const RowPlan* row;
     };
 
+    template <typename Generator>
+    void runObserving(std::uint64_t steps, Generator& generator, LatticeObservables* observed) const;
+
     template <typename Sites, typename Generator>
-    void runSites(std::uint64_t steps, Generator& generator) const;
+    void runSites(std::uint64_t steps, Generator& generator, LatticeObservables* observed) const;
 
     template <typename Span, bool FarMemory, typename Draws, typename Generator>
-    void runPersuading(std::uint64_t steps, const Draws& draws, Generator& generator) const;
+    void runPersuading(std::uint64_t steps, const Draws& draws, Generator& generator,
+                       LatticeObservables* observed) const;
 
-    template <typename Span, bool FarMemory, bool Persuasion, typename Draws, typename Generator>
-    void runWith(std::uint64_t steps, Draws draws, Generator& generator) const;
+    template <typename Span, bool FarMemory, bool Persuasion, bool Observe, typename Draws, typename Generator>
+    void runWith(std::uint64_t steps, Draws draws, Generator& generator, LatticeObservables* observed) const;
 
     std::uint32_t width_;
     std::uint32_t height_;
@@ -73,5 +92,6 @@ private:
     // The plan of a step whose pair is not persuaded: sentinels that never agree.
     ColumnPlan unpersuaded_;
     std::vector<ColumnPlan> columns_;
+    std::vector<ColumnIndices> columnIndices_;
     std::vector<RowPlan> rows_;
 };

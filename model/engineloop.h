@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
+#include <utility>
 
 #include "model/engine.h"
+#include "model/observables.h"
 #include "model/originalgenerator.h"
 #include "model/persuasion.h"
 #include "model/sitechoice.h"
@@ -170,43 +173,65 @@ private:
 template <typename Generator>
 void StepEngine::run(std::uint64_t steps, Generator& generator) const
 {
+    runObserving(steps, generator, nullptr);
+}
+
+template <typename Generator>
+void StepEngine::run(std::uint64_t steps, Generator& generator, LatticeObservables& observed) const
+{
+    runObserving(steps, generator, &observed);
+}
+
+template <typename Generator>
+void StepEngine::runObserving(std::uint64_t steps, Generator& generator, LatticeObservables* observed) const
+{
     if (sites_ == SiteChoice::Uniform)
-        runSites<UniformSites>(steps, generator);
+        runSites<UniformSites>(steps, generator, observed);
     else
-        runSites<OriginalSites>(steps, generator);
+        runSites<OriginalSites>(steps, generator, observed);
 }
 
 template <typename Sites, typename Generator>
-void StepEngine::runSites(std::uint64_t steps, Generator& generator) const
+void StepEngine::runSites(std::uint64_t steps, Generator& generator, LatticeObservables* observed) const
 {
     const engineloop::SiteDraws<Sites, Generator> draws(width_, height_, probBelief_, generator);
     // A single row is never far: it holds at most kMaxLatticeSide cells.
     if (height_ == 1)
-        runPersuading<std::uint8_t, false>(steps, draws, generator);
+        runPersuading<std::uint8_t, false>(steps, draws, generator, observed);
     else if (farMemory_)
-        runPersuading<std::uint16_t, true>(steps, draws, generator);
+        runPersuading<std::uint16_t, true>(steps, draws, generator, observed);
     else
-        runPersuading<std::uint16_t, false>(steps, draws, generator);
+        runPersuading<std::uint16_t, false>(steps, draws, generator, observed);
 }
 
 template <typename Span, bool FarMemory, typename Draws, typename Generator>
-void StepEngine::runPersuading(std::uint64_t steps, const Draws& draws, Generator& generator) const
+void StepEngine::runPersuading(std::uint64_t steps, const Draws& draws, Generator& generator,
+                               LatticeObservables* observed) const
 {
-    if (drawsForPersuasion(probBelief_))
-        runWith<Span, FarMemory, true>(steps, draws, generator);
+    const bool persuasion = drawsForPersuasion(probBelief_);
+    if (observed && persuasion)
+        runWith<Span, FarMemory, true, true>(steps, draws, generator, observed);
+    else if (observed)
+        runWith<Span, FarMemory, false, true>(steps, draws, generator, observed);
+    else if (persuasion)
+        runWith<Span, FarMemory, true, false>(steps, draws, generator, observed);
     else
-        runWith<Span, FarMemory, false>(steps, draws, generator);
+        runWith<Span, FarMemory, false, false>(steps, draws, generator, observed);
 }
 
-template <typename Span, bool FarMemory, bool Persuasion, typename Draws, typename Generator>
-void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator) const
+template <typename Span, bool FarMemory, bool Persuasion, bool Observe, typename Draws, typename Generator>
+void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator, LatticeObservables* observed) const
 {
     using engineloop::kLookahead;
     // Locals, so that the stores into the lattice cannot make the compiler
     // read any of them again.
     const ColumnPlan* const columns = columns_.data();
+    const ColumnIndices* const columnIndices = columnIndices_.data();
     const RowPlan* const rows = rows_.data();
     const ColumnPlan* const unpersuaded = &unpersuaded_;
+    std::optional<LatticeObservables::Writer> writer;
+    if (Observe)
+        writer.emplace(*observed);
 
     const auto drawSite = [&]() {
         const StepSite drawn = draws.template next<Persuasion>();
@@ -218,15 +243,26 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator)
             column = drawn.persuades ? column : unpersuaded;
         const Site site{column, &rows[2 * drawn.j + coin]};
         __builtin_prefetch(site.column->pairFirst + site.row->pairFirst, 1);
-        if (FarMemory) {
+        // The observing loop reads the whole block before it writes, so it
+        // waits for every column of it however near.
+        if (FarMemory || Observe) {
             __builtin_prefetch(site.column->pairLast + site.row->pairFirst, 1);
             __builtin_prefetch(site.column->blockLeft + site.row->pairFirst, 1);
             __builtin_prefetch(site.column->blockRight + site.row->pairFirst, 1);
         }
+        if (Observe && FarMemory) {
+            // The neighbours beyond the block's sides; an address outside
+            // the lattice only goes unfetched.
+            __builtin_prefetch(site.column->blockLeft - height_ + site.row->pairFirst, 0);
+            __builtin_prefetch(site.column->blockRight + height_ + site.row->pairFirst, 0);
+            for (const std::uint8_t* blockColumn :
+                 {site.column->blockLeft, site.column->pairFirst, site.column->pairLast, site.column->blockRight})
+                writer->prefetch(blockColumn + site.row->pairFirst);
+        }
         return site;
     };
 
-    const auto apply = [](const Site& site) {
+    const auto apply = [&](const Site& site) {
         // Copies, so that the stores below cannot make the compiler read the plans again.
         const ColumnPlan column = *site.column;
         const RowPlan row = *site.row;
@@ -234,12 +270,37 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator)
         if (column.pairLast[row.pairLast] != value)
             return;
         const Span fill = static_cast<Span>(value * static_cast<Span>(0x0101));
-        for (std::uint8_t* blockColumn : {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
-            std::memcpy(blockColumn + row.spanLow, &fill, sizeof fill);
-            std::memcpy(blockColumn + row.spanHigh, &fill, sizeof fill);
+        if constexpr (Observe) {
+            // Most agreeing pairs find their block holding their opinion
+            // already; otherwise each cell of the block is set in turn, so
+            // the counts follow every bond as it goes.
+            bool same = true;
+            for (const std::uint8_t* blockColumn :
+                 {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
+                Span low;
+                Span high;
+                std::memcpy(&low, blockColumn + row.spanLow, sizeof low);
+                std::memcpy(&high, blockColumn + row.spanHigh, sizeof high);
+                same &= low == fill && high == fill;
+            }
+            if (same)
+                return;
+            const ColumnIndices& indices = columnIndices[site.column - columns];
+            const std::uint32_t lastRow = row.spanHigh + sizeof(Span) - 1;
+            const std::pair<std::uint8_t*, std::uint32_t> blockColumns[] = {{column.blockLeft, indices.blockLeft},
+                                                                             {column.pairFirst, indices.pairFirst},
+                                                                             {column.pairLast, indices.pairLast},
+                                                                             {column.blockRight, indices.blockRight}};
+            for (const auto& [cells, i] : blockColumns)
+                for (std::uint32_t j = row.spanLow; j <= lastRow; ++j)
+                    writer->set(cells + j, i, j, value);
+        } else {
+            for (std::uint8_t* blockColumn : {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
+                std::memcpy(blockColumn + row.spanLow, &fill, sizeof fill);
+                std::memcpy(blockColumn + row.spanHigh, &fill, sizeof fill);
+            }
         }
     };
-
     Site ahead[kLookahead];
     const std::uint64_t primed = std::min(steps, kLookahead);
     for (std::uint64_t k = 0; k < primed; ++k)

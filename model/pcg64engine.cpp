@@ -92,3 +92,4 @@ private:
 }  // namespace engineloop
 
 template void StepEngine::run(std::uint64_t steps, Pcg64Generator& generator) const;
+template void StepEngine::run(std::uint64_t steps, Pcg64Generator& generator, LatticeObservables& observed) const;

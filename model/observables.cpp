@@ -1,0 +1,144 @@
+#include "model/observables.h"
+
+#include <algorithm>
+
+std::uint32_t ClusterCounter::root(std::uint32_t node)
+{
+    std::uint32_t top = node;
+    while (parent_[top] >= 0)
+        top = std::uint32_t(parent_[top]);
+    while (parent_[node] >= 0) {
+        const std::uint32_t next = std::uint32_t(parent_[node]);
+        parent_[node] = std::int32_t(top);
+        node = next;
+    }
+    return top;
+}
+
+ClusterCount ClusterCounter::count(Lattice cells, std::uint32_t width, std::uint32_t height)
+{
+    // At most a group for every cell; kept from count to count, so that
+    // later counts touch no new memory.
+    const std::size_t cellCount = std::size_t(width) * height;
+    if (parent_.size() < cellCount)
+        parent_.resize(cellCount);
+    previous_.resize(height);
+    current_.resize(height);
+    std::uint32_t groups = 0;
+    std::uint64_t clusters = 0;
+    std::size_t previousRuns = 0;
+    for (std::uint32_t i = 0; i < width; ++i) {
+        const std::uint8_t* column = cells[i];
+        // The last row of every run of equal cells, without a branch on the
+        // cells, which a random lattice would make unforeseeable.
+        std::size_t runs = 0;
+        for (std::uint32_t j = 1; j < height; ++j) {
+            current_[runs].last = j - 1;
+            runs += column[j] != column[j - 1];
+        }
+        current_[runs++].last = height - 1;
+        // A run joins the group of every run of the column before that
+        // shares a row with it and holds its opinion; a run that meets none
+        // starts a group.
+        std::size_t b = 0;
+        std::uint32_t first = 0;
+        for (std::size_t a = 0; a < runs; ++a) {
+            Run& run = current_[a];
+            const std::uint8_t value = column[run.last];
+            std::int64_t group = -1;
+            // The runs of the column before from the one that holds this
+            // run's first row to the one that holds its last.
+            for (; b < previousRuns; ++b) {
+                const Run& touching = previous_[b];
+                if (cells[i - 1][touching.last] == value) {
+                    const std::uint32_t top = root(touching.group);
+                    if (group < 0) {
+                        group = top;
+                    } else if (top != std::uint32_t(group)) {
+                        // The smaller group goes under the larger.
+                        std::uint32_t kept = std::uint32_t(group);
+                        std::uint32_t joined = top;
+                        if (parent_[kept] > parent_[joined])
+                            std::swap(kept, joined);
+                        parent_[kept] += parent_[joined];
+                        parent_[joined] = std::int32_t(kept);
+                        group = kept;
+                        --clusters;
+                    }
+                }
+                // One that goes on past this run touches the next run too.
+                if (touching.last > run.last)
+                    break;
+                if (touching.last == run.last) {
+                    ++b;
+                    break;
+                }
+            }
+            const std::int32_t size = std::int32_t(run.last - first + 1);
+            if (group < 0) {
+                group = groups++;
+                parent_[std::size_t(group)] = -size;
+                ++clusters;
+            } else {
+                parent_[std::size_t(group)] -= size;
+            }
+            run.group = std::uint32_t(group);
+            first = run.last + 1;
+        }
+        std::swap(previous_, current_);
+        previousRuns = runs;
+    }
+    std::int32_t largest = 0;
+    for (std::uint32_t group = 0; group < groups; ++group)
+        largest = std::min(largest, parent_[group]);
+    return {clusters, std::uint64_t(-std::int64_t(largest))};
+}
+
+ClusterCount countClusters(Lattice cells, std::uint32_t width, std::uint32_t height)
+{
+    return ClusterCounter().count(cells, width, height);
+}
+
+LatticeObservables::LatticeObservables(Lattice cells, std::uint32_t width, std::uint32_t height)
+    : cells_(cells),
+      first_(cells[0]),
+      width_(width),
+      height_(height),
+      cellCount_(std::uint64_t(width) * height),
+      bondCount_(std::uint64_t(width - 1) * height + std::uint64_t(width) * (height - 1)),
+      history_(first_, first_ + cellCount_)
+{
+    counts_.unchanged = cellCount_;
+    for (std::uint32_t i = 0; i < width; ++i)
+        for (std::uint32_t j = 0; j < height; ++j) {
+            counts_.ones += cells[i][j];
+            if (i + 1 < width)
+                counts_.activeBonds += cells[i][j] != cells[i + 1][j];
+            if (j + 1 < height)
+                counts_.activeBonds += cells[i][j] != cells[i][j + 1];
+        }
+}
+
+ClusterCount LatticeObservables::clusters() const
+{
+    if (clustersAt_ != counts_.changes) {
+        clusters_ = counter_.count(cells_, width_, height_);
+        clustersAt_ = counts_.changes;
+    }
+    return clusters_;
+}
+
+ObservedValues observedValues(const LatticeObservables& observed)
+{
+    const double cells = double(observed.cellCount());
+    const ClusterCount clusters = observed.clusters();
+    ObservedValues values;
+    const ObservedCounts& counts = observed.counts();
+    values.onesFraction = double(counts.ones) / cells;
+    values.activeBonds = observed.bondCount() ? double(counts.activeBonds) / double(observed.bondCount()) : 0;
+    values.clusters = clusters.clusters;
+    values.largestCluster = double(clusters.largest) / cells;
+    values.persistence = double(counts.unchanged) / cells;
+    values.autocorrelation = (cells - 2 * double(counts.flipped)) / cells;
+    return values;
+}

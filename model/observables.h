@@ -1,0 +1,158 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "model/lattice.h"
+
+// What studies of two-opinion lattice models measure, over the lattice's
+// nearest-neighbour bonds: (i, j)-(i + 1, j) and (i, j)-(i, j + 1), none
+// wrapping around the edges.
+
+// The connected groups of equal opinion under those bonds: how many, and the
+// cells of the largest.
+struct ClusterCount {
+    std::uint64_t clusters = 0;
+    std::uint64_t largest = 0;
+};
+
+// Counts clusters in one pass over the lattice: the runs of equal cells of
+// each column, joined with the touching runs of the column before
+// (union-find over runs, no recursion). Its memory is kept for the next count.
+class ClusterCounter {
+public:
+    ClusterCount count(Lattice cells, std::uint32_t width, std::uint32_t height);
+
+private:
+    struct Run {
+        std::uint32_t last;
+        std::uint32_t group;
+    };
+    std::uint32_t root(std::uint32_t node);
+
+    // A group's parent, or minus its size at its root. A lattice has at most
+    // kMaxLatticeCells cells, so groups and sizes fit.
+    std::vector<std::int32_t> parent_;
+    std::vector<Run> previous_;
+    std::vector<Run> current_;
+};
+
+// The same with a counter of its own.
+ClusterCount countClusters(Lattice cells, std::uint32_t width, std::uint32_t height);
+
+// The counts that the observables are made of.
+struct ObservedCounts {
+    std::uint64_t ones = 0;
+    // Bonds whose two cells disagree.
+    std::uint64_t activeBonds = 0;
+    // Cells whose opinion never changed since step 0.
+    std::uint64_t unchanged = 0;
+    // Cells whose opinion differs from their opinion at step 0.
+    std::uint64_t flipped = 0;
+    // Grows whenever a cell changes, so a count of clusters can be reused
+    // while it stays.
+    std::uint64_t changes = 0;
+};
+
+// The share of ones, of active bonds, the persistence (the share of cells
+// whose opinion never changed since step 0) and the autocorrelation with
+// step 0, kept exact as the stepping engine writes cells: only the cells a
+// step writes and their bonds are looked at. It keeps pointers into the
+// lattice: the lattice must outlive it and keep its size, and nothing but
+// the engine's observing run may change it.
+class LatticeObservables {
+public:
+    // Takes the lattice as it is now as step 0.
+    LatticeObservables(Lattice cells, std::uint32_t width, std::uint32_t height);
+
+    std::uint64_t cellCount() const { return cellCount_; }
+    std::uint64_t bondCount() const { return bondCount_; }
+    const ObservedCounts& counts() const { return counts_; }
+    ClusterCount clusters() const;
+
+    // Writes cells for the engine's observing loop, its counts kept apart
+    // from the lattice (where a store of a cell could change them) and
+    // handed back when the loop ends.
+    class Writer {
+    public:
+        explicit Writer(LatticeObservables& observed)
+            : observed_(observed),
+              counts_(observed.counts_),
+              first_(observed.first_),
+              history_(observed.history_.data()),
+              width_(observed.width_),
+              height_(observed.height_)
+        {
+        }
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+        ~Writer() { observed_.counts_ = counts_; }
+
+        // Cell (i, j), at `cell`, takes the opinion `value`, which it may
+        // hold already.
+        void set(std::uint8_t* cell, std::uint32_t i, std::uint32_t j, std::uint8_t value)
+        {
+            const std::uint8_t old = *cell;
+            if (old == value)
+                return;
+            // A bond disagrees after the change when the neighbour holds the
+            // old opinion, and did before it when the neighbour holds the new one.
+            std::uint64_t bonds = 0;
+            if (i > 0)
+                bonds += 2 * std::uint64_t(cell[-std::ptrdiff_t(height_)] == old) - 1;
+            if (i + 1 < width_)
+                bonds += 2 * std::uint64_t(cell[height_] == old) - 1;
+            if (j > 0)
+                bonds += 2 * std::uint64_t(cell[-1] == old) - 1;
+            if (j + 1 < height_)
+                bonds += 2 * std::uint64_t(cell[1] == old) - 1;
+            counts_.activeBonds += bonds;
+            *cell = value;
+            counts_.ones += 2 * std::uint64_t(value) - 1;
+            std::uint8_t& history = history_[cell - first_];
+            counts_.flipped += 2 * std::uint64_t((history & kStartOne) != value) - 1;
+            counts_.unchanged -= (history & kChanged) ? 0 : 1;
+            history |= kChanged;
+            ++counts_.changes;
+        }
+        // Fetches ahead what a change of the cell at `cell` reads.
+        void prefetch(const std::uint8_t* cell) const { __builtin_prefetch(history_ + (cell - first_), 1); }
+
+    private:
+        LatticeObservables& observed_;
+        ObservedCounts counts_;
+        const std::uint8_t* first_;
+        std::uint8_t* history_;
+        std::uint32_t width_;
+        std::uint32_t height_;
+    };
+
+private:
+    static constexpr std::uint8_t kStartOne = 1;
+    static constexpr std::uint8_t kChanged = 2;
+
+    Lattice cells_;
+    std::uint8_t* first_;
+    std::uint32_t width_;
+    std::uint32_t height_;
+    std::uint64_t cellCount_;
+    std::uint64_t bondCount_;
+    ObservedCounts counts_;
+    // A cell's opinion at step 0 (kStartOne) and whether it changed since (kChanged).
+    std::vector<std::uint8_t> history_;
+    // The last count of clusters and the changes it was made at.
+    mutable ClusterCounter counter_;
+    mutable ClusterCount clusters_;
+    mutable std::uint64_t clustersAt_ = ~std::uint64_t(0);
+};
+
+// The observables as the shares the results print.
+struct ObservedValues {
+    double onesFraction = 0;
+    double activeBonds = 0;
+    std::uint64_t clusters = 0;
+    double largestCluster = 0;
+    double persistence = 0;
+    double autocorrelation = 0;
+};
+
+ObservedValues observedValues(const LatticeObservables& observed);

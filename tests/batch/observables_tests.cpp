@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/engine.h"
+#include "model/observables.h"
+#include "model/ownedlattice.h"
+#include "model/pcg64generator.h"
+#include "model/sitechoice.h"
+
+namespace {
+
+// The observables counted from their definitions, on the lattice alone and
+// on which cells ever changed.
+struct Recount {
+    std::uint64_t ones = 0;
+    std::uint64_t activeBonds = 0;
+    std::uint64_t clusters = 0;
+    std::uint64_t largest = 0;
+    std::uint64_t unchanged = 0;
+    std::uint64_t flipped = 0;
+};
+
+Recount recount(Lattice cells, std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& start,
+                const std::vector<bool>& changed)
+{
+    Recount counted;
+    const auto at = [&](std::uint32_t i, std::uint32_t j) { return cells[i][j]; };
+    std::vector<bool> seen(std::size_t(width) * height);
+    for (std::uint32_t i = 0; i < width; ++i)
+        for (std::uint32_t j = 0; j < height; ++j) {
+            const std::size_t k = std::size_t(i) * height + j;
+            counted.ones += at(i, j);
+            counted.activeBonds += (i + 1 < width && at(i, j) != at(i + 1, j)) + (j + 1 < height && at(i, j) != at(i, j + 1));
+            counted.unchanged += !changed[k];
+            counted.flipped += at(i, j) != start[k];
+            if (seen[k])
+                continue;
+            // A flood fill with its own stack.
+            std::uint64_t size = 0;
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> stack{{i, j}};
+            seen[k] = true;
+            while (!stack.empty()) {
+                const auto [ci, cj] = stack.back();
+                stack.pop_back();
+                ++size;
+                const std::pair<std::int64_t, std::int64_t> neighbours[] = {
+                    {std::int64_t(ci) - 1, cj}, {std::int64_t(ci) + 1, cj}, {ci, std::int64_t(cj) - 1}, {ci, std::int64_t(cj) + 1}};
+                for (const auto& [ni, nj] : neighbours) {
+                    if (ni < 0 || nj < 0 || ni >= width || nj >= height)
+                        continue;
+                    const std::size_t nk = std::size_t(ni) * height + std::size_t(nj);
+                    if (!seen[nk] && at(std::uint32_t(ni), std::uint32_t(nj)) == at(ci, cj)) {
+                        seen[nk] = true;
+                        stack.push_back({std::uint32_t(ni), std::uint32_t(nj)});
+                    }
+                }
+            }
+            ++counted.clusters;
+            counted.largest = std::max(counted.largest, size);
+        }
+    return counted;
+}
+
+void expectObservablesEqual(const LatticeObservables& observed, const Recount& counted)
+{
+    const ObservedCounts& counts = observed.counts();
+    EXPECT_EQ(counts.ones, counted.ones);
+    EXPECT_EQ(counts.activeBonds, counted.activeBonds);
+    const ClusterCount clusters = observed.clusters();
+    EXPECT_EQ(clusters.clusters, counted.clusters);
+    EXPECT_EQ(clusters.largest, counted.largest);
+    EXPECT_EQ(counts.unchanged, counted.unchanged);
+    EXPECT_EQ(counts.flipped, counted.flipped);
+}
+
+struct Case {
+    std::uint32_t width;
+    std::uint32_t height;
+    float probBelief;
+    std::uint64_t steps;
+};
+
+// The engine keeps the observables of its lattice while it steps it in
+// chunks of awkward lengths; the plain steps, one at a time beside it, tell
+// which cells ever changed. After every chunk the lattice and generator are
+// those of the plain steps and every observable is its recount.
+template <typename Sites, typename Generator>
+void expectObservablesEqualTheirRecount(SiteChoice sites)
+{
+    const Case cases[] = {
+        {1, 1, 1.0f, 50},    {1, 9, 1.0f, 2000},   {9, 1, 1.0f, 2000},  {2, 2, 1.0f, 500},
+        {3, 5, 1.0f, 3000},  {7, 7, 1.0f, 5000},   {13, 6, 1.0f, 5000}, {40, 33, 1.0f, 20000},
+        {1, 1, 0.5f, 50},    {1, 9, 0.5f, 2000},   {9, 1, 0.7f, 2000},  {2, 2, 0.3f, 500},
+        {7, 7, 0.6f, 5000},  {40, 33, 0.5f, 20000},
+    };
+    const std::uint64_t chunks[] = {1, 1, 2, 3, 15, 16, 17, 1, 40};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", P " + std::to_string(c.probBelief));
+        const std::size_t cellCount = std::size_t(c.width) * c.height;
+        for (const float p1 : {0.5f, 0.8f}) {
+            const OwnedLattice plainLattice(c.width, c.height);
+            const OwnedLattice fastLattice(c.width, c.height);
+            Generator plainGenerator(c.width * 31u + c.height * 7u + static_cast<std::uint32_t>(p1 * 10));
+            randomFill(plainLattice.cells, c.width, c.height, p1, plainGenerator);
+            std::memcpy(fastLattice.cells[0], plainLattice.cells[0], cellCount);
+            Generator fastGenerator = plainGenerator;
+            const std::vector<std::uint8_t> start(plainLattice.cells[0], plainLattice.cells[0] + cellCount);
+            std::vector<bool> changed(cellCount);
+            const StepEngine engine(fastLattice.cells, c.width, c.height, c.probBelief, sites);
+            LatticeObservables observed(fastLattice.cells, c.width, c.height);
+            expectObservablesEqual(observed, recount(plainLattice.cells, c.width, c.height, start, changed));
+            std::vector<std::uint8_t> before;
+            for (std::uint64_t done = 0, k = 0; done < c.steps; ++k) {
+                const std::uint64_t chunk = std::min(chunks[k % std::size(chunks)], c.steps - done);
+                for (std::uint64_t step = 0; step < chunk; ++step) {
+                    before.assign(plainLattice.cells[0], plainLattice.cells[0] + cellCount);
+                    stepAtRandomSite<Sites>(plainLattice.cells, c.width, c.height, plainGenerator, c.probBelief);
+                    for (std::size_t cell = 0; cell < cellCount; ++cell)
+                        if (plainLattice.cells[0][cell] != before[cell])
+                            changed[cell] = true;
+                }
+                engine.run(chunk, fastGenerator, observed);
+                done += chunk;
+                ASSERT_TRUE(fastGenerator == plainGenerator) << "step " << done;
+                ASSERT_EQ(std::memcmp(fastLattice.cells[0], plainLattice.cells[0], cellCount), 0) << "step " << done;
+                SCOPED_TRACE("step " + std::to_string(done));
+                expectObservablesEqual(observed, recount(plainLattice.cells, c.width, c.height, start, changed));
+                if (testing::Test::HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
+TEST(LatticeObservables, EqualTheirRecountAfterEveryChunkOfStepsForEveryGeneratorAndSiteChoice)
+{
+    {
+        SCOPED_TRACE("original generator, original sites");
+        expectObservablesEqualTheirRecount<OriginalSites, OriginalGenerator>(SiteChoice::Original);
+    }
+    {
+        SCOPED_TRACE("original generator, uniform sites");
+        expectObservablesEqualTheirRecount<UniformSites, OriginalGenerator>(SiteChoice::Uniform);
+    }
+    {
+        SCOPED_TRACE("pcg64, original sites");
+        expectObservablesEqualTheirRecount<OriginalSites, Pcg64Generator>(SiteChoice::Original);
+    }
+    {
+        SCOPED_TRACE("pcg64, uniform sites");
+        expectObservablesEqualTheirRecount<UniformSites, Pcg64Generator>(SiteChoice::Uniform);
+    }
+}
+
+// Beyond the engine's far-memory bound the loop prefetches differently.
+TEST(LatticeObservables, EqualTheirRecountOnALatticeBeyondTheFarMemoryBound)
+{
+    const std::uint32_t width = 1100;
+    const std::uint32_t height = 1000;
+    const std::size_t cellCount = std::size_t(width) * height;
+    const OwnedLattice lattice(width, height);
+    Pcg64Generator generator(3);
+    randomFill(lattice.cells, width, height, 0.5f, generator);
+    const std::vector<std::uint8_t> start(lattice.cells[0], lattice.cells[0] + cellCount);
+    LatticeObservables observed(lattice.cells, width, height);
+    // The same steps taken plainly: a cell's first change leaves it unlike
+    // its start, so a look after every step finds every cell that changed.
+    const OwnedLattice plain(width, height);
+    std::memcpy(plain.cells[0], start.data(), cellCount);
+    Pcg64Generator plainGenerator = generator;
+    std::vector<bool> changed(cellCount);
+    for (int step = 0; step < 300000; ++step) {
+        const StepSite site = drawStepSite<UniformSites>(width, height, plainGenerator, 0.5f);
+        if (site.persuades)
+            persuadeAt(plain.cells, width, height, site.i, site.j, site.vertical);
+        // A step writes within two columns and rows of its site.
+        for (std::uint32_t i = site.i > 2 ? site.i - 2 : 0; i <= std::min(site.i + 2, width - 1); ++i)
+            for (std::uint32_t j = site.j > 2 ? site.j - 2 : 0; j <= std::min(site.j + 2, height - 1); ++j)
+                if (plain.cells[i][j] != start[std::size_t(i) * height + j])
+                    changed[std::size_t(i) * height + j] = true;
+    }
+    StepEngine(lattice.cells, width, height, 0.5f, SiteChoice::Uniform).run(300000, generator, observed);
+    ASSERT_TRUE(generator == plainGenerator);
+    ASSERT_EQ(std::memcmp(lattice.cells[0], plain.cells[0], cellCount), 0);
+    expectObservablesEqual(observed, recount(lattice.cells, width, height, start, changed));
+}
+
+TEST(CountClusters, CountsLargeWindingClustersWithoutRecursion)
+{
+    // Two interleaved combs, each one cluster winding over the whole
+    // lattice: columns alternate, joined at the bottom row for ones and at
+    // the top row for zeros.
+    const std::uint32_t side = 4001;
+    const OwnedLattice lattice(side, side);
+    for (std::uint32_t i = 0; i < side; ++i)
+        for (std::uint32_t j = 0; j < side; ++j)
+            lattice.cells[i][j] = j == 0 ? 1 : j == side - 1 ? 0 : i % 2;
+    const ClusterCount counted = countClusters(lattice.cells, side, side);
+    EXPECT_EQ(counted.clusters, 2u);
+    // The zeros: the top row and the 2001 even columns below it.
+    EXPECT_EQ(counted.largest, side + 2001u * (side - 2));
+}
+
+}  // namespace
