@@ -206,8 +206,8 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
         ->option_text("FILE")
         ->group("Output");
     auto* csvOption = app.add_option("--csv", options.csv,
-                                     "Write the share of cells holding 1 to this CSV file: at step 0, every K steps "
-                                     "and at the last step")
+                                     "Write step,ones_fraction,active_bonds,clusters,largest_cluster,persistence,"
+                                     "autocorrelation to this CSV file: at step 0, every K steps and at the last step")
                           ->option_text("FILE")
                           ->group("Output");
     app.add_option("--every", every, "... with K steps between lines (default 1)")
@@ -216,9 +216,16 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
         ->needs(csvOption)
         ->option_text("K")
         ->group("Output");
-    app.add_option("--plot", options.plot, "... and draw it into this PNG picture, with its gnuplot script beside")
-        ->needs(csvOption)
-        ->option_text("FILE.png")
+    auto* plotOption =
+        app.add_option("--plot", options.plot,
+                       "... and draw the share of ones and of active bonds against time per site (steps / (W x H)) "
+                       "into this PNG picture, with its gnuplot script beside")
+            ->needs(csvOption)
+            ->option_text("FILE.png")
+            ->group("Output");
+    app.add_flag("--plot-log", options.plotLogTime, "... with a logarithmic time axis")
+        ->needs(plotOption)
+        ->option_text(" ")
         ->group("Output");
     app.add_option("--png", options.png,
                    "Write the final lattice as a PNG picture: 1 red, 0 blue, row 0 at the bottom")

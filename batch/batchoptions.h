@@ -34,13 +34,15 @@ struct BatchOptions {
     // The number of steps; with untilConsensus the most steps a run takes.
     std::uint64_t steps = 0;
     bool untilConsensus = false;
-    // Files of the final lattice and of the share of ones every `every`
+    // Files of the final lattice and of the observables every `every`
     // steps; empty when not asked for.
     std::string output;
     std::string csv;
     std::uint64_t every = 1;
-    // A picture of the share of ones against steps, drawn from the CSV file.
+    // A picture of the share of ones and of active bonds against time per
+    // site, drawn from the CSV file; on a logarithmic time axis with plotLogTime.
     std::string plot;
+    bool plotLogTime = false;
     // Pictures of the final lattice, and of the lattice every pngEvery steps
     // into pngFolder; pngScale x pngScale pixels a cell.
     std::string png;

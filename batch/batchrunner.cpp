@@ -1,7 +1,6 @@
 #include "batch/batchrunner.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -13,6 +12,7 @@
 #include "batch/interruption.h"
 #include "batch/latticepng.h"
 #include "batch/mpifarm.h"
+#include "batch/observedcolumns.h"
 #include "batch/outputnames.h"
 #include "batch/plots.h"
 #include "batch/pointsummary.h"
@@ -37,12 +37,14 @@ struct Replica {
 };
 
 // What every replica shares: the options, the lattice read from --input (none
-// for a random start) and the progress counter.
+// for a random start), the progress counter and whether the runs keep their
+// observables.
 struct BatchPlan {
     const BatchOptions& options;
     const OwnedLattice* fileLattice;
     RunLimits limits;
     std::atomic<std::uint64_t>& stepsDone;
+    bool observe = false;
 };
 
 // The replica's start: a copy of the file's lattice, or a fresh lattice
@@ -65,8 +67,10 @@ OwnedLattice startLattice(const BatchPlan& plan, Generator& generator)
     return lattice;
 }
 
-// Sees the lattice after a step, with its count of ones and whether it is the last step.
-using LatticeSink = std::function<void(const OwnedLattice&, std::uint64_t step, std::uint64_t ones, bool last)>;
+// Sees the lattice after a step, with its count of ones, its observables
+// when the plan keeps them, and whether it is the last step.
+using LatticeSink = std::function<void(const OwnedLattice&, const LatticeObservables*, std::uint64_t step,
+                                       std::uint64_t ones, bool last)>;
 
 // Runs replica k on a lattice and a generator of its own, made from the
 // replica's seed alone. The sink, when set, sees the lattice every `every`
@@ -83,11 +87,17 @@ Replica runOneWith(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, 
         if (!lattice.cells)
             return replica;
         replica.cellCount = lattice.cellCount();
+        std::optional<LatticeObservables> observed;
+        if (plan.observe)
+            observed.emplace(lattice.cells, lattice.width, lattice.height);
+        LatticeObservables* const observing = observed ? &*observed : nullptr;
         SampleSink sample;
         if (sink)
-            sample = [&](std::uint64_t step, std::uint64_t ones, bool last) { sink(lattice, step, ones, last); };
+            sample = [&](std::uint64_t step, std::uint64_t ones, bool last) {
+                sink(lattice, observing, step, ones, last);
+            };
         replica.outcome = runReplica(lattice.cells, lattice.width, lattice.height, generator,
-                                     plan.options.probBelief, plan.limits, every, sample, plan.stepsDone);
+                                     plan.options.probBelief, plan.limits, every, sample, plan.stepsDone, observing);
         replica.ran = !replica.outcome.stopped;
         if (finalLattice)
             *finalLattice = std::move(lattice);
@@ -105,14 +115,12 @@ Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, cons
     return runOneWith<OriginalGenerator>(plan, k, every, sink, finalLattice);
 }
 
-// A line of the CSV: the step and the share of cells holding 1, the share
-// written as the shortest text that reads back as the same double.
-void writeSample(std::FILE* csv, std::uint64_t step, std::uint64_t ones, std::uint64_t cellCount)
+// A line of the CSV: the step and the observables, each written as the
+// shortest text that reads back as the same double.
+void writeSample(std::FILE* csv, std::uint64_t step, const LatticeObservables& observed)
 {
-    char share[32];
-    const auto written = std::to_chars(share, share + sizeof share, double(ones) / double(cellCount));
-    *written.ptr = '\0';
-    std::fprintf(csv, "%llu,%s\n", static_cast<unsigned long long>(step), share);
+    std::fprintf(csv, "%llu,%s\n", static_cast<unsigned long long>(step),
+                 observableColumns(observedValues(observed)).c_str());
 }
 
 std::string summaryLine(const Replica& replica)
@@ -166,9 +174,10 @@ Replica runSingle(const BatchPlan& plan, std::FILE* csv, OwnedLattice& finalLatt
         every = every ? std::gcd(every, options.pngEvery) : options.pngEvery;
     LatticeSink sink;
     if (every)
-        sink = [&](const OwnedLattice& lattice, std::uint64_t step, std::uint64_t ones, bool last) {
+        sink = [&](const OwnedLattice& lattice, const LatticeObservables* observed, std::uint64_t step,
+                   std::uint64_t, bool last) {
             if (csv && (last || step % options.every == 0))
-                writeSample(csv, step, ones, lattice.cellCount());
+                writeSample(csv, step, *observed);
             if (!options.pngFolder.empty() && error.empty() && (last || step % options.pngEvery == 0))
                 writeLatticePng(timeLapse.pathAt(step), lattice.cells, lattice.width, lattice.height,
                                 options.pngScale, error);
@@ -246,7 +255,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
             csv.emplace(options.csv);
         if (!csv || !csv->isOpen())
             return refuse(err, "cannot write " + options.csv, kExitRefused);
-        std::fputs("step,ones_fraction\n", csv->stream());
+        std::fprintf(csv->stream(), "step,%s\n", observableHeader().c_str());
     }
     // A device or a pipe is written in place and not opened ahead: a pipe's
     // reader would see it close.
@@ -269,7 +278,8 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
     {
         const RunLimits limits{options.steps, options.untilConsensus, options.sites};
         ProgressBar progress(err, ProgressTotals{options.replicas, 0, limits.steps}, showProgress);
-        const BatchPlan plan{options, options.input.empty() ? nullptr : &fileLattice, limits, progress.stepsDone()};
+        const BatchPlan plan{options, options.input.empty() ? nullptr : &fileLattice, limits, progress.stepsDone(),
+                             csv.has_value()};
         if (options.replicas == 1)
             replica = runSingle(plan, csv ? csv->stream() : nullptr, finalLattice, pictureError);
         else
@@ -336,7 +346,8 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
 
     if (options.plot.empty())
         return kExitDone;
-    const PlotResult plot = drawSeriesPlot(options.csv, options.plot, error);
+    const PlotResult plot = drawSeriesPlot(options.csv, options.plot, finalLattice.cellCount(), options.plotLogTime,
+                                           error);
     if (plot != PlotResult::Drawn)
         err << "vellomar-batch: no picture: " << printable(error + "; " + options.csv) << " is written\n";
     return plot == PlotResult::Failed ? kExitFailed : kExitDone;

@@ -151,18 +151,24 @@ std::string sweepPlotScript(const std::vector<LatticeSize>& sizes, const std::ve
                     "plot " + curves + ":'time_per_site_mean' with linespoints lw 2 pt 7" + title + "\n");
 }
 
-std::string seriesPlotScript(const std::string& csvName, const std::string& pngName)
+std::string seriesPlotScript(const std::string& csvName, const std::string& pngName, std::uint64_t cellCount,
+                             bool logTime)
 {
-    return std::string("# The share of ones against steps of a vellomar-batch run.\n"
+    // Time per site is steps / (W x H); step 0 has no place on a logarithmic axis.
+    const std::string time = logTime ? "(column('step') > 0 ? column('step') / cells : NaN)" : "(column('step') / cells)";
+    return std::string("# The share of ones and of active bonds against time per site of a vellomar-batch run.\n"
                        "# Restyle it here and draw it again with gnuplot in this folder.\n") +
-           kTerminals + "set terminal @png\nset output " + quoted(pngName) +
-           "\nset key off\n"
-           "set title 'Share of cells holding opinion 1'\n"
-           "set xlabel 'steps'\n"
-           "set ylabel 'share of ones'\n"
+           kTerminals + "set terminal @png\nset output " + quoted(pngName) + "\ncells = " + std::to_string(cellCount) +
+           ".0\n"
+           "set key top right box opaque\n"
+           "set title 'Share of cells holding opinion 1, and of bonds whose cells disagree'\n"
+           "set xlabel 'time per site (steps / (W x H))'\n" +
+           (logTime ? "set logscale x\n" : "") +
+           "set ylabel 'share'\n"
            "set yrange [0:1]\n"
            "plot " +
-           quoted(csvName) + " using 'step':'ones_fraction' with lines lw 2\nunset output\n";
+           quoted(csvName) + " using " + time + ":'ones_fraction' with lines lw 2 title 'share of ones', \\\n     " +
+           quoted(csvName) + " using " + time + ":'active_bonds' with lines lw 2 title 'active bonds'\nunset output\n";
 }
 
 PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes,
@@ -176,7 +182,8 @@ PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSi
     return runGnuplot(folder, "plots.gp", reason);
 }
 
-PlotResult drawSeriesPlot(const std::string& csvPath, const std::string& pngPath, std::string& reason)
+PlotResult drawSeriesPlot(const std::string& csvPath, const std::string& pngPath, std::uint64_t cellCount,
+                          bool logTime, std::string& reason)
 {
     const fs::path folder = folderOf(pngPath);
     std::error_code ignored;
@@ -186,7 +193,7 @@ PlotResult drawSeriesPlot(const std::string& csvPath, const std::string& pngPath
     const fs::path pngName = fs::path(pngPath).filename();
     const std::string script = seriesPlotScriptPath(pngPath);
     const fs::path scriptName = fs::path(script).filename();
-    if (!writeWholeFile(script, seriesPlotScript(csvName.string(), pngName.string()))) {
+    if (!writeWholeFile(script, seriesPlotScript(csvName.string(), pngName.string(), cellCount, logTime))) {
         reason = "cannot write " + script;
         return PlotResult::Failed;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,12 @@
 std::string sweepPlotScript(const std::vector<LatticeSize>& sizes,
                             const std::vector<SiteChoice>& sites = {SiteChoice::Original});
 
-// The script that draws the share of ones against steps from the CSV file of
-// a run into the PNG picture (both named relative to the script's folder).
-std::string seriesPlotScript(const std::string& csvName, const std::string& pngName);
+// The script that draws the share of ones and of active bonds against time
+// per site (steps / cellCount), on a logarithmic axis with logTime, from the
+// CSV file of a run into the PNG picture (both named relative to the
+// script's folder).
+std::string seriesPlotScript(const std::string& csvName, const std::string& pngName, std::uint64_t cellCount,
+                             bool logTime);
 
 // How drawing went. Without gnuplot the pictures are only missing (the data
 // is written); a gnuplot that fails may have left pictures unwritten or cut.
@@ -28,7 +32,8 @@ PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSi
 
 // Writes the script beside the picture (its name with .gp for .png) and runs
 // gnuplot there, with a one-line reason when it was not drawn.
-PlotResult drawSeriesPlot(const std::string& csvPath, const std::string& pngPath, std::string& reason);
+PlotResult drawSeriesPlot(const std::string& csvPath, const std::string& pngPath, std::uint64_t cellCount,
+                          bool logTime, std::string& reason);
 
 // The names of the files drawSweepPlots writes in its folder: the script
 // and the pictures.

@@ -65,10 +65,23 @@ std::uint64_t rewindToConsensus(const StepEngine& engine, const ReplicaLattice& 
 
 }  // namespace
 
+bool SampleSteps::due(std::uint64_t step) const
+{
+    return listed ? std::binary_search(listed->begin(), listed->end(), step) : step % every == 0;
+}
+
+std::uint64_t SampleSteps::after(std::uint64_t step) const
+{
+    if (!listed)
+        return step + (every - step % every);
+    const auto next = std::upper_bound(listed->begin(), listed->end(), step);
+    return next == listed->end() ? ~std::uint64_t(0) : *next;
+}
+
 template <typename Generator>
 RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, Generator& generatorState,
-                      float probBelief, const RunLimits& limits, std::uint64_t every, const SampleSink& sample,
-                      std::atomic<std::uint64_t>& stepsDone)
+                      float probBelief, const RunLimits& limits, const SampleSteps& samples, const SampleSink& sample,
+                      std::atomic<std::uint64_t>& stepsDone, LatticeObservables* observed)
 {
     const ReplicaLattice lattice(cells, width, height);
     const StepEngine engine(cells, width, height, probBelief, limits.sites);
@@ -91,19 +104,24 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
         }
         std::uint64_t chunk = std::min(chunkSteps, limits.steps - outcome.steps);
         if (sample)
-            chunk = std::min(chunk, every - outcome.steps % every);
+            chunk = std::min(chunk, samples.after(outcome.steps) - outcome.steps);
         if (limits.untilConsensus) {
             lattice.saveTo(before);
             stateBefore = generatorState;
         }
-        engine.run(chunk, generatorState);
+        if (observed)
+            engine.run(chunk, generatorState, *observed);
+        else
+            engine.run(chunk, generatorState);
         outcome.ones = lattice.ones();
+        // Rewound plainly: the lattice the observables follow is the same
+        // uniform one at the consensus as at the end of the chunk.
         if (limits.untilConsensus && lattice.uniform(outcome.ones))
             chunk = rewindToConsensus(engine, lattice, chunk, before, stateBefore, generatorState);
         outcome.steps += chunk;
         stepsDone += chunk;
         over = isOver();
-        if (sample && (over || outcome.steps % every == 0))
+        if (sample && (over || samples.due(outcome.steps)))
             sample(outcome.steps, outcome.ones, over);
     }
     stepsDone += limits.steps - outcome.steps;
@@ -111,6 +129,8 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
 }
 
 template RunOutcome runReplica(Lattice, std::uint32_t, std::uint32_t, OriginalGenerator&, float, const RunLimits&,
-                               std::uint64_t, const SampleSink&, std::atomic<std::uint64_t>&);
+                               const SampleSteps&, const SampleSink&, std::atomic<std::uint64_t>&,
+                               LatticeObservables*);
 template RunOutcome runReplica(Lattice, std::uint32_t, std::uint32_t, Pcg64Generator&, float, const RunLimits&,
-                               std::uint64_t, const SampleSink&, std::atomic<std::uint64_t>&);
+                               const SampleSteps&, const SampleSink&, std::atomic<std::uint64_t>&,
+                               LatticeObservables*);

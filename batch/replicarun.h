@@ -2,8 +2,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "model/lattice.h"
+#include "model/observables.h"
 #include "model/sitechoice.h"
 
 struct RunLimits {
@@ -21,6 +23,19 @@ struct RunOutcome {
     bool stopped = false;
 };
 
+// The steps a run is sampled at besides step 0 and its last step: every
+// `every` steps, or, when `listed` is set, the steps it lists in ascending order.
+struct SampleSteps {
+    SampleSteps(std::uint64_t every) : every(every) {}
+    explicit SampleSteps(const std::vector<std::uint64_t>& listed) : listed(&listed) {}
+    bool due(std::uint64_t step) const;
+    // The first step after `step` that is due; the largest count when none is.
+    std::uint64_t after(std::uint64_t step) const;
+
+    std::uint64_t every = 1;
+    const std::vector<std::uint64_t>* listed = nullptr;
+};
+
 // Receives the number of cells holding 1 after the given step, and whether
 // it is the run's last step; the lattice is as that step left it.
 using SampleSink = std::function<void(std::uint64_t step, std::uint64_t ones, bool last)>;
@@ -33,10 +48,11 @@ using SampleSink = std::function<void(std::uint64_t step, std::uint64_t ones, bo
 // they all agree from the start. A requested stop ends it between two chunks
 // of steps.
 //
-// When sample is set it is called at step 0, after every `every` steps and
-// after the last step, once for each step. stepsDone grows as the run goes, and by limits.steps
+// When sample is set it is called at step 0, at the steps of `samples` and
+// after the last step, once for each step. When observed (made on the same
+// lattice) is given, the steps keep it up to date. stepsDone grows as the run goes, and by limits.steps
 // in all once it is over, however early a consensus ended it.
 template <typename Generator>
 RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, Generator& generatorState,
-                      float probBelief, const RunLimits& limits, std::uint64_t every, const SampleSink& sample,
-                      std::atomic<std::uint64_t>& stepsDone);
+                      float probBelief, const RunLimits& limits, const SampleSteps& samples, const SampleSink& sample,
+                      std::atomic<std::uint64_t>& stepsDone, LatticeObservables* observed = nullptr);

@@ -228,7 +228,7 @@ TEST(BatchRun, UntilConsensusStopsAfterTheFirstUniformStep)
     }
 }
 
-TEST(BatchRun, CsvHasAHeaderAndTheShareOfOnesEveryKStepsAndAtTheEnd)
+TEST(BatchRun, CsvHasAHeaderAndTheShareOfOnesAndTheObservablesEveryKStepsAndAtTheEnd)
 {
     struct Case {
         std::vector<std::string> run;
@@ -255,14 +255,19 @@ TEST(BatchRun, CsvHasAHeaderAndTheShareOfOnesEveryKStepsAndAtTheEnd)
         std::istringstream csvText(readBytes(folder.file("run.csv")));
         std::string header;
         std::getline(csvText, header);
-        EXPECT_EQ(header, "step,ones_fraction");
+        EXPECT_EQ(header, "step,ones_fraction,active_bonds,clusters,largest_cluster,persistence,autocorrelation");
+        // The first two columns as they always were; the observables beside
+        // them have tests of their own.
         std::vector<std::pair<std::uint64_t, double>> samples;
         std::uint64_t step = 0;
         char comma = 0;
         double share = 0;
-        while (csvText >> step >> comma >> share)
+        std::string rest;
+        while (csvText >> step >> comma >> share && std::getline(csvText, rest)) {
             samples.emplace_back(step, share);
-        EXPECT_TRUE(csvText.eof()) << "a line that is not step,share";
+            EXPECT_EQ(std::count(rest.begin(), rest.end(), ','), 5) << rest;
+        }
+        EXPECT_TRUE(csvText.eof()) << "a line that is not step,share,...";
 
         ModelRun model(6, 6, 0.5f, 4);
         std::vector<std::uint64_t> steps = c.sampledSteps;

@@ -120,17 +120,27 @@ TEST(SweepPlots, AFailingGnuplotGivesItsLastMessage)
     EXPECT_EQ(reason.find('\n'), std::string::npos);
 }
 
-TEST(SeriesPlot, DrawsTheShareOfOnesFromACsvInAnotherFolder)
+TEST(SeriesPlot, DrawsTheShareOfOnesAndActiveBondsFromACsvInAnotherFolderOnEitherTimeAxis)
 {
-    TempFolder folder;
-    std::filesystem::create_directory(folder.file("data"));
-    std::filesystem::create_directory(folder.file("pictures"));
-    writeBytes(folder.file("data/it's.csv"), "step,ones_fraction\n0,0.5\n100,0.75\n200,1\n");
-    std::string reason;
-    ASSERT_EQ(drawSeriesPlot(folder.file("data/it's.csv"), folder.file("pictures/share.png"), reason), PlotResult::Drawn) << reason;
-    EXPECT_EQ(pngSize(folder.file("pictures/share.png")), std::make_pair(900u, 600u));
-    EXPECT_EQ(readBytes(folder.file("pictures/share.gp")), seriesPlotScript("../data/it's.csv", "share.png"));
-    EXPECT_NE(seriesPlotScript("../data/it's.csv", "share.png").find("'../data/it''s.csv'"), std::string::npos);
+    for (const bool logTime : {false, true}) {
+        SCOPED_TRACE(logTime ? "logarithmic time" : "linear time");
+        TempFolder folder;
+        std::filesystem::create_directory(folder.file("data"));
+        std::filesystem::create_directory(folder.file("pictures"));
+        writeBytes(folder.file("data/it's.csv"),
+                   "step,ones_fraction,active_bonds,clusters,largest_cluster,persistence,autocorrelation\n"
+                   "0,0.5,0.5,120,0.1,1,1\n100,0.75,0.25,10,0.7,0.5,0.4\n200,1,0,1,1,0.5,0.2\n");
+        std::string reason;
+        ASSERT_EQ(drawSeriesPlot(folder.file("data/it's.csv"), folder.file("pictures/share.png"), 400, logTime, reason),
+                  PlotResult::Drawn)
+            << reason;
+        EXPECT_EQ(pngSize(folder.file("pictures/share.png")), std::make_pair(900u, 600u));
+        const std::string script = seriesPlotScript("../data/it's.csv", "share.png", 400, logTime);
+        EXPECT_EQ(readBytes(folder.file("pictures/share.gp")), script);
+        EXPECT_NE(script.find("'../data/it''s.csv'"), std::string::npos);
+        EXPECT_NE(script.find("'active_bonds'"), std::string::npos);
+        EXPECT_EQ(script.find("set logscale x") != std::string::npos, logTime);
+    }
 }
 
 }  // namespace

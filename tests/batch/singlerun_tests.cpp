@@ -91,16 +91,31 @@ TEST(BatchPictures, TimeLapseHasAPictureEveryKStepsAndAtTheEndBesideTheCsv)
     }
 }
 
-TEST(BatchPictures, PlotOfACsvRunIsDrawnWithItsScriptBeside)
+TEST(BatchPictures, PlotOfACsvRunIsDrawnWithItsScriptBesideOnEitherTimeAxis)
 {
-    TempFolder folder;
-    const CommandResult result = runCommand({"--width", "20", "--steps", "2e4", "--csv", folder.file("run.csv"),
-                                             "--every", "100", "--plot", folder.file("share.png")});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(folder.listing(), "run.csv;share.gp;share.png;");
-    EXPECT_EQ(pictureRows(folder.file("share.png"), 1).size(), 600u);
-    EXPECT_NE(readBytes(folder.file("share.gp")).find("'run.csv' using 'step':'ones_fraction'"), std::string::npos);
+    for (const bool logTime : {false, true}) {
+        SCOPED_TRACE(logTime ? "--plot-log" : "linear time");
+        TempFolder folder;
+        std::vector<std::string> args{"--width",  "20", "--steps", "2e4", "--csv", folder.file("run.csv"), "--every",
+                                      "100", "--plot", folder.file("share.png")};
+        if (logTime)
+            args.push_back("--plot-log");
+        const CommandResult result = runCommand(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(folder.listing(), "run.csv;share.gp;share.png;");
+        EXPECT_EQ(pictureRows(folder.file("share.png"), 1).size(), 600u);
+        const std::string script = readBytes(folder.file("share.gp"));
+        // Time per site on the 20 x 20 lattice.
+        EXPECT_NE(script.find("cells = 400.0"), std::string::npos) << script;
+        EXPECT_NE(script.find("'run.csv' using "), std::string::npos) << script;
+        EXPECT_NE(script.find(":'ones_fraction'"), std::string::npos) << script;
+        EXPECT_NE(script.find(":'active_bonds'"), std::string::npos) << script;
+        EXPECT_EQ(script.find("set logscale x") != std::string::npos, logTime);
+    }
+    const CommandResult alone = runCommand({"--width", "20", "--steps", "10", "--plot-log"});
+    EXPECT_EQ(alone.exitCode, 2);
+    EXPECT_NE(alone.err.find("--plot-log requires --plot"), std::string::npos) << alone.err;
 }
 
 TEST(BatchInput, TakesStepCountsInExponentForm)
