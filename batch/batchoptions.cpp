@@ -7,6 +7,7 @@
 
 #include "batch/latticepng.h"
 #include "batch/mpifarm.h"
+#include "batch/observation.h"
 #include "batch/optionforms.h"
 #include "model/lattice.h"
 
@@ -29,6 +30,8 @@ struct SweepTexts {
     std::int64_t threads = 0;
     double belief = 1;
     CLI::Option* beliefOption = nullptr;
+    std::string observe;
+    CLI::Option* observeOption = nullptr;
 };
 
 CLI::App* addSweepCommand(CLI::App& app, SweepOptions& options, SweepTexts& texts)
@@ -70,6 +73,12 @@ CLI::App* addSweepCommand(CLI::App& app, SweepOptions& options, SweepTexts& text
                       "Site choices, each run at every point: original (the default), uniform, or both "
                       "(original,uniform)")
         ->option_text("LIST");
+    texts.observeOption =
+        sweep->add_option("--observe", texts.observe,
+                          "Sample every run's observables at these times per site (steps / (W x H)): a list "
+                          "(1,2,5,10) or log:FROM:TO:N, N times equally spaced in logarithm; writes observables.csv "
+                          "(means and 95 % intervals over the runs of each point) and its picture")
+            ->option_text("TIMES");
     sweep->add_option("--threads", texts.threads, "Threads that share the runs (default: one per core)")
         ->check(CLI::Range(std::int64_t(1), kMostThreads))
         ->option_text("T");
@@ -94,6 +103,10 @@ bool finishSweepOptions(const SweepTexts& texts, SweepOptions& options, std::str
     // Written so that NaN fails it too.
     if (!(texts.belief >= 0 && texts.belief <= 1)) {
         error = "--belief must be a probability from 0 to 1";
+        return false;
+    }
+    if (texts.observeOption->count() > 0 && !parseObserveTimes(texts.observe, options.observeTimes, error)) {
+        error = "--observe " + texts.observe + ": " + error;
         return false;
     }
     if (texts.beliefOption->count() > 0)

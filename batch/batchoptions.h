@@ -68,6 +68,9 @@ struct SweepOptions {
     std::uint32_t replicas = 100;
     std::uint32_t seed = 1;
     std::uint64_t maxSteps = 0;
+    // Times per site, ascending, at which every run's observables are
+    // sampled (--observe); none when empty.
+    std::vector<double> observeTimes;
     std::string folder;
     unsigned threads = 0;
 };

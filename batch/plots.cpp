@@ -107,7 +107,8 @@ fs::path folderOf(const std::string& path)
 
 }  // namespace
 
-std::string sweepPlotScript(const std::vector<LatticeSize>& sizes, const std::vector<SiteChoice>& sites)
+std::string sweepPlotScript(const std::vector<LatticeSize>& sizes, const std::vector<SiteChoice>& sites,
+                            bool observed)
 {
     // A curve per size, and per site choice when the sweep compares several.
     const bool bySites = sites.size() > 1;
@@ -122,10 +123,15 @@ std::string sweepPlotScript(const std::vector<LatticeSize>& sizes, const std::ve
         }
     // The rows of one curve are picked by their width and height (and site
     // choice); the others read as undefined and are left out.
-    const std::string pick = "(column('width') == word(widths, i) + 0 && column('height') == word(heights, i) + 0" +
-                             std::string(bySites ? " && strcol('sites') eq word(siteNames, i)" : "") +
-                             " ? column('p1') : NaN)";
+    const std::string picked = "column('width') == word(widths, i) + 0 && column('height') == word(heights, i) + 0" +
+                               std::string(bySites ? " && strcol('sites') eq word(siteNames, i)" : "");
+    const std::string pick = "(" + picked + " ? column('p1') : NaN)";
     const std::string curves = "for [i = 1:words(widths)] 'summary.csv' using " + pick;
+    // Logarithmic axes leave out time 0 and no active bond at all.
+    const std::string observedCurves =
+        "for [i = 1:words(widths)] 'observables.csv' using (" + picked +
+        " && column('step') > 0 ? column('step') / (column('width') * column('height')) : NaN)"
+        ":(column('active_bonds_mean') > 0 ? column('active_bonds_mean') : NaN)";
     const std::string title =
         bySites ? " title sprintf('%s x %s, %s sites', word(widths, i), word(heights, i), word(siteNames, i))"
                 : " title sprintf('%s x %s', word(widths, i), word(heights, i))";
@@ -148,7 +154,15 @@ std::string sweepPlotScript(const std::vector<LatticeSize>& sizes, const std::ve
            "set yrange [*:*]\n"
            "set logscale y\n" +
            drawBoth("consensus_time",
-                    "plot " + curves + ":'time_per_site_mean' with linespoints lw 2 pt 7" + title + "\n");
+                    "plot " + curves + ":'time_per_site_mean' with linespoints lw 2 pt 7" + title + "\n") +
+           (observed ? "\nset title 'Share of active bonds (bonds whose cells disagree), mean over the runs'\n"
+                       "set xlabel 'time per site (steps / (W x H))'\n"
+                       "set ylabel 'active bonds'\n"
+                       "set logscale xy\n"
+                       "set key bottom left box opaque title 'lattice W x H'\n" +
+                           drawBoth("observables", "plot " + observedCurves + " with linespoints lw 2 pt 7 ps 0.6" +
+                                                       title + "\n")
+                     : std::string());
 }
 
 std::string seriesPlotScript(const std::string& csvName, const std::string& pngName, std::uint64_t cellCount,
@@ -172,10 +186,10 @@ std::string seriesPlotScript(const std::string& csvName, const std::string& pngN
 }
 
 PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes,
-                          const std::vector<SiteChoice>& sites, std::string& reason)
+                          const std::vector<SiteChoice>& sites, bool observed, std::string& reason)
 {
     const std::string script = (fs::path(folder) / "plots.gp").string();
-    if (!writeWholeFile(script, sweepPlotScript(sizes, sites))) {
+    if (!writeWholeFile(script, sweepPlotScript(sizes, sites, observed))) {
         reason = "cannot write " + script;
         return PlotResult::Failed;
     }
@@ -202,7 +216,8 @@ PlotResult drawSeriesPlot(const std::string& csvPath, const std::string& pngPath
 
 std::vector<std::string> sweepPlotFileNames()
 {
-    return {"plots.gp", "exit_probability.png", "exit_probability.svg", "consensus_time.png", "consensus_time.svg"};
+    return {"plots.gp",           "exit_probability.png", "exit_probability.svg", "consensus_time.png",
+            "consensus_time.svg", "observables.png",      "observables.svg"};
 }
 
 std::string seriesPlotScriptPath(const std::string& pngPath)

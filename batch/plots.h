@@ -10,9 +10,11 @@
 
 // The script that draws a sweep's exit_probability and consensus_time
 // pictures (.png and .svg) from summary.csv in its folder, a curve per size,
-// and per site choice when there are several.
+// and per site choice when there are several; when observed, also the
+// observables picture of the active bonds against time per site from
+// observables.csv, the same curves on logarithmic axes.
 std::string sweepPlotScript(const std::vector<LatticeSize>& sizes,
-                            const std::vector<SiteChoice>& sites = {SiteChoice::Original});
+                            const std::vector<SiteChoice>& sites = {SiteChoice::Original}, bool observed = false);
 
 // The script that draws the share of ones and of active bonds against time
 // per site (steps / cellCount), on a logarithmic axis with logTime, from the
@@ -28,7 +30,7 @@ enum class PlotResult { Drawn, NoPlotter, Failed };
 // Writes the sweep's script as plots.gp in the folder and runs gnuplot there,
 // with a one-line reason when the pictures were not drawn.
 PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes,
-                          const std::vector<SiteChoice>& sites, std::string& reason);
+                          const std::vector<SiteChoice>& sites, bool observed, std::string& reason);
 
 // Writes the script beside the picture (its name with .gp for .png) and runs
 // gnuplot there, with a one-line reason when it was not drawn.

@@ -1,10 +1,12 @@
 #include "batch/sweep.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "batch/batchrunner.h"
@@ -33,6 +35,12 @@ std::string pointColumns(const SweepPlan& plan, const SweepPoint& point)
            plan.belief.text;
 }
 
+// The point's columns of observables.csv: width,height,p1,belief,generator,sites.
+std::string observedPointColumns(const SweepPlan& plan, const SweepPoint& point)
+{
+    return pointColumns(plan, point) + "," + generatorName(plan.generator) + "," + sitesName(point.sites);
+}
+
 // The columns that end the rows of both files: how the runs drew.
 std::string choiceColumns(const SweepPlan& plan, const SweepPoint& point)
 {
@@ -52,8 +60,33 @@ void computeRunWith(const SweepPlan& plan, SweepRun& run, std::atomic<std::uint6
     Generator generator(run.seed);
     // As --p1 is taken: the double its text reads as, narrowed to float.
     randomFill(lattice.cells, width, height, static_cast<float>(point.p1.value), generator);
-    run.outcome = runReplica(lattice.cells, width, height, generator, static_cast<float>(plan.belief.value),
-                             RunLimits{plan.maxSteps, true, point.sites}, 1, SampleSink(), stepsDone);
+    const RunLimits limits{plan.maxSteps, true, point.sites};
+    const float belief = static_cast<float>(plan.belief.value);
+    if (plan.observeTimes.empty()) {
+        run.outcome = runReplica(lattice.cells, width, height, generator, belief, limits, 1, SampleSink(), stepsDone);
+    } else {
+        const std::vector<ObserveStep> observeSteps = sweepObserveSteps(plan, point);
+        std::vector<std::uint64_t> steps;
+        for (const ObserveStep& at : observeSteps)
+            steps.push_back(at.step);
+        LatticeObservables observed(lattice.cells, width, height);
+        run.observations.resize(steps.size());
+        RunObservation last;
+        const SampleSink sample = [&](std::uint64_t step, std::uint64_t, bool) {
+            last = {true, observed.counts(), observed.clusters()};
+            const auto at = std::lower_bound(steps.begin(), steps.end(), step);
+            if (at != steps.end() && *at == step)
+                run.observations[std::size_t(at - steps.begin())] = last;
+        };
+        run.outcome = runReplica(lattice.cells, width, height, generator, belief, limits, SampleSteps(steps), sample,
+                                 stepsDone, &observed);
+        // A run at consensus no longer changes: its final lattice stands for
+        // every later step. One stopped at its most steps stands for none.
+        if (consensusOf(run.outcome.ones, lattice.cellCount()) != Consensus::None)
+            for (std::size_t k = 0; k < steps.size(); ++k)
+                if (steps[k] > run.outcome.steps)
+                    run.observations[k] = last;
+    }
     run.finished = !run.outcome.stopped;
     run.consensus = consensusOf(run.outcome.ones, lattice.cellCount());
 }
@@ -76,7 +109,13 @@ SweepPlan sweepPlanOf(const SweepOptions& options)
     plan.replicas = options.replicas;
     plan.seed = options.seed;
     plan.maxSteps = options.maxSteps;
+    plan.observeTimes = options.observeTimes;
     return plan;
+}
+
+std::vector<ObserveStep> sweepObserveSteps(const SweepPlan& plan, const SweepPoint& point)
+{
+    return observeStepsOf(plan.observeTimes, std::uint64_t(point.size.width) * point.size.height);
 }
 
 SweepRun computeSweepRun(const SweepPlan& plan, std::uint64_t k, std::atomic<std::uint64_t>& stepsDone)
@@ -148,8 +187,29 @@ namespace {
 struct SweepFiles {
     std::string runsPath;
     std::string summaryPath;
+    std::string observablesPath;
     std::unique_ptr<std::FILE, FileCloser> runs;
+    // With --observe only.
+    std::unique_ptr<std::FILE, FileCloser> observables;
 };
+
+// A file that grows a whole row at a time, in place and unbuffered (one
+// write a row), so that every row finished before an interruption stays.
+std::FILE* openRowFile(const std::string& path, const std::string& header)
+{
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "w"));
+    if (!file)
+        return nullptr;
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    if (std::fprintf(file.get(), "%s\n", header.c_str()) < 0)
+        return nullptr;
+    return file.release();
+}
+
+bool writeRows(std::FILE* file, const std::string& rows)
+{
+    return std::fwrite(rows.data(), 1, rows.size(), file) == rows.size();
+}
 
 int openSweepFiles(const SweepOptions& options, SweepFiles& files, std::ostream& err)
 {
@@ -159,21 +219,24 @@ int openSweepFiles(const SweepOptions& options, SweepFiles& files, std::ostream&
         return refuse(err, "cannot make the folder " + options.folder, kExitRefused);
     files.runsPath = (fs::path(options.folder) / "runs.csv").string();
     files.summaryPath = (fs::path(options.folder) / "summary.csv").string();
+    files.observablesPath = (fs::path(options.folder) / "observables.csv").string();
     // Links in the folder could lead two of its files to one.
-    std::vector<NamedOutput> outputs{{"runs.csv", files.runsPath}, {"summary.csv", files.summaryPath}};
+    std::vector<NamedOutput> outputs{{"runs.csv", files.runsPath},
+                                     {"summary.csv", files.summaryPath},
+                                     {"observables.csv", files.observablesPath}};
     for (const std::string& name : sweepPlotFileNames())
         outputs.push_back({name, (fs::path(options.folder) / name).string()});
     const std::string shared = sharedOutputFile(outputs);
     if (!shared.empty())
         return refuse(err, shared, kExitRefused);
-    // runs.csv grows a whole row at a time, in place and unbuffered (one
-    // write a row), so that every row finished before an interruption stays.
-    files.runs.reset(std::fopen(files.runsPath.c_str(), "w"));
+    files.runs.reset(openRowFile(files.runsPath, kRunsHeader));
     if (!files.runs)
         return refuse(err, "cannot write " + files.runsPath, kExitRefused);
-    std::setvbuf(files.runs.get(), nullptr, _IONBF, 0);
-    if (std::fprintf(files.runs.get(), "%s\n", kRunsHeader) < 0)
-        return refuse(err, "cannot write " + files.runsPath, kExitRefused);
+    if (!options.observeTimes.empty()) {
+        files.observables.reset(openRowFile(files.observablesPath, observablesCsvHeader()));
+        if (!files.observables)
+            return refuse(err, "cannot write " + files.observablesPath, kExitRefused);
+    }
     return kExitDone;
 }
 
@@ -193,26 +256,44 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     std::uint64_t written = 0;
     bool gap = false;
     bool writeFailed = false;
+    const bool observing = !plan.observeTimes.empty();
+    bool observablesFailed = false;
     {
         ProgressBar progress(err, ProgressTotals{plan.runCount(), plan.points.size(), plan.maxSteps}, showProgress);
+        // A run's result is its row of runs.csv and, when observing, a
+        // second line of what it saw.
         const RunWork work = [&](std::uint64_t k) {
             const SweepRun run = computeSweepRun(plan, k, progress.stepsDone());
-            return run.finished ? sweepRunRow(plan, run) : std::string();
+            if (!run.finished)
+                return std::string();
+            return sweepRunRow(plan, run) + (observing ? "\n" + observationText(run.observations) : "");
         };
+        std::optional<PointObservations> point;
+        std::vector<RunObservation> observations;
         // On the leader, in run order: no row after the first run that did
         // not finish (stopped, or out of memory), nor after a failed write.
-        const ResultSink sink = [&](std::uint64_t k, const std::string& row) {
-            gap = gap || row.empty();
+        const ResultSink sink = [&](std::uint64_t k, const std::string& result) {
+            gap = gap || result.empty();
             if (gap || writeFailed)
                 return;
-            const std::string line = row + "\n";
-            if (std::fwrite(line.data(), 1, line.size(), files.runs.get()) != line.size()) {
+            const std::string row = result.substr(0, result.find('\n'));
+            if (!writeRows(files.runs.get(), row + "\n")) {
                 writeFailed = true;
                 return;
             }
             runs[k] = sweepRunOfRow(k, row);
             ++written;
             ++progress.runsDone();
+            if (observing) {
+                const SweepPoint& at = plan.points[k / plan.replicas];
+                if (k % plan.replicas == 0)
+                    point.emplace(sweepObserveSteps(plan, at), at.size.width, at.size.height);
+                if (observationsOfText(result.substr(row.size() + 1), observations))
+                    point->add(observations);
+                observablesFailed = observablesFailed || (written % plan.replicas == 0 &&
+                                                          !writeRows(files.observables.get(),
+                                                                     point->rows(observedPointColumns(plan, at))));
+            }
             if (written % plan.replicas == 0)
                 ++progress.pointsDone();
         };
@@ -226,6 +307,8 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
         return refuse(err, "cannot write " + runsPath, kExitFailed);
     if (!writeWholeFile(summaryPath, sweepSummary(plan, runs, written)))
         return refuse(err, "cannot write " + summaryPath, kExitFailed);
+    if (observing && (observablesFailed || std::fclose(files.observables.release()) != 0))
+        return refuse(err, "cannot write " + files.observablesPath, kExitFailed);
     if (stopRequested()) {
         err << "vellomar-batch: interrupted; " << printable(runsPath) << " keeps the first " << written << " of "
             << plan.runCount() << " runs, " << printable(summaryPath) << " the " << written / plan.replicas << " of "
@@ -240,8 +323,11 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     }
     out << "wrote " << printable(runsPath) << " (" << written << " runs) and " << printable(summaryPath) << " ("
         << plan.points.size() << " points)\n";
+    if (observing)
+        out << "wrote " << printable(files.observablesPath) << " (" << plan.points.size() << " points at "
+            << plan.observeTimes.size() << " times)\n";
     std::string reason;
-    const PlotResult plot = drawSweepPlots(options.folder, options.sizes, options.sites, reason);
+    const PlotResult plot = drawSweepPlots(options.folder, options.sizes, options.sites, observing, reason);
     // Ctrl-C on a terminal stops gnuplot as well.
     if (stopRequested()) {
         err << "vellomar-batch: interrupted while drawing; the CSV files are written\n";
@@ -250,6 +336,8 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     if (plot == PlotResult::Drawn) {
         out << "drew " << printable((fs::path(options.folder) / "exit_probability.png").string()) << " and "
             << printable((fs::path(options.folder) / "consensus_time.png").string()) << " (and .svg)\n";
+        if (observing)
+            out << "drew " << printable((fs::path(options.folder) / "observables.png").string()) << " (and .svg)\n";
         return kExitDone;
     }
     err << "vellomar-batch: no pictures: " << printable(reason) << "; the CSV files are written\n";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "batch/batchoptions.h"
+#include "batch/observation.h"
 #include "batch/pointsummary.h"
 #include "batch/replicarun.h"
 #include "batch/sweepvalues.h"
@@ -27,6 +28,8 @@ struct SweepPlan {
     std::uint32_t replicas = 1;
     std::uint32_t seed = 1;
     std::uint64_t maxSteps = 0;
+    // The times per site every run is sampled at (--observe); none when empty.
+    std::vector<double> observeTimes;
 
     std::uint64_t runCount() const { return points.size() * std::uint64_t(replicas); }
 };
@@ -43,11 +46,17 @@ struct SweepRun {
     Consensus consensus = Consensus::None;
     // False when the run was stopped, or its lattice could not be had.
     bool finished = false;
+    // At each of its point's observed steps, when the plan observes.
+    std::vector<RunObservation> observations;
 };
+
+// The steps a point's runs are observed at.
+std::vector<ObserveStep> sweepObserveSteps(const SweepPlan& plan, const SweepPoint& point);
 
 // Computes run k alone, exactly as the single-run form with --until-consensus
 // runs that seed with the plan's generator and the point's site choice: a
-// lattice filled at random, run until consensus or the most steps. Needs
+// lattice filled at random, run until consensus or the most steps; with the
+// observables at the point's observed steps when the plan observes. Needs
 // nothing but the plan, so runs can be farmed out anywhere.
 SweepRun computeSweepRun(const SweepPlan& plan, std::uint64_t k, std::atomic<std::uint64_t>& stepsDone);
 

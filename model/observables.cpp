@@ -105,7 +105,7 @@ LatticeObservables::LatticeObservables(Lattice cells, std::uint32_t width, std::
       width_(width),
       height_(height),
       cellCount_(std::uint64_t(width) * height),
-      bondCount_(std::uint64_t(width - 1) * height + std::uint64_t(width) * (height - 1)),
+      bondCount_(latticeBondCount(width, height)),
       history_(first_, first_ + cellCount_)
 {
     counts_.unchanged = cellCount_;
@@ -128,17 +128,21 @@ ClusterCount LatticeObservables::clusters() const
     return clusters_;
 }
 
-ObservedValues observedValues(const LatticeObservables& observed)
+ObservedValues observedValues(const ObservedCounts& counts, const ClusterCount& clusters, std::uint64_t cellCount,
+                              std::uint64_t bondCount)
 {
-    const double cells = double(observed.cellCount());
-    const ClusterCount clusters = observed.clusters();
+    const double cells = double(cellCount);
     ObservedValues values;
-    const ObservedCounts& counts = observed.counts();
     values.onesFraction = double(counts.ones) / cells;
-    values.activeBonds = observed.bondCount() ? double(counts.activeBonds) / double(observed.bondCount()) : 0;
+    values.activeBonds = bondCount ? double(counts.activeBonds) / double(bondCount) : 0;
     values.clusters = clusters.clusters;
     values.largestCluster = double(clusters.largest) / cells;
     values.persistence = double(counts.unchanged) / cells;
     values.autocorrelation = (cells - 2 * double(counts.flipped)) / cells;
     return values;
+}
+
+ObservedValues observedValues(const LatticeObservables& observed)
+{
+    return observedValues(observed.counts(), observed.clusters(), observed.cellCount(), observed.bondCount());
 }

@@ -8,6 +8,12 @@
 // nearest-neighbour bonds: (i, j)-(i + 1, j) and (i, j)-(i, j + 1), none
 // wrapping around the edges.
 
+// The number of those bonds on a width x height lattice.
+inline std::uint64_t latticeBondCount(std::uint32_t width, std::uint32_t height)
+{
+    return std::uint64_t(width - 1) * height + std::uint64_t(width) * (height - 1);
+}
+
 // The connected groups of equal opinion under those bonds: how many, and the
 // cells of the largest.
 struct ClusterCount {
@@ -156,3 +162,5 @@ struct ObservedValues {
 };
 
 ObservedValues observedValues(const LatticeObservables& observed);
+ObservedValues observedValues(const ObservedCounts& counts, const ClusterCount& clusters, std::uint64_t cellCount,
+                              std::uint64_t bondCount);

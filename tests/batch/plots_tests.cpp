@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../temp_folder.h"
+#include "batch/observation.h"
 #include "batch/plots.h"
 #include "batch/pointsummary.h"
 
@@ -62,7 +63,7 @@ TEST(SweepPlots, DrawsBothPicturesInBothFormatsWithACurvePerSize)
     TempFolder folder;
     writeSummary(folder);
     std::string reason;
-    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, {SiteChoice::Original}, reason),
+    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, {SiteChoice::Original}, false, reason),
               PlotResult::Drawn)
         << reason;
     EXPECT_EQ(folder.listing(),
@@ -85,7 +86,7 @@ TEST(SweepPlots, DrawACurvePerSizeAndSiteChoiceWhenASweepComparesThem)
     writeSummary(folder, {"original", "uniform"});
     std::string reason;
     const std::vector<SiteChoice> sites{SiteChoice::Original, SiteChoice::Uniform};
-    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, sites, reason), PlotResult::Drawn)
+    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, sites, false, reason), PlotResult::Drawn)
         << reason;
     EXPECT_EQ(readBytes(folder.file("plots.gp")), sweepPlotScript({{20, 20}, {50, 30}}, sites));
     for (const char* picture : {"exit_probability", "consensus_time"}) {
@@ -97,6 +98,31 @@ TEST(SweepPlots, DrawACurvePerSizeAndSiteChoiceWhenASweepComparesThem)
     }
 }
 
+TEST(SweepPlots, DrawTheActiveBondsAgainstTimeOnLogarithmicAxesWhenObserved)
+{
+    TempFolder folder;
+    writeSummary(folder, {"original", "uniform"});
+    // Rows at time 0 and with no active bond, which logarithmic axes leave out.
+    std::string observables = observablesCsvHeader() + "\n";
+    for (const char* size : {"20,20", "50,30"})
+        for (const char* sites : {"original", "uniform"})
+            for (const char* at : {"0,0", "0.5,200", "2,800", "8,3200", "32,12800"}) {
+                const double bonds = std::atof(at) > 4 ? 0 : 0.4 / (1 + std::atof(at));
+                observables += std::string(size) + ",0.5,1,original," + sites + "," + at + ",10," +
+                               "0.5,0.01," + std::to_string(bonds) + ",0.01,3,1,0.5,0.1,0.5,0.1,0.2,0.1\n";
+            }
+    writeBytes(folder.file("observables.csv"), observables);
+    std::string reason;
+    const std::vector<SiteChoice> sites{SiteChoice::Original, SiteChoice::Uniform};
+    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, sites, true, reason), PlotResult::Drawn)
+        << reason;
+    EXPECT_EQ(readBytes(folder.file("plots.gp")), sweepPlotScript({{20, 20}, {50, 30}}, sites, true));
+    EXPECT_EQ(pngSize(folder.file("observables.png")), std::make_pair(900u, 600u));
+    const std::string svg = readBytes(folder.file("observables.svg"));
+    for (const char* text : {"20 x 20, original sites", "50 x 30, uniform sites", "active bonds", "time per site"})
+        EXPECT_NE(svg.find(text), std::string::npos) << text;
+}
+
 TEST(SweepPlots, WithoutGnuplotSaysWhyInOneLine)
 {
     TempFolder folder;
@@ -104,7 +130,7 @@ TEST(SweepPlots, WithoutGnuplotSaysWhyInOneLine)
     TempFolder emptyPath;
     PathSetting path(emptyPath.path().string());
     std::string reason;
-    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, {SiteChoice::Original}, reason),
+    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, {SiteChoice::Original}, false, reason),
               PlotResult::NoPlotter);
     EXPECT_EQ(reason, "gnuplot is not installed (Debian package gnuplot-nox)");
     EXPECT_EQ(folder.listing(), "plots.gp;summary.csv;");
@@ -114,7 +140,7 @@ TEST(SweepPlots, AFailingGnuplotGivesItsLastMessage)
 {
     TempFolder folder;
     std::string reason;
-    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, {SiteChoice::Original}, reason), PlotResult::Failed);
+    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, {SiteChoice::Original}, false, reason), PlotResult::Failed);
     EXPECT_EQ(reason.rfind("gnuplot failed: ", 0), 0u) << reason;
     EXPECT_NE(reason.find("\"plots.gp\" line"), std::string::npos) << reason;
     EXPECT_EQ(reason.find('\n'), std::string::npos);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../temp_folder.h"
+#include "batch/observation.h"
 #include "batch/sweep.h"
 #include "batch_process.h"
 
@@ -119,6 +120,121 @@ INSTANTIATE_TEST_SUITE_P(Sweep, SweepRows,
                                          SweepChoice{"", "pcg64", "original,uniform"},
                                          SweepChoice{"0.50", "original", "uniform"}));
 
+// Each observable's values at a step from the --csv of a single run.
+using CsvSamples = std::map<std::uint64_t, std::vector<double>>;
+
+CsvSamples samplesOf(const std::string& csv)
+{
+    CsvSamples samples;
+    const std::vector<std::string> lines = linesOf(csv);
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        const std::vector<std::string> fields = fieldsOf(lines[k]);
+        std::vector<double>& values = samples[std::stoull(fields[0])];
+        for (std::size_t f = 1; f < fields.size(); ++f)
+            values.push_back(std::stod(fields[f]));
+    }
+    return samples;
+}
+
+// The sweep's means and half-widths are those of the single runs of its
+// seeds with --csv: each run's row at the step of the time, or its last row
+// when it reached consensus before it; a run that stopped at its most steps
+// before the time is left out. Times become steps rounded halves up, a step
+// once. The file is the same whatever the threads.
+TEST(Sweep, ObservablesAreTheMeansOfTheSingleRunsOfItsSeedsWhateverTheThreads)
+{
+    TempFolder folder;
+    const std::vector<std::string> options{"--p1", "0.5", "--generator", "pcg64", "--belief", "0.8"};
+    const auto sweep = [&](const std::string& threads) {
+        std::vector<std::string> args{"sweep", "--sizes", "12,9x7", "--replicas", "5", "--seed", "3", "--max-steps",
+                                      "1500", "--sites", "original,uniform", "--observe",
+                                      "200,0,0.125,0.5,0.51,0.52,3,9.99,40",
+                                      "--out", folder.file("out"), "--threads", threads};
+        args.insert(args.end(), options.begin(), options.end());
+        const CommandResult result = runCommand(args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return readBytes(folder.file("out/observables.csv"));
+    };
+    const std::string observables = sweep("1");
+    EXPECT_EQ(sweep("2"), observables);
+    const std::vector<std::string> rows = linesOf(observables);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], observablesCsvHeader());
+
+    struct Point {
+        std::uint32_t width, height;
+        const char* sites;
+        std::vector<std::uint64_t> steps;
+    };
+    // On 9 x 7, 0.5 is 31.5 steps, rounded up, and 0.51 the same step again.
+    const Point points[] = {{12, 12, "original", {0, 18, 72, 73, 75, 432, 1439, 5760, 28800}},
+                            {12, 12, "uniform", {0, 18, 72, 73, 75, 432, 1439, 5760, 28800}},
+                            {9, 7, "original", {0, 8, 32, 33, 189, 629, 2520, 12600}},
+                            {9, 7, "uniform", {0, 8, 32, 33, 189, 629, 2520, 12600}}};
+    std::size_t row = 1;
+    bool someLeftOut = false;
+    for (const Point& point : points) {
+        const std::string size = std::to_string(point.width) + "," + std::to_string(point.height);
+        SCOPED_TRACE(size + " " + point.sites);
+        std::vector<CsvSamples> runs;
+        for (int seed = 3; seed < 8; ++seed) {
+            std::vector<std::string> single{"--width", std::to_string(point.width), "--height",
+                                            std::to_string(point.height), "--seed", std::to_string(seed), "--sites",
+                                            point.sites, "--until-consensus", "--max-steps", "1500", "--csv",
+                                            folder.file("run.csv")};
+            single.insert(single.end(), options.begin(), options.end());
+            const CommandResult result = runCommand(single);
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            runs.push_back(samplesOf(readBytes(folder.file("run.csv"))));
+        }
+        for (const std::uint64_t step : point.steps) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            ASSERT_LT(row, rows.size());
+            const std::vector<std::string> fields = fieldsOf(rows[row++]);
+            ASSERT_EQ(fields.size(), 9u + 2 * 6);
+            EXPECT_EQ(fields[0] + "," + fields[1] + "," + fields[2] + "," + fields[3] + "," + fields[4] + "," +
+                          fields[5],
+                      size + ",0.5,0.8,pcg64," + point.sites);
+            EXPECT_EQ(fields[7], std::to_string(step));
+            std::vector<std::vector<double>> seen;
+            for (const CsvSamples& run : runs) {
+                const auto& [lastStep, last] = *run.rbegin();
+                if (run.count(step))
+                    seen.push_back(run.at(step));
+                else if (step > lastStep && (last[0] == 0 || last[0] == 1))
+                    seen.push_back(last);
+            }
+            someLeftOut = someLeftOut || seen.size() < runs.size();
+            EXPECT_EQ(fields[8], std::to_string(seen.size()));
+            for (std::size_t k = 0; k < 6; ++k) {
+                SCOPED_TRACE("observable " + std::to_string(k));
+                const std::string& mean = fields[9 + 2 * k];
+                const std::string& ci = fields[10 + 2 * k];
+                if (seen.empty()) {
+                    EXPECT_EQ(mean + "," + ci, ",");
+                    continue;
+                }
+                double sum = 0;
+                for (const std::vector<double>& values : seen)
+                    sum += values[k];
+                const double expectedMean = sum / double(seen.size());
+                EXPECT_NEAR(std::stod(mean), expectedMean, 1e-9 * std::max(1.0, std::abs(expectedMean)));
+                if (seen.size() < 2) {
+                    EXPECT_EQ(ci, "");
+                    continue;
+                }
+                double squares = 0;
+                for (const std::vector<double>& values : seen)
+                    squares += (values[k] - expectedMean) * (values[k] - expectedMean);
+                const double expectedCi = 1.959964 * std::sqrt(squares / double(seen.size() - 1) / double(seen.size()));
+                EXPECT_NEAR(std::stod(ci), expectedCi, 1e-9 * std::max(1.0, expectedCi));
+            }
+        }
+    }
+    EXPECT_EQ(row, rows.size());
+    EXPECT_TRUE(someLeftOut) << "the most steps should leave some runs out of the later times";
+}
+
 // The Wilson bounds as the two roots of (p̂ - p)^2 = z^2 p (1 - p) / n.
 std::pair<double, double> wilsonByRoots(double successes, double trials)
 {
@@ -185,6 +301,9 @@ TEST(Sweep, RefusesBadOptionsWithOneLineAndMakesNothing)
     TempFolder folder;
     const std::string out = folder.file("out");
     const std::vector<std::string> good{"sweep", "--sizes", "10", "--p1", "0.5", "--max-steps", "100", "--out", out};
+    std::string manyTimes = "0";
+    for (int k = 1; k <= 10000; ++k)
+        manyTimes += "," + std::to_string(k);
     struct Case {
         std::vector<std::string> replaced;  // an option and its value put in place of the good one
         std::string message;
@@ -207,6 +326,19 @@ TEST(Sweep, RefusesBadOptionsWithOneLineAndMakesNothing)
         {{"--sites", ""}, "--sites : \"\" is neither original nor uniform"},
         {{"--generator", "pcg32"}, "--generator: pcg32 not in {original,pcg64}"},
         {{"--replicsa", "5"}, "The following arguments were not expected: 5 --replicsa (did you mean --replicas?)"},
+        {{"--observe", ""}, "--observe : the list of times is empty"},
+        {{"--observe", "1,-0.5"}, "--observe 1,-0.5: the time -0.5 is below 0"},
+        {{"--observe", "1,,2"}, "--observe 1,,2: \"\" is not a time such as 0.5 or 100"},
+        {{"--observe", "1,inf"}, "--observe 1,inf: \"inf\" is not a time such as 0.5 or 100"},
+        {{"--observe", "log:0:10:5"}, "--observe log:0:10:5: the range log:0:10:5 needs FROM above 0 and TO no smaller"},
+        {{"--observe", "log:-1:10:5"}, "--observe log:-1:10:5: the range log:-1:10:5 needs FROM above 0 and TO no "
+                                       "smaller"},
+        {{"--observe", "log:1:10:1"}, "--observe log:1:10:1: the range log:1:10:1 needs N of 2 or more"},
+        {{"--observe", "log:1:10"}, "--observe log:1:10: a logarithmic range is log:FROM:TO:N, such as "
+                                    "log:0.1:10000:25"},
+        {{"--observe", "log:1:10:10001"}, "--observe log:1:10:10001: the range log:1:10:10001 has more than 10000 "
+                                          "times"},
+        {{"--observe", manyTimes}, "--observe " + manyTimes + ": more than 10000 times"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = good;
