@@ -7,6 +7,7 @@
 
 #include "batch/numbertext.h"
 #include "batch/statistics.h"
+#include "batch/sweepvalues.h"
 
 namespace {
 
@@ -32,19 +33,9 @@ bool readTime(const std::string& text, double& value, std::string& error)
     return true;
 }
 
-std::vector<std::string> partsOf(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
-        parts.push_back(text.substr(start, at - start));
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
 bool parseLogRange(const std::string& text, std::vector<double>& times, std::string& error)
 {
-    const std::vector<std::string> parts = partsOf(text.substr(4), ':');
+    const std::vector<std::string> parts = splitAt(text.substr(4), ':');
     double from = 0;
     double to = 0;
     std::uint64_t count = 0;
@@ -84,7 +75,7 @@ bool parseObserveTimes(const std::string& text, std::vector<double>& times, std:
             error = "the list of times is empty";
             return false;
         }
-        for (const std::string& part : partsOf(text, ',')) {
+        for (const std::string& part : splitAt(text, ',')) {
             double time = 0;
             if (!readTime(part, time, error))
                 return false;
@@ -132,7 +123,7 @@ std::string observationText(const std::vector<RunObservation>& observations)
 bool observationsOfText(const std::string& text, std::vector<RunObservation>& observations)
 {
     observations.clear();
-    for (const std::string& part : partsOf(text, ';')) {
+    for (const std::string& part : splitAt(text, ';')) {
         RunObservation seen;
         if (!part.empty()) {
             ObservedCounts& c = seen.counts;

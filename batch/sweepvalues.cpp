@@ -11,16 +11,6 @@ namespace {
 // More values than this is a typing mistake, not a study.
 constexpr std::int64_t kMostValues = 10000;
 
-std::vector<std::string> splitAt(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
-        parts.push_back(text.substr(start, at - start));
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
 bool readProbability(const std::string& text, DecimalText& number, std::string& error)
 {
     if (!parseDecimal(text, number)) {
@@ -76,6 +66,16 @@ bool parseRange(const std::string& text, std::vector<ProbabilityValue>& values, 
 }
 
 }  // namespace
+
+std::vector<std::string> splitAt(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+        parts.push_back(text.substr(start, at - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
 
 bool parseProbabilityList(const std::string& text, std::vector<ProbabilityValue>& values, std::string& error)
 {

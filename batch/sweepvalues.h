@@ -5,6 +5,9 @@
 
 #include "model/sitechoice.h"
 
+// The parts of a list between its separators ("a,,b" is "a", "", "b").
+std::vector<std::string> splitAt(const std::string& text, char separator);
+
 // A value of P(S = 1) for a sweep: the text it is printed as, and the value
 // that text reads as, so a row can be re-run with --p1 <text> alone.
 struct ProbabilityValue {
