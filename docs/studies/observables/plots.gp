@@ -1,0 +1,48 @@
+# The pictures of a vellomar-batch sweep, drawn from summary.csv in this folder.
+# Restyle them here and draw them again with: gnuplot plots.gp
+png = "pngcairo size 900,600 noenhanced font 'Liberation Sans,12'"
+svg = "svg size 900,600 dynamic noenhanced font 'Liberation Sans,12'"
+set datafile separator comma
+set datafile columnheaders
+set grid
+widths = '50 100 200'
+heights = '50 100 200'
+set key top left box opaque title 'lattice W x H'
+set offsets graph 0.03, graph 0.03
+set xlabel 'P(S = 1), the share of opinion 1 at the start'
+
+set title 'Exit probability: share of runs ending with every cell at 1 (95 % Wilson intervals)'
+set ylabel 'exit probability'
+set yrange [-0.02:1.02]
+set terminal @png
+set output 'exit_probability.png'
+plot for [i = 1:words(widths)] 'summary.csv' using (column('width') == word(widths, i) + 0 && column('height') == word(heights, i) + 0 ? column('p1') : NaN):'exit_probability':'ci_low':'ci_high' with yerrorlines lw 2 pt 7 title sprintf('%s x %s', word(widths, i), word(heights, i))
+set terminal @svg
+set output 'exit_probability.svg'
+replot
+unset output
+
+set title 'Mean time to consensus per site (steps / (W x H))'
+set ylabel 'mean consensus time per site'
+set yrange [*:*]
+set logscale y
+set terminal @png
+set output 'consensus_time.png'
+plot for [i = 1:words(widths)] 'summary.csv' using (column('width') == word(widths, i) + 0 && column('height') == word(heights, i) + 0 ? column('p1') : NaN):'time_per_site_mean' with linespoints lw 2 pt 7 title sprintf('%s x %s', word(widths, i), word(heights, i))
+set terminal @svg
+set output 'consensus_time.svg'
+replot
+unset output
+
+set title 'Share of active bonds (bonds whose cells disagree), mean over the runs'
+set xlabel 'time per site (steps / (W x H))'
+set ylabel 'active bonds'
+set logscale xy
+set key bottom left box opaque title 'lattice W x H'
+set terminal @png
+set output 'observables.png'
+plot for [i = 1:words(widths)] 'observables.csv' using (column('width') == word(widths, i) + 0 && column('height') == word(heights, i) + 0 && column('step') > 0 ? column('step') / (column('width') * column('height')) : NaN):(column('active_bonds_mean') > 0 ? column('active_bonds_mean') : NaN) with linespoints lw 2 pt 7 ps 0.6 title sprintf('%s x %s', word(widths, i), word(heights, i))
+set terminal @svg
+set output 'observables.svg'
+replot
+unset output
