@@ -13,6 +13,9 @@ constexpr const char* kPlainStepsPcg64Uniform = "persuasion_steps/plain_loop_pcg
 // The engine keeping the observables, against the engine alone.
 constexpr const char* kObservedEngineSteps = "persuasion_steps/engine_observed";
 constexpr const char* kObservedEngineStepsPcg64Uniform = "persuasion_steps/engine_observed_pcg64_uniform";
+// Both after the lattice's first sweeps.
+constexpr const char* kCoarsenedEngineSteps = "persuasion_steps/engine_coarsened";
+constexpr const char* kCoarsenedObservedEngineSteps = "persuasion_steps/engine_observed_coarsened";
 constexpr const char* kPictureFrames = "drawScene_frames/lattice_picture";
 constexpr const char* kPerCellFrames = "drawScene_frames/per_cell_rectangles";
 
@@ -31,5 +34,6 @@ constexpr Comparison kComparisons[] = {
     {kEngineStepsPcg64Uniform, kPlainStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kObservedEngineSteps, kEngineSteps, "items_per_second", "steps/s"},
     {kObservedEngineStepsPcg64Uniform, kEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
+    {kCoarsenedObservedEngineSteps, kCoarsenedEngineSteps, "items_per_second", "steps/s"},
     {kPictureFrames, kPerCellFrames, "frames_per_second", "frames/s"},
 };

@@ -55,12 +55,33 @@ void engineSteps(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStepsPerIteration));
 }
 
-template <typename Sites, typename Generator>
+// The steps of a run of a lattice after the first few sweeps, when its
+// domains have formed: the 4000 x 4000 cases above measure its first half
+// sweep, when nearly every agreeing pair changes cells.
+constexpr std::uint64_t kCoarseningSweeps = 4;
+
+template <typename Sites, typename Generator, bool Coarsened>
+void engineStepsAfter(benchmark::State& state)
+{
+    const auto side = static_cast<std::uint32_t>(state.range(0));
+    RandomLattice<Generator> random(side);
+    const StepEngine engine(random.lattice.cells, side, side, kAlwaysPersuades, kSiteChoice<Sites>);
+    if (Coarsened)
+        engine.run(kCoarseningSweeps * side * side, random.generator);
+    for (auto _ : state)
+        engine.run(kStepsPerIteration, random.generator);
+    benchmark::DoNotOptimize(random.lattice.cells[0][0]);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStepsPerIteration));
+}
+
+template <typename Sites, typename Generator, bool Coarsened = false>
 void observedEngineSteps(benchmark::State& state)
 {
     const auto side = static_cast<std::uint32_t>(state.range(0));
     RandomLattice<Generator> random(side);
     const StepEngine engine(random.lattice.cells, side, side, kAlwaysPersuades, kSiteChoice<Sites>);
+    if (Coarsened)
+        engine.run(kCoarseningSweeps * side * side, random.generator);
     LatticeObservables observed(random.lattice.cells, side, side);
     for (auto _ : state)
         engine.run(kStepsPerIteration, random.generator, observed);
@@ -118,6 +139,14 @@ int registerSteppingBenchmarks()
             ->Arg(c.side)
             ->Iterations(iterations);
     }
+    const auto coarsenedIterations = static_cast<benchmark::IterationCount>((1 << 24) / kStepsPerIteration);
+    benchmark::RegisterBenchmark(kCoarsenedEngineSteps, engineStepsAfter<OriginalSites, OriginalGenerator, true>)
+        ->Arg(4000)
+        ->Iterations(coarsenedIterations);
+    benchmark::RegisterBenchmark(kCoarsenedObservedEngineSteps,
+                                 observedEngineSteps<OriginalSites, OriginalGenerator, true>)
+        ->Arg(4000)
+        ->Iterations(coarsenedIterations);
     benchmark::RegisterBenchmark("clusters/count", clusterCounts)->Arg(4000)->Unit(benchmark::kMillisecond);
     return 0;
 }

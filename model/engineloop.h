@@ -287,6 +287,12 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
                 return;
             const ColumnIndices& indices = columnIndices[site.column - columns];
             const std::uint32_t lastRow = row.spanHigh + sizeof(Span) - 1;
+            // The block is the rectangle of both pairs' squares.
+            if (writer->inside(indices.blockLeft, indices.blockRight, row.spanLow)) {
+                writer->fillInside(column.blockLeft, indices.blockRight - indices.blockLeft + 1, row.spanLow, lastRow,
+                                   value);
+                return;
+            }
             const std::pair<std::uint8_t*, std::uint32_t> blockColumns[] = {{column.blockLeft, indices.blockLeft},
                                                                              {column.pairFirst, indices.pairFirst},
                                                                              {column.pairLast, indices.pairLast},

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "model/lattice.h"
@@ -120,10 +121,74 @@ public:
             history |= kChanged;
             ++counts_.changes;
         }
+        // Whether fillInside can take the block of columns first to last
+        // (indices) and rows low to high: the eight rows from the one below
+        // it, and the columns on both its sides, lie in the lattice.
+        bool inside(std::uint32_t first, std::uint32_t last, std::uint32_t low) const
+        {
+            return first > 0 && last + 1 < width_ && low > 0 && low + 7 <= height_;
+        }
+        // The block of `columns` columns from `left` and of rows low to
+        // high (at most 4) takes the opinion `value`: the cells a column at
+        // a time, eight rows in a word, and the bonds that touch the block
+        // counted before and after.
+        void fillInside(std::uint8_t* left, std::uint32_t columns, std::uint32_t low, std::uint32_t high,
+                        std::uint8_t value)
+        {
+            constexpr std::uint64_t kBytes = 0x0101010101010101u;
+            const std::uint32_t rows = high - low + 1;
+            const std::uint64_t fill = value * kBytes;
+            // In a word of a column from the row below the block: the
+            // block's rows, the rows whose upper bond touches it, and the
+            // rows just outside it.
+            const std::uint64_t block = (kBytes >> (8 * (8 - rows))) << 8;
+            const std::uint64_t lower = kBytes >> (8 * (7 - rows));
+            const std::uint64_t outside = 1u | std::uint64_t(1) << (8 * (rows + 1));
+            // The count of 1 bytes of a word of 0 and 1 bytes.
+            const auto ones = [](std::uint64_t bytes) { return (bytes * kBytes) >> 56; };
+            std::uint8_t* const start = left + low - 1;
+            std::uint64_t previous = word(start - std::ptrdiff_t(height_));
+            std::uint64_t before = 0;
+            std::uint64_t after = ones((previous ^ fill) & block);
+            std::uint64_t changed = 0;
+            std::uint64_t away = 0;
+            std::uint64_t fresh = 0;
+            for (std::uint32_t c = 0; c < columns; ++c) {
+                std::uint8_t* const at = start + std::size_t(c) * height_;
+                const std::uint64_t cells = word(at);
+                before += ones((cells ^ previous) & block) + ones((cells ^ (cells >> 8)) & lower);
+                after += ones((cells ^ fill) & outside);
+                const std::uint64_t changes = (cells ^ fill) & block;
+                std::uint8_t* const past = history_ + (at - first_);
+                const std::uint64_t history = word(past);
+                changed += ones(changes);
+                away += ones(changes & (history ^ fill));
+                fresh += ones(changes & ~(history >> 1));
+                store(past, history | changes << 1);
+                store(at, (cells & ~block) | (fill & block));
+                previous = cells;
+            }
+            const std::uint64_t right = word(start + std::size_t(columns) * height_);
+            before += ones((right ^ previous) & block);
+            after += ones((right ^ fill) & block);
+            counts_.activeBonds += after - before;
+            counts_.ones += value ? changed : 0 - changed;
+            counts_.flipped += 2 * away - changed;
+            counts_.unchanged -= fresh;
+            counts_.changes += changed;
+        }
         // Fetches ahead what a change of the cell at `cell` reads.
         void prefetch(const std::uint8_t* cell) const { __builtin_prefetch(history_ + (cell - first_), 1); }
 
     private:
+        static std::uint64_t word(const std::uint8_t* at)
+        {
+            std::uint64_t bytes;
+            std::memcpy(&bytes, at, sizeof bytes);
+            return bytes;
+        }
+        static void store(std::uint8_t* at, std::uint64_t bytes) { std::memcpy(at, &bytes, sizeof bytes); }
+
         LatticeObservables& observed_;
         ObservedCounts counts_;
         const std::uint8_t* first_;
