@@ -243,9 +243,7 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
             column = drawn.persuades ? column : unpersuaded;
         const Site site{column, &rows[2 * drawn.j + coin]};
         __builtin_prefetch(site.column->pairFirst + site.row->pairFirst, 1);
-        // The observing loop reads the whole block before it writes, so it
-        // waits for every column of it however near.
-        if (FarMemory || Observe) {
+        if (FarMemory) {
             __builtin_prefetch(site.column->pairLast + site.row->pairFirst, 1);
             __builtin_prefetch(site.column->blockLeft + site.row->pairFirst, 1);
             __builtin_prefetch(site.column->blockRight + site.row->pairFirst, 1);
