@@ -434,8 +434,12 @@ TEST(Sweep, InterruptedKeepsEveryRowFinishedInOrderAndNoTemporaryFile)
         SCOPED_TRACE(signal);
         TempFolder folder;
         // Points of 0 finish at once; those of 0.5 on 400 x 400 take seconds.
-        const std::vector<std::string> args{"sweep", "--sizes", "400", "--p1", "0,0.5", "--replicas", "3",
-                                            "--max-steps", "1e12", "--out", folder.file("out"), "--threads", "2"};
+        // One of the two sweeps observes its runs.
+        const bool observing = signal == SIGTERM;
+        std::vector<std::string> args{"sweep", "--sizes", "400", "--p1", "0,0.5", "--replicas", "3",
+                                      "--max-steps", "1e12", "--out", folder.file("out"), "--threads", "2"};
+        if (observing)
+            args.insert(args.end(), {"--observe", "0,1"});
         BatchProcess batch(args, folder.file("stdout"), folder.file("stderr"));
         ASSERT_TRUE(batch.started());
         ASSERT_TRUE(waitForLines(folder.file("out/runs.csv"), 4, std::chrono::seconds(20)));
@@ -466,7 +470,16 @@ TEST(Sweep, InterruptedKeepsEveryRowFinishedInOrderAndNoTemporaryFile)
         EXPECT_EQ(said[0], "vellomar-batch: interrupted; " + folder.file("out/runs.csv") + " keeps the first " +
                                std::to_string(rows.size() - 1) + " of 6 runs, " + folder.file("out/summary.csv") +
                                " the 1 of 2 points whose runs are all done");
-        EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "runs.csv;summary.csv;");
+        if (!observing) {
+            EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "runs.csv;summary.csv;");
+            continue;
+        }
+        EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "observables.csv;runs.csv;summary.csv;");
+        // The whole point: its lattices of zeros at both times.
+        EXPECT_EQ(linesOf(readBytes(folder.file("out/observables.csv"))),
+                  (std::vector<std::string>{observablesCsvHeader(),
+                                            "400,400,0,1,original,original,0,0,3,0,0,0,0,1,0,1,0,1,0,1,0",
+                                            "400,400,0,1,original,original,1,160000,3,0,0,0,0,1,0,1,0,1,0,1,0"}));
     }
 }
 
