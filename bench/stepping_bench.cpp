@@ -8,6 +8,7 @@
 // the count of clusters on a lattice filled at random (its most runs).
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <type_traits>
 
 #include "bench/comparisons.h"
@@ -43,49 +44,30 @@ struct RandomLattice {
 template <typename Sites>
 constexpr SiteChoice kSiteChoice = std::is_same_v<Sites, UniformSites> ? SiteChoice::Uniform : SiteChoice::Original;
 
-template <typename Sites, typename Generator>
+// The steps of a run of a lattice after the first few sweeps, when its
+// domains have formed: the 4000 x 4000 cases measure its first half sweep
+// otherwise, when nearly every agreeing pair changes cells.
+constexpr std::uint64_t kCoarseningSweeps = 4;
+
+// The engine alone, or keeping the observables of its lattice.
+template <typename Sites, typename Generator, bool Observe = false, bool Coarsened = false>
 void engineSteps(benchmark::State& state)
 {
     const auto side = static_cast<std::uint32_t>(state.range(0));
     RandomLattice<Generator> random(side);
     const StepEngine engine(random.lattice.cells, side, side, kAlwaysPersuades, kSiteChoice<Sites>);
-    for (auto _ : state)
-        engine.run(kStepsPerIteration, random.generator);
-    benchmark::DoNotOptimize(random.lattice.cells[0][0]);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStepsPerIteration));
-}
-
-// The steps of a run of a lattice after the first few sweeps, when its
-// domains have formed: the 4000 x 4000 cases above measure its first half
-// sweep, when nearly every agreeing pair changes cells.
-constexpr std::uint64_t kCoarseningSweeps = 4;
-
-template <typename Sites, typename Generator, bool Coarsened>
-void engineStepsAfter(benchmark::State& state)
-{
-    const auto side = static_cast<std::uint32_t>(state.range(0));
-    RandomLattice<Generator> random(side);
-    const StepEngine engine(random.lattice.cells, side, side, kAlwaysPersuades, kSiteChoice<Sites>);
     if (Coarsened)
         engine.run(kCoarseningSweeps * side * side, random.generator);
-    for (auto _ : state)
-        engine.run(kStepsPerIteration, random.generator);
+    std::optional<LatticeObservables> observed;
+    if (Observe)
+        observed.emplace(random.lattice.cells, side, side);
+    for (auto _ : state) {
+        if constexpr (Observe)
+            engine.run(kStepsPerIteration, random.generator, *observed);
+        else
+            engine.run(kStepsPerIteration, random.generator);
+    }
     benchmark::DoNotOptimize(random.lattice.cells[0][0]);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStepsPerIteration));
-}
-
-template <typename Sites, typename Generator, bool Coarsened = false>
-void observedEngineSteps(benchmark::State& state)
-{
-    const auto side = static_cast<std::uint32_t>(state.range(0));
-    RandomLattice<Generator> random(side);
-    const StepEngine engine(random.lattice.cells, side, side, kAlwaysPersuades, kSiteChoice<Sites>);
-    if (Coarsened)
-        engine.run(kCoarseningSweeps * side * side, random.generator);
-    LatticeObservables observed(random.lattice.cells, side, side);
-    for (auto _ : state)
-        engine.run(kStepsPerIteration, random.generator, observed);
-    benchmark::DoNotOptimize(observed.counts().activeBonds);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStepsPerIteration));
 }
 
@@ -132,19 +114,18 @@ int registerSteppingBenchmarks()
         if (c.side < 400)
             continue;
         const auto iterations = static_cast<benchmark::IterationCount>(c.steps / kStepsPerIteration);
-        benchmark::RegisterBenchmark(kObservedEngineSteps, observedEngineSteps<OriginalSites, OriginalGenerator>)
+        benchmark::RegisterBenchmark(kObservedEngineSteps, engineSteps<OriginalSites, OriginalGenerator, true>)
             ->Arg(c.side)
             ->Iterations(iterations);
-        benchmark::RegisterBenchmark(kObservedEngineStepsPcg64Uniform, observedEngineSteps<UniformSites, Pcg64Generator>)
+        benchmark::RegisterBenchmark(kObservedEngineStepsPcg64Uniform, engineSteps<UniformSites, Pcg64Generator, true>)
             ->Arg(c.side)
             ->Iterations(iterations);
     }
     const auto coarsenedIterations = static_cast<benchmark::IterationCount>((1 << 24) / kStepsPerIteration);
-    benchmark::RegisterBenchmark(kCoarsenedEngineSteps, engineStepsAfter<OriginalSites, OriginalGenerator, true>)
+    benchmark::RegisterBenchmark(kCoarsenedEngineSteps, engineSteps<OriginalSites, OriginalGenerator, false, true>)
         ->Arg(4000)
         ->Iterations(coarsenedIterations);
-    benchmark::RegisterBenchmark(kCoarsenedObservedEngineSteps,
-                                 observedEngineSteps<OriginalSites, OriginalGenerator, true>)
+    benchmark::RegisterBenchmark(kCoarsenedObservedEngineSteps, engineSteps<OriginalSites, OriginalGenerator, true, true>)
         ->Arg(4000)
         ->Iterations(coarsenedIterations);
     benchmark::RegisterBenchmark("clusters/count", clusterCounts)->Arg(4000)->Unit(benchmark::kMillisecond);
