@@ -2,6 +2,7 @@
 // The step loop of StepEngine, for each generator and site choice. Included
 // by the files that instantiate StepEngine::run for a generator.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -249,10 +250,14 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
             __builtin_prefetch(site.column->blockRight + site.row->pairFirst, 1);
         }
         if (Observe && FarMemory) {
-            // The neighbours beyond the block's sides; an address outside
-            // the lattice only goes unfetched.
-            __builtin_prefetch(site.column->blockLeft - height_ + site.row->pairFirst, 0);
-            __builtin_prefetch(site.column->blockRight + height_ + site.row->pairFirst, 0);
+            // The neighbours beyond the block's sides and the cells'
+            // histories. Addresses, not pointers: beside the lattice's edges
+            // and for the sentinels they lie outside any array, where a
+            // fetch ahead only goes unused.
+            const std::uintptr_t left = reinterpret_cast<std::uintptr_t>(site.column->blockLeft);
+            const std::uintptr_t right = reinterpret_cast<std::uintptr_t>(site.column->blockRight);
+            __builtin_prefetch(reinterpret_cast<const void*>(left - height_ + site.row->pairFirst), 0);
+            __builtin_prefetch(reinterpret_cast<const void*>(right + height_ + site.row->pairFirst), 0);
             for (const std::uint8_t* blockColumn :
                  {site.column->blockLeft, site.column->pairFirst, site.column->pairLast, site.column->blockRight})
                 writer->prefetch(blockColumn + site.row->pairFirst);
@@ -270,8 +275,9 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
         const Span fill = static_cast<Span>(value * static_cast<Span>(0x0101));
         if constexpr (Observe) {
             // Most agreeing pairs find their block holding their opinion
-            // already; otherwise each cell of the block is set in turn, so
-            // the counts follow every bond as it goes.
+            // already. Otherwise the block is set whole where the lattice
+            // lies around it, and a cell at a time, so that the counts
+            // follow every bond as it goes, at its edges.
             bool same = true;
             for (const std::uint8_t* blockColumn :
                  {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {

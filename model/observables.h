@@ -178,7 +178,12 @@ public:
             counts_.changes += changed;
         }
         // Fetches ahead what a change of the cell at `cell` reads.
-        void prefetch(const std::uint8_t* cell) const { __builtin_prefetch(history_ + (cell - first_), 1); }
+        // Any address will do: one outside the lattice goes unused.
+        void prefetch(const std::uint8_t* cell) const
+        {
+            const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(cell) - reinterpret_cast<std::uintptr_t>(first_);
+            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(history_) + offset), 1);
+        }
 
     private:
         static std::uint64_t word(const std::uint8_t* at)
