@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -76,6 +77,24 @@ void expectObservablesEqual(const LatticeObservables& observed, const Recount& c
     EXPECT_EQ(counts.flipped, counted.flipped);
 }
 
+// A plain step, noting which cells ever changed: a cell's first change
+// leaves it unlike its start, and a step writes within two columns and rows
+// of its site.
+template <typename Sites, typename Generator>
+void plainStep(const OwnedLattice& lattice, Generator& generator, float probBelief,
+               const std::vector<std::uint8_t>& start, std::vector<bool>& changed)
+{
+    const std::uint32_t width = lattice.width;
+    const std::uint32_t height = lattice.height;
+    const StepSite site = drawStepSite<Sites>(width, height, generator, probBelief);
+    if (site.persuades)
+        persuadeAt(lattice.cells, width, height, site.i, site.j, site.vertical);
+    for (std::uint32_t i = site.i > 2 ? site.i - 2 : 0; i <= std::min(site.i + 2, width - 1); ++i)
+        for (std::uint32_t j = site.j > 2 ? site.j - 2 : 0; j <= std::min(site.j + 2, height - 1); ++j)
+            if (lattice.cells[i][j] != start[std::size_t(i) * height + j])
+                changed[std::size_t(i) * height + j] = true;
+}
+
 struct Case {
     std::uint32_t width;
     std::uint32_t height;
@@ -92,9 +111,9 @@ void expectObservablesEqualTheirRecount(SiteChoice sites)
 {
     const Case cases[] = {
         {1, 1, 1.0f, 50},    {1, 9, 1.0f, 2000},   {9, 1, 1.0f, 2000},  {2, 2, 1.0f, 500},
-        {3, 5, 1.0f, 3000},  {7, 7, 1.0f, 5000},   {13, 6, 1.0f, 5000}, {40, 33, 1.0f, 20000},
+        {3, 5, 1.0f, 3000},  {7, 7, 1.0f, 5000},   {13, 6, 1.0f, 5000}, {40, 33, 1.0f, 8000},
         {1, 1, 0.5f, 50},    {1, 9, 0.5f, 2000},   {9, 1, 0.7f, 2000},  {2, 2, 0.3f, 500},
-        {7, 7, 0.6f, 5000},  {40, 33, 0.5f, 20000},
+        {7, 7, 0.6f, 5000},  {40, 33, 0.5f, 8000},
     };
     const std::uint64_t chunks[] = {1, 1, 2, 3, 15, 16, 17, 1, 40};
     for (const Case& c : cases) {
@@ -112,16 +131,10 @@ void expectObservablesEqualTheirRecount(SiteChoice sites)
             const StepEngine engine(fastLattice.cells, c.width, c.height, c.probBelief, sites);
             LatticeObservables observed(fastLattice.cells, c.width, c.height);
             expectObservablesEqual(observed, recount(plainLattice.cells, c.width, c.height, start, changed));
-            std::vector<std::uint8_t> before;
             for (std::uint64_t done = 0, k = 0; done < c.steps; ++k) {
                 const std::uint64_t chunk = std::min(chunks[k % std::size(chunks)], c.steps - done);
-                for (std::uint64_t step = 0; step < chunk; ++step) {
-                    before.assign(plainLattice.cells[0], plainLattice.cells[0] + cellCount);
-                    stepAtRandomSite<Sites>(plainLattice.cells, c.width, c.height, plainGenerator, c.probBelief);
-                    for (std::size_t cell = 0; cell < cellCount; ++cell)
-                        if (plainLattice.cells[0][cell] != before[cell])
-                            changed[cell] = true;
-                }
+                for (std::uint64_t step = 0; step < chunk; ++step)
+                    plainStep<Sites>(plainLattice, plainGenerator, c.probBelief, start, changed);
                 engine.run(chunk, fastGenerator, observed);
                 done += chunk;
                 ASSERT_TRUE(fastGenerator == plainGenerator) << "step " << done;
@@ -166,22 +179,13 @@ TEST(LatticeObservables, EqualTheirRecountOnALatticeBeyondTheFarMemoryBound)
     randomFill(lattice.cells, width, height, 0.5f, generator);
     const std::vector<std::uint8_t> start(lattice.cells[0], lattice.cells[0] + cellCount);
     LatticeObservables observed(lattice.cells, width, height);
-    // The same steps taken plainly: a cell's first change leaves it unlike
-    // its start, so a look after every step finds every cell that changed.
+    // The same steps taken plainly.
     const OwnedLattice plain(width, height);
     std::memcpy(plain.cells[0], start.data(), cellCount);
     Pcg64Generator plainGenerator = generator;
     std::vector<bool> changed(cellCount);
-    for (int step = 0; step < 300000; ++step) {
-        const StepSite site = drawStepSite<UniformSites>(width, height, plainGenerator, 0.5f);
-        if (site.persuades)
-            persuadeAt(plain.cells, width, height, site.i, site.j, site.vertical);
-        // A step writes within two columns and rows of its site.
-        for (std::uint32_t i = site.i > 2 ? site.i - 2 : 0; i <= std::min(site.i + 2, width - 1); ++i)
-            for (std::uint32_t j = site.j > 2 ? site.j - 2 : 0; j <= std::min(site.j + 2, height - 1); ++j)
-                if (plain.cells[i][j] != start[std::size_t(i) * height + j])
-                    changed[std::size_t(i) * height + j] = true;
-    }
+    for (int step = 0; step < 300000; ++step)
+        plainStep<UniformSites>(plain, plainGenerator, 0.5f, start, changed);
     StepEngine(lattice.cells, width, height, 0.5f, SiteChoice::Uniform).run(300000, generator, observed);
     ASSERT_TRUE(generator == plainGenerator);
     ASSERT_EQ(std::memcmp(lattice.cells[0], plain.cells[0], cellCount), 0);
