@@ -75,18 +75,24 @@ shows_red_and_blue() {
 wait_until 10 shows_red_and_blue || fail "Random did not show a 30 x 10 grid of red and blue: $random_grid"
 pass "Random shows a 30 x 10 grid of red and blue"
 
-# Zapisz: the file holds that lattice in the file format.
+# Zapisz: the file holds that lattice in the file format. The expected bytes
+# are kept in a file: a wait compares them again and again, which a pipe
+# would give only once.
+expected="$work/expected.txt"
+{
+  printf 'W = 30, H = 10\r\n'
+  for ((row = 0; row < 10; ++row)); do
+    for ((column = 0; column < 30; ++column)); do printf '%s ' "${random_grid:row*30+column:1}"; done
+    printf '\r\n'
+  done
+} >"$expected"
 saved="$work/saved.spn"
 press Zapisz
 choose_file "Save As" "$saved"
-wait_until 10 test -s "$saved" || fail "Zapisz wrote no file"
-expected_file="W = 30, H = 10"$'\r\n'
-for ((row = 0; row < 10; ++row)); do
-  line=
-  for ((column = 0; column < 30; ++column)); do line+="${random_grid:row*30+column:1} "; done
-  expected_file+="$line"$'\r\n'
-done
-cmp -s "$saved" <(printf '%s' "$expected_file") || fail "the saved file's bytes are not those of the lattice shown"
+wait_until 10 file_holds "$saved" "$expected" || {
+  [ -s "$saved" ] || fail "Zapisz wrote no file"
+  fail "the saved file's bytes are not those of the lattice shown"
+}
 pass "Zapisz writes the lattice shown, in the file format"
 
 # Answers the chooser's question whether to replace a file (Wine titles it
@@ -104,7 +110,7 @@ ln -s real.spn "$work/link.spn"
 press Zapisz
 choose_file_keep_open "Save As" "$work/link.spn"
 confirm_replace link.spn
-wait_until 10 cmp -s "$work/real.spn" <(printf '%s' "$expected_file") || fail "Zapisz through a link: the file it leads to was not written"
+wait_until 10 file_holds "$work/real.spn" "$expected" || fail "Zapisz through a link: the file it leads to was not written"
 [ -L "$work/link.spn" ] || fail "Zapisz through a link replaced the link by a file"
 pass "Zapisz through a symbolic link writes the file it leads to and keeps the link"
 
@@ -128,7 +134,7 @@ windows_folder="Z:${work//\//\\}\\"
 long_name=$(repeat l $((259 - ${#windows_folder} - 4))).spn
 press Zapisz
 choose_file "Save As" "$work/$long_name"
-wait_until 10 cmp -s "$work/$long_name" <(printf '%s' "$expected_file") || fail "Zapisz of a 259-character path wrote no file"
+wait_until 10 file_holds "$work/$long_name" "$expected" || fail "Zapisz of a 259-character path wrote no file"
 pass "Zapisz saves a path of 259 characters"
 
 # Start makes the step count grow, Stop freezes it.

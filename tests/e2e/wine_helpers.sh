@@ -22,6 +22,7 @@ window_id() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
 window_exists() { [ -n "$(window_id "$1")" ]; }
 window_gone() { ! window_exists "$1"; }
 program_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+file_holds() { [ -f "$1" ] && cmp -s "$1" "$2"; }
 
 # Xvfb picks a free display itself and writes its number to the given descriptor.
 start_display() {
