@@ -98,8 +98,7 @@ pass "Zapisz writes the lattice shown, in the file format"
 # Answers the chooser's question whether to replace a file (Wine titles it
 # "Error"): Return takes Yes.
 confirm_replace() {
-  wait_until 10 window_exists Error || fail "no question whether to replace $1"
-  sleep 0.5
+  wait_until 10 window_shown Error || fail "no question whether to replace $1"
   xdotool key Return
   wait_until 20 window_gone "Save As" || fail "the Save As chooser did not close after Yes for $1"
 }
@@ -123,7 +122,6 @@ confirm_replace readonly.spn
 message_about_readonly() { xdotool search --onlyvisible --name 'readonly\.spn$' >/dev/null 2>&1; }
 no_message_about_readonly() { ! message_about_readonly; }
 wait_until 10 message_about_readonly || fail "Zapisz over a read-only file: no message"
-sleep 0.5
 xdotool key Return
 wait_until 10 no_message_about_readonly || fail "the message about the read-only file stays open"
 [ "$(cat "$work/readonly.spn")" = old ] || fail "Zapisz replaced a read-only file"
@@ -188,9 +186,10 @@ read_field H
 pass "Otworz shows the opened 3 x 2 lattice, and W and H follow"
 
 # Closing the main window (Alt+F4) ends the program with exit code 0. The
-# click in the top-left margin makes the window active and flips no cell.
+# click in the top-left margin makes the window active, which the dialog's
+# title bar shows, and flips no cell.
 click_main 1 1
-sleep 0.3
+wait_until 10 dialog_is inactive || fail "a click on the main window did not make it active"
 chord Alt_L F4
 wait_until 20 program_ended || fail "the program did not end after the main window was closed"
 status=0

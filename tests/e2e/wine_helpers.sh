@@ -21,6 +21,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/x11_helpers.sh"
 window_id() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
 window_exists() { [ -n "$(window_id "$1")" ]; }
 window_gone() { ! window_exists "$1"; }
+# Wine names a dialog's window while the dialog is still setting up its items
+# and the focus; it maps the window only then, ready for the keyboard.
+window_shown() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
 program_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 file_holds() { [ -f "$1" ] && cmp -s "$1" "$2"; }
 
@@ -152,6 +155,21 @@ read_field() {
 # Clicks the main window at a client position.
 click_main() { xdotool mousemove --window "$(window_id "Model Vellomar")" "$1" "$2" click 1; }
 
+# The colour of the dialog's title bar, which Wine draws: "active" in the
+# colour of an active window's title bar, "inactive" in grey. Keys go to the
+# active window, so a key meant for a window waits for that colour.
+caption_colour() {
+  local id width
+  id=$(window_id Parametry)
+  read -r width _ < <(window_size "$id")
+  case $(import -window "$id" -crop "1x1+$((width / 2))+10" -depth 8 rgb:- | od -An -tx1 | tr -d ' ') in
+    3296fa) echo active ;;
+    808080) echo inactive ;;
+    *) echo other ;;
+  esac
+}
+dialog_is() { [ "$(caption_colour)" = "$1" ]; }
+
 # Makes the dialog active again by a click on its empty bottom-left corner;
 # it gives the focus back to the item that had it.
 activate_dialog() {
@@ -159,7 +177,7 @@ activate_dialog() {
   id=$(window_id Parametry)
   read -r width height < <(window_size "$id")
   xdotool mousemove --window "$id" 8 $((height - 7)) click 1
-  sleep 0.3
+  wait_until 10 dialog_is active || fail "a click did not make the dialog active"
 }
 
 # Types a path into the open chooser and confirms it.
@@ -170,8 +188,7 @@ choose_file() {
 
 # The same, for a chooser that asks a question before it closes.
 choose_file_keep_open() {
-  wait_until 20 window_exists "$1" || fail "the $1 chooser did not open"
-  sleep 0.5
+  wait_until 20 window_shown "$1" || fail "the $1 chooser did not open"
   xdotool type --delay 30 "Z:${2//\//\\}"
   xdotool key Return
 }
