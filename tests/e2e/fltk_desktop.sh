@@ -293,9 +293,10 @@ wait_until 10 file_holds "$work/saved.spn" "$work/expected.spn" || fail "Zapisz 
 listed_names() {
   local last='' name k
   for ((k = 0; k < 20; k++)); do
+    mark_clipboard
     xdotool key Down Tab Tab Tab ctrl+a ctrl+c
-    sleep 0.2
-    name=$(timeout 5 xclip -o -selection clipboard)
+    wait_until 10 clipboard_copied || fail "Otworz: the chooser's name field could not be copied"
+    name=$(clipboard_text)
     [ "$name" = "$last" ] && break
     last=$name
     [ -f "$name" ] && basename "$name"

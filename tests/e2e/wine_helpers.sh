@@ -136,20 +136,14 @@ select_field() {
 
 type_into() { select_field "$1"; xdotool type --delay 50 "$2"; }
 
-clipboard_filled() {
-  local text
-  text=$(xclip -o -selection clipboard 2>/dev/null) && [ -n "$text" ] && [ "$text" != "no copy" ]
-}
-
 # The text of a field into $field, copied to the clipboard and read from
-# there. The clipboard holds a marker first, so a copy that did not happen
-# shows. Not to be run in a subshell, which would lose the focus it moves.
+# there. Not to be run in a subshell, which would lose the focus it moves.
 read_field() {
-  printf 'no copy' | xclip -selection clipboard
+  mark_clipboard
   select_field "$1"
   chord Control_L c
-  wait_until 5 clipboard_filled || fail "field $1 could not be copied"
-  field=$(xclip -o -selection clipboard)
+  wait_until 5 clipboard_copied || fail "field $1 could not be copied"
+  field=$(clipboard_text)
 }
 
 # Clicks the main window at a client position.
