@@ -45,7 +45,8 @@ start_xvfb() {
 }
 
 window_named() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
-window_shown() { [ -n "$(window_named "$1")" ]; }
+# Mapped, not only named: the keyboard focus can go only to a mapped window.
+window_shown() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
 window_gone() { ! window_shown "$1"; }
 
 # --- the dialog's template, in dialog units, turned into pixels ------------
