@@ -178,9 +178,11 @@ async function main() {
 
     await page.click('[id="1005"]');
     const saved = path.join(downloads, 'siec.spn');
-    await waitFor('the download of Zapisz', 10, async () => fs.existsSync(saved));
-    check(fs.readFileSync(saved).equals(fs.readFileSync(path.join(reference, 'saved.spn'))),
-      'Zapisz downloads the bytes the desktop program writes');
+    const savedReference = fs.readFileSync(path.join(reference, 'saved.spn'));
+    // Until the download is complete the file is missing or short.
+    const downloaded = await waitFor('the download of Zapisz', 10,
+      async () => fs.existsSync(saved) && fs.readFileSync(saved).equals(savedReference)).catch(() => false);
+    check(downloaded, 'Zapisz downloads the bytes the desktop program writes');
     check((await fieldText(page, 1008)).endsWith('siec.spn'), 'Zapisz shows the name in the file field');
 
     // Steps per frame: a refused value refuses the whole Start.
@@ -194,17 +196,24 @@ async function main() {
 
     await typeInto(page, 1020, '1000');
     await page.click('[id="1000"]');
-    const counts = [];
+    const counts = [0];
     for (let k = 0; k < 3; k++) {
-      await sleep(400);
-      counts.push(Number(await fieldText(page, 1012)));
+      counts.push(await waitFor('the step count to grow', 10, async () => {
+        const count = Number(await fieldText(page, 1012));
+        return count > counts[counts.length - 1] ? count : 0;
+      }));
     }
-    check(counts[0] >= 1000 && counts[1] > counts[0] && counts[2] > counts[1],
-      `Start with 1000 steps per frame grows the count (${counts.join(', ')})`);
-    const rate = await fieldText(page, 1021);
+    counts.shift();
+    check(counts[0] >= 1000, `Start with 1000 steps per frame grows the count a thousand at a time (${counts.join(', ')})`);
+    const rate = await waitFor('the steps per second', 10, async () => {
+      const text = await fieldText(page, 1021);
+      return /^[0-9]+\/s$/.test(text) ? text : '';
+    }).catch(async () => fieldText(page, 1021));
     check(/^[0-9]+\/s$/.test(rate), `the steps per second show while running (${rate})`);
+    // Stop empties the steps per second: from then on the count must stay.
     await page.click('[id="1001"]');
-    await sleep(200);
+    await waitFor('Stop to empty the steps per second', 10, async () => (await fieldText(page, 1021)) === '')
+      .catch(() => {});
     const stopped = await fieldText(page, 1012);
     await sleep(500);
     check(stopped === await fieldText(page, 1012) && (await fieldText(page, 1021)) === '',
