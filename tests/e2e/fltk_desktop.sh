@@ -44,9 +44,6 @@ start_xvfb() {
   fail "no free display for Xvfb"
 }
 
-window_named() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
-# Mapped, not only named: the keyboard focus can go only to a mapped window.
-window_shown() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
 window_gone() { ! window_shown "$1"; }
 
 # --- the dialog's template, in dialog units, turned into pixels ------------
@@ -175,14 +172,14 @@ choose_file() {
   xdotool key ctrl+a ctrl+c
   click_item "$button"
   wait_until 10 window_shown "$title" || fail "no chooser \"$title\""
-  xdotool windowfocus --sync "$(window_named "$title")"
+  xdotool windowfocus --sync "$(window_id "$title")"
   xdotool key ctrl+a ctrl+v Return
 }
 
 # Answers a question or message window with Enter (Yes, or OK).
 answer() {
   wait_until 10 window_shown "$1" || fail "no window \"$1\""
-  xdotool windowfocus --sync "$(window_named "$1")"
+  xdotool windowfocus --sync "$(window_id "$1")"
   xdotool key Return
   wait_until 10 window_gone "$1" || fail "\"$1\" stays open"
 }
@@ -197,8 +194,8 @@ program_pid=$!
 
 wait_until 20 window_shown "Model Vellomar" || fail "no main window titled \"Model Vellomar\""
 wait_until 10 window_shown "Parametry" || fail "no dialog titled \"Parametry\""
-main=$(window_named "Model Vellomar")
-dialog=$(window_named "Parametry")
+main=$(window_id "Model Vellomar")
+dialog=$(window_id "Parametry")
 read -r client_w client_h <<<"$(xdotool getwindowgeometry "$main" | awk '/Geometry/ { sub("x", " ", $2); print $2 }')"
 echo "client area ${client_w}x$client_h"
 
@@ -312,7 +309,7 @@ type_into file "$work/list/"
 xdotool key ctrl+a ctrl+c
 click_item open
 wait_until 10 window_shown "Open" || fail "no chooser \"Open\""
-xdotool windowfocus --sync "$(window_named "Open")"
+xdotool windowfocus --sync "$(window_id "Open")"
 xdotool key ctrl+a ctrl+v Return shift+Tab shift+Tab shift+Tab
 listed=$(listed_names | sort | tr '\n' ' ')
 [ "$listed" = "CAPITALS.SPN test60.spn " ] || fail "Otworz: the chooser lists '$listed', not CAPITALS.SPN and test60.spn alone"
@@ -347,12 +344,12 @@ type_into file "$work/folder"
 xdotool key ctrl+a ctrl+c
 click_item open
 wait_until 10 window_shown "Open" || fail "no chooser \"Open\""
-xdotool windowfocus --sync "$(window_named "Open")"
+xdotool windowfocus --sync "$(window_id "Open")"
 xdotool key ctrl+a ctrl+v Delete Return
 sleep 1
 kill -0 "$program_pid" 2>/dev/null || fail "Otworz of a folder ended the program"
 wait_until 10 window_shown "Open" || fail "Otworz of a folder: the chooser did not stay open"
-xdotool windowfocus --sync "$(window_named "Open")"
+xdotool windowfocus --sync "$(window_id "Open")"
 xdotool key Escape
 wait_until 10 window_gone "Open" || fail "Otworz of a folder: the chooser stays open after Escape"
 expect_grid 20 20 "$pattern" "Otworz of a folder"

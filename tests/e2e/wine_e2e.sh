@@ -41,8 +41,8 @@ timeout 180 wineboot --init >"$work/wineboot.log" 2>&1 || fail "the Wine prefix 
 cd "$work"
 wine "$exe" >"$work/program.log" 2>&1 &
 app_pid=$!
-wait_until 60 window_exists "Model Vellomar" || fail "no window \"Model Vellomar\""
-wait_until 20 window_exists Parametry || fail "no window \"Parametry\""
+wait_until 60 window_shown "Model Vellomar" || fail "no window \"Model Vellomar\""
+wait_until 20 window_shown Parametry || fail "no window \"Parametry\""
 pass "the windows Model Vellomar and Parametry appear"
 
 # Start-up: a 20 x 20 lattice of zeros, all blue.

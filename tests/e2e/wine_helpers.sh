@@ -18,12 +18,8 @@ pass() { echo "ok: $*"; }
 # shellcheck source=x11_helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x11_helpers.sh"
 
-window_id() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
 window_exists() { [ -n "$(window_id "$1")" ]; }
 window_gone() { ! window_exists "$1"; }
-# Wine names a dialog's window while the dialog is still setting up its items
-# and the focus; it maps the window only then, ready for the keyboard.
-window_shown() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
 program_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 file_holds() { [ -f "$1" ] && cmp -s "$1" "$2"; }
 

@@ -12,6 +12,13 @@ wait_until() {
   done
 }
 
+# The first window of that title, and whether one is mapped: a program may
+# name a window before it is mapped and ready for the keyboard (Wine names a
+# dialog while it still sets up its items and the focus), and xdotool can
+# give the focus only to a mapped window.
+window_id() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
+window_shown() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
+
 # A copy to the clipboard is read once it has happened: the clipboard holds
 # a marker before the copy, and the copy replaces it. The marker is first
 # seen in place, so that it cannot land after the copy.
