@@ -109,6 +109,7 @@ ln -s real.spn "$work/link.spn"
 press Zapisz
 choose_file_keep_open "Save As" "$work/link.spn"
 confirm_replace link.spn
+back_to_dialog
 wait_until 10 file_holds "$work/real.spn" "$expected" || fail "Zapisz through a link: the file it leads to was not written"
 [ -L "$work/link.spn" ] || fail "Zapisz through a link replaced the link by a file"
 pass "Zapisz through a symbolic link writes the file it leads to and keeps the link"
@@ -124,6 +125,7 @@ no_message_about_readonly() { ! message_about_readonly; }
 wait_until 10 message_about_readonly || fail "Zapisz over a read-only file: no message"
 xdotool key Return
 wait_until 10 no_message_about_readonly || fail "the message about the read-only file stays open"
+back_to_dialog
 [ "$(cat "$work/readonly.spn")" = old ] || fail "Zapisz replaced a read-only file"
 pass "Zapisz over a read-only file is refused and keeps the file"
 

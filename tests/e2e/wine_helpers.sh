@@ -160,6 +160,11 @@ caption_colour() {
 }
 dialog_is() { [ "$(caption_colour)" = "$1" ]; }
 
+# Waits until a chooser or message owned by the dialog has closed and given
+# the dialog back its activation: keys sent earlier would go to the window
+# that is closing.
+back_to_dialog() { wait_until 10 dialog_is active || fail "the dialog did not become active again"; }
+
 # Makes the dialog active again by a click on its empty bottom-left corner;
 # it gives the focus back to the item that had it.
 activate_dialog() {
@@ -174,6 +179,7 @@ activate_dialog() {
 choose_file() {
   choose_file_keep_open "$@"
   wait_until 20 window_gone "$1" || fail "the $1 chooser did not close"
+  back_to_dialog
 }
 
 # The same, for a chooser that asks a question before it closes.
