@@ -38,7 +38,7 @@ void openMainWindow()
 void drawPerCellRectangles(const Scene& scene)
 {
     const GridGeometry grid =
-        computeGridGeometry(scene.clientWidth, scene.clientHeight, scene.width, scene.height);
+        computeGridGeometry(scene.clientWidth, scene.clientHeight, scene.width, scene.height, false);
     const auto corner = [](std::uint32_t margin, std::uint32_t index, std::uint32_t size, int inset) {
         return static_cast<GLfloat>(static_cast<std::int32_t>(margin + index * size + inset));
     };

@@ -26,19 +26,20 @@ struct AxisSampling {
     std::vector<std::uint8_t> edge;
 };
 
-AxisSampling sampleAxis(std::uint32_t slot, std::uint32_t area, std::uint32_t cells)
+AxisSampling sampleAxis(std::uint32_t slot, std::uint32_t area, std::uint32_t cells, bool even)
 {
     AxisSampling axis;
-    const bool texelPerCell = slot == 1 || slot == 2;
+    const bool texelPerCell = !even && (slot == 1 || slot == 2);
+    const bool lined = !even && slot >= 3;
     axis.pixels = texelPerCell ? slot : 1;
-    axis.samples = texelPerCell ? cells : slot > 0 ? cells * slot : area;
+    axis.samples = texelPerCell ? cells : lined ? cells * slot : area;
     axis.cellOf.resize(axis.samples);
     axis.edge.resize(axis.samples);
     for (std::uint32_t k = 0; k < axis.samples; ++k) {
         // The texel shows what a click on its first pixel flips.
         const std::uint32_t offset = k * axis.pixels;
-        cellAlongAxis(offset, slot, area, cells, axis.cellOf[k]);
-        axis.edge[k] = slot >= 3 && (offset % slot == 0 || offset % slot == slot - 1);
+        cellAlongAxis(offset, slot, area, cells, even, axis.cellOf[k]);
+        axis.edge[k] = lined && (offset % slot == 0 || offset % slot == slot - 1);
     }
     return axis;
 }
@@ -121,12 +122,13 @@ void drawInsetQuads(Lattice cells, std::uint32_t columns, std::uint32_t rows, co
 
 void drawLatticePicture(Lattice cells, std::uint32_t columns, std::uint32_t rows, const GridGeometry& grid)
 {
-    if (grid.cellWidth >= 3 && grid.cellHeight >= 3 && std::uint64_t{columns} * rows <= kMostInsetQuads) {
+    if (grid.cellWidth >= 3 && grid.cellHeight >= 3 && !grid.evenAcross && !grid.evenUp &&
+        std::uint64_t{columns} * rows <= kMostInsetQuads) {
         drawInsetQuads(cells, columns, rows, grid);
         return;
     }
-    const AxisSampling across = sampleAxis(grid.cellWidth, grid.areaWidth, columns);
-    const AxisSampling up = sampleAxis(grid.cellHeight, grid.areaHeight, rows);
+    const AxisSampling across = sampleAxis(grid.cellWidth, grid.areaWidth, columns, grid.evenAcross);
+    const AxisSampling up = sampleAxis(grid.cellHeight, grid.areaHeight, rows, grid.evenUp);
     if (across.samples == 0 || up.samples == 0)
         return;
 

@@ -173,7 +173,14 @@ void open(WindowHandle dialog, char* fileName)
     presentFrame();
 }
 
-// The buttons' commands by item id; the other items run none.
+// The box takes effect at once, running or not.
+void fillWindow(WindowHandle dialog, char*)
+{
+    state.fillWindow = platformIsDialogItemChecked(dialog, IDC_FILL_WINDOW);
+    presentFrame();
+}
+
+// The buttons' and the check box's commands by item id; the other items run none.
 struct Command {
     unsigned id;
     void (*run)(WindowHandle dialog, char* fileName);
@@ -181,6 +188,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {IDC_START, start},   {IDC_STOP, stop},     {IDC_RESET, reset},   {IDC_RANDOM, randomize},
     {IDC_SAVE, save},     {IDC_FASTER, faster}, {IDC_SLOWER, slower}, {IDC_OPEN, open},
+    {IDC_FILL_WINDOW, fillWindow},
 };
 
 }  // namespace

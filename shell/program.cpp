@@ -38,8 +38,8 @@ void showStepRate(std::uint64_t stepsTaken)
 
 Scene currentScene()
 {
-    return Scene{state.cells,     state.width,       state.height,       state.lastCellI,
-                 state.lastCellJ, state.clientWidth, state.clientHeight, fontBase};
+    return Scene{state.cells,       state.width,        state.height, state.lastCellI,     state.lastCellJ,
+                 state.clientWidth, state.clientHeight, fontBase,     state.fillWindow};
 }
 
 void presentFrame()

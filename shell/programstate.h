@@ -34,6 +34,9 @@ struct SimulationState {
     std::int32_t lastCellJ = 0;
     std::uint32_t clientWidth = 0;
     std::uint32_t clientHeight = 0;
+    // Whether small cells are spread over the whole area between the margins
+    // (the "Wypelnij okno" box) rather than drawn whole pixels a cell.
+    bool fillWindow = false;
 };
 
 // Everything the desktop program keeps for the whole process, in one record:

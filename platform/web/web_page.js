@@ -88,6 +88,16 @@ mergeInto(LibraryManager.library, {
     } else if (kind == 2) {
       element = document.createElement('span');
       element.textContent = label;
+    } else if (kind == 5) {
+      // The box carries the id, so the page finds and ticks it as the dialog's item.
+      element = document.createElement('label');
+      var box = document.createElement('input');
+      box.type = 'checkbox';
+      if (id >= 0) box.id = String(id);
+      id = -1;
+      box.onchange = function() { _vellomarCommand(Number(box.id)); };
+      element.appendChild(box);
+      element.appendChild(document.createTextNode(label));
     } else {
       element = document.createElement('input');
       element.type = 'text';
@@ -101,7 +111,7 @@ mergeInto(LibraryManager.library, {
         element.tabIndex = -1;
       }
     }
-    element.className = ['button', 'group', 'label', 'field', 'field read-only'][kind];
+    element.className = ['button', 'group', 'label', 'field', 'field read-only', 'check'][kind];
     if (id >= 0) element.id = String(id);
     webPage.place(element, x, y, cx, cy);
     webPage.form.appendChild(element);
@@ -112,6 +122,11 @@ mergeInto(LibraryManager.library, {
     if (!element) return;
     if (element.tagName == 'INPUT') element.value = UTF8ToString(text);
     else element.textContent = UTF8ToString(text);
+  },
+
+  webIsItemChecked: function(id) {
+    var element = document.getElementById(String(id));
+    return element && element.type == 'checkbox' && element.checked ? 1 : 0;
   },
 
   webGetItemText: function(id, buffer, size) {
