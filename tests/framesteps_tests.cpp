@@ -241,9 +241,28 @@ TEST_F(Frames, StartRefusesStepsPerFrameOutsideOneToABillionAndChangesNothing)
         bool accepted;
         std::uint32_t steps;
     } cases[] = {
-        {"1", true, 1},          {"1000000000", true, 1000000000}, {" 42abc", true, 42},
-        {"0", false, 0},         {"-3", false, 0},                 {"1000000001", false, 0},
-        {"abc", false, 0},       {"", false, 0},                   {"99999999999999999999", false, 0},
+        {"1", true, 1},
+        {"1000000000", true, 1000000000},
+        {" 42 ", true, 42},
+        // Written as a count for the batch runner's --steps.
+        {"1e6", true, 1000000},
+        {"5E7", true, 50000000},
+        {"1e+9", true, 1000000000},
+        {"15e2", true, 1500},
+        {"0", false, 0},
+        {"-3", false, 0},
+        {"1000000001", false, 0},
+        {"abc", false, 0},
+        {"", false, 0},
+        {"99999999999999999999", false, 0},
+        {" 42abc", false, 0},
+        {"2,5", false, 0},
+        {"1.5e3", false, 0},
+        {"1e10", false, 0},
+        {"0e5", false, 0},
+        {"1e", false, 0},
+        {"+5", false, 0},
+        {"1 000", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
