@@ -62,7 +62,9 @@
     ITEM(IDC_SLOWER, PushButton, "Wolniej", 23, 144, 33, 13)         \
     ITEM(IDC_STATIC, Label, "Plik:", 15, 95, 14, 8)                  \
     ITEM(IDC_OPEN, PushButton, "Otworz", 36, 107, 36, 14)            \
-    ITEM(IDC_STATIC, GroupBox, "Kroki na klatke", 7, 226, 113, 26)   \
+    ITEM(IDC_STATIC, GroupBox, "Kroki na klatke", 7, 226, 113, 36)   \
     ITEM(IDC_STEPS_PER_FRAME, Field, "", 13, 236, 44, 13)            \
     ITEM(IDC_STEP_RATE, ReadOnlyField, "", 62, 236, 52, 13)          \
+    ITEM(IDC_STATIC, Label, "kroki/klatke", 13, 251, 46, 8)          \
+    ITEM(IDC_STATIC, Label, "kroki/sekunde", 62, 251, 52, 8)         \
     ITEM(IDC_FILL_WINDOW, CheckBox, "Wypelnij okno", 9, 266, 100, 10)

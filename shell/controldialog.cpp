@@ -222,7 +222,7 @@ void onDialogInit(WindowHandle dialog)
     setTwoDecimalsField(dialog, IDC_PROB_BELIEF, state.probBelief);
     setIntegerField(dialog, IDC_STEP_COUNT, static_cast<long long>(state.stepCount));
     setIntegerField(dialog, IDC_STEPS_PER_FRAME, state.stepsPerFrame);
-    setField(dialog, IDC_STEP_RATE, "");
+    setField(dialog, IDC_STEP_RATE, kStoppedStepRate);
 }
 
 void onDialogCommand(WindowHandle dialog, unsigned commandId)

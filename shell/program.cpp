@@ -62,7 +62,9 @@ void showStepCount()
 void restartStepRate()
 {
     frameStepper.restartRate(secondsSinceStart());
-    platformSetDialogItemText(dialogHandle, IDC_STEP_RATE, "");
+    // Running, the last rate stands until the next second has been counted.
+    if (!state.running)
+        platformSetDialogItemText(dialogHandle, IDC_STEP_RATE, kStoppedStepRate);
 }
 
 void idlePass(float& timeAccumulator)

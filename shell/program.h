@@ -18,7 +18,10 @@ void idlePass(float& timeAccumulator);
 void endFrame();
 // The step count into field 1012, in full.
 void showStepCount();
-// Empties field 1021 and counts its rate afresh from now.
+// What field 1021 shows while stopped: no steps a second.
+constexpr const char* kStoppedStepRate = "0/s";
+// Counts the rate in field 1021 afresh from now; stopped, the field shows
+// kStoppedStepRate.
 void restartStepRate();
 // What the main loop does after an idle pass: goes on at once while a frame
 // is in progress; rests until a message comes while nothing can come due

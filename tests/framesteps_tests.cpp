@@ -190,12 +190,17 @@ TEST_F(Frames, StopEndsTheFrameWhereItIsWithTheExactLattice)
     EXPECT_EQ(rows, rowsOf(single.lattice));
 }
 
-TEST_F(Frames, StepsPerSecondShowWhileRunningAndEmptyOnStopAndReset)
+TEST_F(Frames, StepsPerSecondShowWhileRunningAndZeroWhileStopped)
 {
+    std::string rateAtStart;
     std::string rateAfterASecond;
     std::string rateAfterStop;
-    std::string rateAfterReset;
+    std::string rateAfterStartAgain;
+    std::string rateAfterResetWhileRunning;
+    std::string rateAfterResetWhileStopped;
     run("7", 20, [&](long poll) {
+        if (poll == 2)
+            rateAtStart = field(IDC_STEP_RATE);
         if (poll == 120)
             rateAfterASecond = field(IDC_STEP_RATE);
         if (poll == 121)
@@ -204,20 +209,32 @@ TEST_F(Frames, StepsPerSecondShowWhileRunningAndEmptyOnStopAndReset)
             rateAfterStop = field(IDC_STEP_RATE);
             queueCommand(IDC_START);
         }
-        if (poll == 240) {
+        if (poll == 123)
+            rateAfterStartAgain = field(IDC_STEP_RATE);
+        if (poll == 240)
+            queueCommand(IDC_RESET);
+        if (poll == 241) {
+            rateAfterResetWhileRunning = field(IDC_STEP_RATE);
+            queueCommand(IDC_STOP);
             queueCommand(IDC_RESET);
         }
-        if (poll == 241)
-            rateAfterReset = field(IDC_STEP_RATE);
-        return poll < 242;
+        if (poll == 242)
+            rateAfterResetWhileStopped = field(IDC_STEP_RATE);
+        return poll < 243;
     });
+    // Until a second has been counted, the field shows no steps.
+    EXPECT_EQ(rateAtStart, "0/s");
     // A frame of 7 steps every 10 ms once the slices have grown.
     std::smatch match;
     ASSERT_TRUE(std::regex_match(rateAfterASecond, match, std::regex("([0-9]+)/s"))) << rateAfterASecond;
     EXPECT_GE(std::stoi(match[1]), 350);
     EXPECT_LE(std::stoi(match[1]), 700);
-    EXPECT_EQ(rateAfterStop, "");
-    EXPECT_EQ(rateAfterReset, "");
+    EXPECT_EQ(rateAfterStop, "0/s");
+    EXPECT_EQ(rateAfterStartAgain, "0/s");
+    // Reset while running keeps the pace, so the last rate stands.
+    EXPECT_TRUE(std::regex_match(rateAfterResetWhileRunning, std::regex("[1-9][0-9]*/s")))
+        << rateAfterResetWhileRunning;
+    EXPECT_EQ(rateAfterResetWhileStopped, "0/s");
 }
 
 TEST_F(Frames, CountGoesOnPast32BitsAndShowsInFull)

@@ -357,9 +357,11 @@ TEST(DialogTemplate, ItemsAddedAfterTheOriginalOnesCloseTheDialogBelowTheButtons
         std::uint32_t style;
         std::int16_t x, y, cx, cy;
     } expected[] = {
-        {0xFFFF, "Kroki na klatke", kWsChild | kWsVisible | kBsGroupBox, 7, 226, 113, 26},
+        {0xFFFF, "Kroki na klatke", kWsChild | kWsVisible | kBsGroupBox, 7, 226, 113, 36},
         {1020, "", kWsChild | kWsVisible | kWsBorder | kWsTabStop | kEsLeft | kEsAutoHScroll, 13, 236, 44, 13},
         {1021, "", kWsChild | kWsVisible | kWsBorder | kEsLeft | kEsAutoHScroll | kEsReadOnly, 62, 236, 52, 13},
+        {0xFFFF, "kroki/klatke", kWsChild | kWsVisible | kWsGroup | kSsLeft, 13, 251, 46, 8},
+        {0xFFFF, "kroki/sekunde", kWsChild | kWsVisible | kWsGroup | kSsLeft, 62, 251, 52, 8},
         {1022, "Wypelnij okno", kWsChild | kWsVisible | kWsTabStop | kBsAutoCheckBox, 9, 266, 100, 10},
     };
     // The 23 items the dialog always had come first.
