@@ -11,8 +11,11 @@ void presentFrame();
 // gathered time reaches the step interval, a frame of `stepsPerFrame` steps,
 // taken through the stepping engine in slices, one slice an idle pass, so
 // that messages are handled between them. The last slice shows the count and
-// redraws once; every slice counts towards the rate in field 1021.
+// redraws once, and so does a slice that ends kFramePictureSeconds or more
+// after the frame's last picture; every slice counts towards the rate in
+// field 1021.
 void idlePass(float& timeAccumulator);
+constexpr double kFramePictureSeconds = 0.2;
 // Ends the frame in progress where it is, if any: the count shows the steps
 // taken and the picture the lattice after them.
 void endFrame();

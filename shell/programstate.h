@@ -54,6 +54,10 @@ struct ProgramState {
     StepTimer* stepTimer = nullptr;
     // The idle pass's gathered time, kept from one turn of the main loop to the next.
     float timeAccumulator = 0;
+    // When the frame in progress last showed its count and picture (its
+    // start, or the last picture it showed on the way), in the step timer's
+    // seconds since start-up.
+    double framePictureSeconds = 0;
     // The raster font's base; 0 for no font.
     std::uint32_t fontBase = 0;
 

@@ -159,6 +159,48 @@ TEST_F(Frames, AFrameTakesItsStepsThenShowsTheCountAndRedrawsOnce)
     EXPECT_EQ(generator, single.generator);
 }
 
+TEST_F(Frames, ALongFrameShowsTheCountAndPictureEveryFifthOfASecondWithTheSameSteps)
+{
+    // 50 ms a poll: the frame's slices double from one step, so its 100000
+    // steps take 17 polls, 0.85 s.
+    struct Picture {
+        long poll;
+        std::uint64_t steps;
+        std::string countField;
+    };
+    std::vector<Picture> pictures;
+    int presents = 0;
+    std::string rows;
+    run("100000", 20, [&](long poll) {
+        nullPlatform().counter += 40000;
+        if (poll == 2)
+            presents = nullPlatform().presentCount;
+        if (poll > 2 && nullPlatform().presentCount != presents) {
+            presents = nullPlatform().presentCount;
+            pictures.push_back({poll, state.stepCount, field(IDC_STEP_COUNT)});
+        }
+        if (state.stepCount < 100000)
+            return poll < 100;
+        rows = stateRows();
+        queueCommand(IDC_STOP);
+        return false;
+    });
+    ASSERT_GE(pictures.size(), 4u);
+    EXPECT_EQ(pictures.back().steps, 100000u);
+    for (std::size_t k = 0; k < pictures.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(pictures[k].countField, std::to_string(pictures[k].steps));
+        if (k > 0) {
+            EXPECT_GT(pictures[k].steps, pictures[k - 1].steps);
+            EXPECT_GE(pictures[k].poll - pictures[k - 1].poll, k + 1 < pictures.size() ? 4 : 1);
+        }
+    }
+    EXPECT_LE(pictures.size(), 6u);
+    Reference single(20, 20);
+    single.step(100000);
+    EXPECT_EQ(rows, rowsOf(single.lattice));
+}
+
 TEST_F(Frames, StopEndsTheFrameWhereItIsWithTheExactLattice)
 {
     std::uint64_t countAtStop = 0;
