@@ -12,6 +12,9 @@ constexpr const char* kEngineStepsPcg64Uniform = "persuasion_steps/engine_pcg64_
 constexpr const char* kPlainStepsPcg64Uniform = "persuasion_steps/plain_loop_pcg64_uniform";
 constexpr const char* kPictureFrames = "drawScene_frames/lattice_picture";
 constexpr const char* kPerCellFrames = "drawScene_frames/per_cell_rectangles";
+// Frames after a number of steps: the texels that changed sent, against all of them.
+constexpr const char* kChangedTexelsFrames = "drawScene_after_steps/changed_texels";
+constexpr const char* kWholeTextureFrames = "drawScene_after_steps/whole_texture";
 
 // A benchmark measured against its baseline by the best rate of the counter.
 struct Comparison {
@@ -27,4 +30,5 @@ constexpr Comparison kComparisons[] = {
     {kEngineStepsPcg64Original, kPlainStepsPcg64Original, "items_per_second", "steps/s"},
     {kEngineStepsPcg64Uniform, kPlainStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kPictureFrames, kPerCellFrames, "frames_per_second", "frames/s"},
+    {kChangedTexelsFrames, kWholeTextureFrames, "frames_per_second", "frames/s"},
 };

@@ -11,3 +11,6 @@
 // cells than pixels each pixel of the area between the margins shows the
 // cell under it; an axis the grid divides evenly has no lines. Leaves the GL state as it found it, but for the colour.
 void drawLatticePicture(Lattice cells, std::uint32_t columns, std::uint32_t rows, const GridGeometry& grid);
+// The next picture sends every texel again, as if the texture held none; the
+// benchmark's baseline of a whole upload every frame.
+void forgetLatticePicture();

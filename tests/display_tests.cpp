@@ -275,6 +275,37 @@ TEST_F(RandomFrame, TheBoxRedrawsAtOnceAndUntickedBringsBackThePlainView)
     EXPECT_NE(ticked, unticked);
 }
 
+TEST_F(RandomFrame, FramesAfterStepsShowEveryCellAsTheyChange)
+{
+    // Each frame sends only the texels that changed since the last one.
+    const std::pair<LatticeSize, bool> cases[] = {
+        {{213, 201}, false}, {{1000, 1000}, false}, {{128, 128}, true}, {{60, 60}, false}};
+    for (const auto& [size, fillWindow] : cases) {
+        SCOPED_TRACE(nameOf(size, fillWindow));
+        resetProgram();
+        runProgram([&, size = size, fillWindow = fillWindow](long emptyPolls) {
+            nullPlatform().counter += 10000;
+            if (emptyPolls == 1) {
+                if (fillWindow)
+                    queueTick(IDC_FILL_WINDOW);
+                queueTyping(IDC_WIDTH, std::to_string(size.width));
+                queueTyping(IDC_HEIGHT, std::to_string(size.height));
+                queueCommand(IDC_RANDOM);
+                queueTyping(IDC_STEPS_PER_FRAME, "300");
+                queueCommand(IDC_START);
+            }
+            if (emptyPolls == 40)
+                queueCommand(IDC_STOP);
+            if (emptyPolls == 41) {
+                EXPECT_GE(state.stepCount, 3000u);
+                cells.assign(state.cells[0], state.cells[0] + std::size_t{size.width} * size.height);
+                checkEveryPixel(size, fillWindow);
+            }
+            return emptyPolls < 41;
+        });
+    }
+}
+
 TEST_F(RandomFrame, ClickFlipsTheCellDrawnUnderThePointerAtEverySize)
 {
     struct Case {
