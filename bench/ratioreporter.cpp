@@ -59,8 +59,9 @@ void RatioReporter::Finalize()
             std::string size = side + " x " + side;
             if (slash != std::string::npos)
                 size += " after " + args.substr(slash + 1) + " steps";
-            std::printf("%s / %s on %s: %s / %s %s = %.2f times\n", comparison.name, comparison.baseline,
-                        size.c_str(), shortRate(rate).c_str(), shortRate(baseline->second).c_str(), comparison.unit,
+            const std::string where = args.empty() ? "" : " on " + size;
+            std::printf("%s / %s%s: %s / %s %s = %.2f times\n", comparison.name, comparison.baseline,
+                        where.c_str(), shortRate(rate).c_str(), shortRate(baseline->second).c_str(), comparison.unit,
                         rate / baseline->second);
         }
 }
