@@ -7,9 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
@@ -76,10 +74,7 @@ void webOfferDownloads()
         // Only a finished save carries the name; a pending file of a failed one is dropped.
         if (entry.path().filename() != kDownloadName)
             continue;
-        std::ifstream file(entry.path(), std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        webOfferDownload(entry.path().filename().c_str(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                         static_cast<int>(bytes.size()));
+        webOfferDownload(entry.path().filename().c_str(), entry.path().c_str());
     }
     std::filesystem::remove_all(kDownloadFolder, error);
 }

@@ -21,5 +21,6 @@ void webShowMessage(const char* text, const char* caption, int error);
 int webMessageShown();
 // Copies the path of the file the user picked for Otworz, if any, and forgets it.
 int webTakePickedFile(char* buffer, int size);
-void webOfferDownload(const char* name, const std::uint8_t* data, int size);
+// Hands the file at path in the page's memory to the browser as a download named `name`.
+void webOfferDownload(const char* name, const char* path);
 }

@@ -140,6 +140,8 @@ mergeInto(LibraryManager.library, {
     document.getElementById('message-caption').textContent = UTF8ToString(caption);
     document.getElementById('message-text').textContent = UTF8ToString(text);
     box.classList.toggle('error', error != 0);
+    // The program's loop rests while the box is open; closing it wakes the loop.
+    box.onclose = function() { _vellomarWake(); };
     if (!box.open) box.showModal();
     document.getElementById('message-ok').focus();
   },
@@ -157,8 +159,10 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  webOfferDownload: function(name, data, size) {
-    var blob = new Blob([HEAPU8.slice(data, data + size)], {type: 'text/plain'});
+  // The file's bytes come straight from the page's memory file system.
+  webOfferDownload__deps: ['$FS'],
+  webOfferDownload: function(name, path) {
+    var blob = new Blob([FS.readFile(UTF8ToString(path))], {type: 'text/plain'});
     var link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
     link.download = UTF8ToString(name);
