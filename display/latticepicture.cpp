@@ -64,7 +64,9 @@ std::uint32_t texelOf(std::uint8_t red, std::uint8_t blue)
 // deletes one, which would make the renderer finish the frame's work so far,
 // and with it the texels it holds, so that a frame uploads only the rectangle
 // of texels that changed since the last. A context made afresh does not know
-// the texture, and it is made and filled again there.
+// the texture (forgetLatticeTexture), and it is made and filled again there;
+// asking the context (glIsTexture) would wait for the browser's GPU process
+// at every frame.
 struct LatticeTexture {
     GLuint name = 0;
     GLsizei width = 0;
@@ -78,10 +80,10 @@ struct LatticeTexture {
 LatticeTexture texture;
 
 // Binds the texture of the given size, made afresh (and its texels
-// forgotten) when the context does not know it or its size differs.
+// forgotten) when there is none yet or its size differs.
 void bindLatticeTexture(GLsizei width, GLsizei height)
 {
-    if (texture.name == 0 || !glIsTexture(texture.name)) {
+    if (texture.name == 0) {
         glGenTextures(1, &texture.name);
         texture.width = 0;
     }
@@ -245,3 +247,5 @@ void drawLatticePicture(Lattice cells, std::uint32_t columns, std::uint32_t rows
 }
 
 void forgetLatticePicture() { texture.texels.clear(); }
+
+void forgetLatticeTexture() { texture = LatticeTexture{}; }

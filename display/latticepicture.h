@@ -14,3 +14,6 @@ void drawLatticePicture(Lattice cells, std::uint32_t columns, std::uint32_t rows
 // The next picture sends every texel again, as if the texture held none; the
 // benchmark's baseline of a whole upload every frame.
 void forgetLatticePicture();
+// The context that held the texture is gone: the next picture makes its own
+// in the current context and fills it whole.
+void forgetLatticeTexture();

@@ -1,5 +1,6 @@
 #include "shell/mainwindow.h"
 
+#include "display/latticepicture.h"
 #include "display/latticeview.h"
 #include "shell/filecommands.h"
 #include "shell/program.h"
@@ -23,6 +24,7 @@ void onMainWindowCreate(WindowHandle window)
     setupPixelFormat(deviceContext);
     glContext = platformCreateGlContext(deviceContext);
     platformMakeCurrent(deviceContext, glContext);
+    forgetLatticeTexture();
     initFileDialogs(window);
 }
 
