@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -267,8 +268,16 @@ bool writeLatticeText(std::FILE* file, std::uint32_t width, std::uint32_t height
 
 bool writeLatticeFile(const char* path, std::uint32_t width, std::uint32_t height, Lattice cells)
 {
+    // The file's buffer holds the whole text, which then goes out in one
+    // write when the file is committed: a file system in memory (the browser
+    // page's) takes it in one piece instead of growing the file block by block.
+    const std::size_t bufferSize = kHeaderLineLimit + (std::size_t(width) * 2 + 2) * height;
+    const std::unique_ptr<char[]> buffer(new char[bufferSize]);
     PendingFile file(path);
-    return file.isOpen() && writeLatticeText(file.stream(), width, height, cells) && file.commit();
+    if (!file.isOpen())
+        return false;
+    std::setvbuf(file.stream(), buffer.get(), _IOFBF, bufferSize);
+    return writeLatticeText(file.stream(), width, height, cells) && file.commit();
 }
 
 ReadResult readLatticeFile(std::istream& stream, Lattice& cells, std::uint32_t& width, std::uint32_t& height)

@@ -1,6 +1,7 @@
 // Web backend: the page's side of the dialog, the message box, the file
 // picker and downloads. Linked into the program as an emscripten JS library.
 mergeInto(LibraryManager.library, {
+  $webPage__deps: ['$FS'],
   $webPage: {
     form: null,
     pickedFile: null,
@@ -27,15 +28,17 @@ mergeInto(LibraryManager.library, {
           return;
         }
         file.arrayBuffer().then(function(buffer) {
-          var bytes = new Uint8Array(buffer);
-          var data = _malloc(Math.max(bytes.length, 1));
-          HEAPU8.set(bytes, data);
           var name = allocateUTF8(file.name);
-          var stored = _vellomarStorePickedFile(name, data, bytes.length);
+          var where = UTF8ToString(_vellomarPickedFilePath(name));
           _free(name);
-          _free(data);
+          // The file's bytes become the page's memory file as they are, in one piece.
           // A file the page could not keep is opened by its bare name, which is not there.
-          webPage.pickedFile = stored ? UTF8ToString(stored) : file.name;
+          try {
+            FS.writeFile(where, new Uint8Array(buffer), {canOwn: true});
+            webPage.pickedFile = where;
+          } catch (error) {
+            webPage.pickedFile = file.name;
+          }
           _vellomarCommand(id);
         });
       };
