@@ -61,17 +61,26 @@ void drawPerCellRectangles(const Scene& scene)
     }
 }
 
+// The main window with a lattice of the benchmark's first argument a side,
+// filled at random; false, with the benchmark skipped, when there is none.
 // The benchmark's own state is `run`: `state` is the simulation's.
-void drawFrames(benchmark::State& run, void (*drawCells)(const Scene& scene))
+bool openRandomLattice(benchmark::State& run)
 {
     openMainWindow();
     const auto side = static_cast<std::uint32_t>(run.range(0));
     if (!resizeLattice(state.cells, state.width, state.height, side, side)) {
         run.SkipWithError("no lattice");
-        return;
+        return false;
     }
     randomState = kGeneratorStart;
     randomFill(state.cells, state.width, state.height, 0.5f, randomState);
+    return true;
+}
+
+void drawFrames(benchmark::State& run, void (*drawCells)(const Scene& scene))
+{
+    if (!openRandomLattice(run))
+        return;
     const Scene scene = currentScene();
     for (auto _ : run) {
         drawSceneWith(scene, drawCells);
@@ -86,15 +95,9 @@ void drawFrames(benchmark::State& run, void (*drawCells)(const Scene& scene))
 // the changed texels or, as the baseline, the whole texture.
 void drawFramesAfterSteps(benchmark::State& run, bool wholeTexture)
 {
-    openMainWindow();
-    const auto side = static_cast<std::uint32_t>(run.range(0));
-    const auto steps = static_cast<std::uint64_t>(run.range(1));
-    if (!resizeLattice(state.cells, state.width, state.height, side, side)) {
-        run.SkipWithError("no lattice");
+    if (!openRandomLattice(run))
         return;
-    }
-    randomState = kGeneratorStart;
-    randomFill(state.cells, state.width, state.height, 0.5f, randomState);
+    const auto steps = static_cast<std::uint64_t>(run.range(1));
     const StepEngine engine(state.cells, state.width, state.height, kAlwaysPersuades);
     const Scene scene = currentScene();
     drawScene(scene);

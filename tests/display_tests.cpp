@@ -162,11 +162,7 @@ protected:
     {
         runProgram([&](long emptyPolls) {
             if (emptyPolls == 1) {
-                if (fillWindow)
-                    queueTick(IDC_FILL_WINDOW);
-                queueTyping(IDC_WIDTH, std::to_string(size.width));
-                queueTyping(IDC_HEIGHT, std::to_string(size.height));
-                queueCommand(IDC_RANDOM);
+                queueRandom(size, fillWindow);
                 return true;
             }
             if (emptyPolls == 2) {
@@ -180,6 +176,16 @@ protected:
             }
             return false;
         });
+    }
+
+    // The box ticked first when `fillWindow`, then the size and Random.
+    static void queueRandom(LatticeSize size, bool fillWindow)
+    {
+        if (fillWindow)
+            queueTick(IDC_FILL_WINDOW);
+        queueTyping(IDC_WIDTH, std::to_string(size.width));
+        queueTyping(IDC_HEIGHT, std::to_string(size.height));
+        queueCommand(IDC_RANDOM);
     }
 
     std::uint32_t expectedColour(LatticeSize size, bool fillWindow, std::uint32_t x, std::uint32_t y) const
@@ -286,11 +292,7 @@ TEST_F(RandomFrame, FramesAfterStepsShowEveryCellAsTheyChange)
         runProgram([&, size = size, fillWindow = fillWindow](long emptyPolls) {
             nullPlatform().counter += 10000;
             if (emptyPolls == 1) {
-                if (fillWindow)
-                    queueTick(IDC_FILL_WINDOW);
-                queueTyping(IDC_WIDTH, std::to_string(size.width));
-                queueTyping(IDC_HEIGHT, std::to_string(size.height));
-                queueCommand(IDC_RANDOM);
+                queueRandom(size, fillWindow);
                 queueTyping(IDC_STEPS_PER_FRAME, "300");
                 queueCommand(IDC_START);
             }
