@@ -165,13 +165,18 @@ mergeInto(LibraryManager.library, {
   // The file's bytes come straight from the page's memory file system.
   webOfferDownload__deps: ['$FS'],
   webOfferDownload: function(name, path) {
-    var blob = new Blob([FS.readFile(UTF8ToString(path))], {type: 'text/plain'});
-    var link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = UTF8ToString(name);
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
+    var bytes = FS.readFile(UTF8ToString(path));
+    var fileName = UTF8ToString(name);
+    // The download is made in a task of its own, so that the page answers
+    // between writing a large file and handing it over.
+    setTimeout(function() {
+      var link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
+      link.download = fileName;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
+    }, 0);
   },
 });
