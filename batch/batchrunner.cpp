@@ -213,6 +213,14 @@ int refuse(std::ostream& err, const std::string& message, int exitCode)
     return exitCode;
 }
 
+void noteCorrelatedSeeds(GeneratorChoice generator, std::uint64_t runs, std::ostream& err)
+{
+    if (generator == GeneratorChoice::Original && runs > 1)
+        err << "vellomar-batch: note: the original generator's consecutive seeds give correlated runs (the k-th "
+               "draws of seeds S, S + 1, ... are evenly spaced), which skews statistics most on small lattices; "
+               "--generator pcg64 (the default) has no such fault\n";
+}
+
 int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
 {
     OwnedLattice fileLattice;
@@ -261,6 +269,9 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
         if (!isFolder(options.pngFolder))
             return refuse(err, "cannot make the folder " + options.pngFolder, kExitRefused);
     }
+
+    if (isFarmLeader())
+        noteCorrelatedSeeds(options.generator, options.replicas, err);
 
     Replica replica;
     OwnedLattice finalLattice;

@@ -188,6 +188,8 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     const int opened = shareLeaderVerdict(isFarmLeader() ? openSweepFiles(options, files, err) : kExitDone);
     if (opened != kExitDone)
         return opened;
+    if (isFarmLeader())
+        noteCorrelatedSeeds(plan.generator, plan.runCount(), err);
 
     std::vector<SweepRun> runs(plan.runCount());
     std::uint64_t written = 0;

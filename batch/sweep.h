@@ -23,7 +23,7 @@ struct SweepPlan {
     std::vector<SweepPoint> points;
     // The probability of persuasion, shown in the belief column as typed.
     ProbabilityValue belief{"1", 1.0};
-    GeneratorChoice generator = GeneratorChoice::Original;
+    GeneratorChoice generator = GeneratorChoice::Pcg64;
     std::uint32_t replicas = 1;
     std::uint32_t seed = 1;
     std::uint64_t maxSteps = 0;

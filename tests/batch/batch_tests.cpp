@@ -15,7 +15,7 @@
 namespace {
 
 // The model's own path: a lattice stepped one step at a time, by default as
-// the main loop steps it.
+// the main loop steps it (which the runner does with --generator original).
 template <typename Sites = OriginalSites, typename Generator = OriginalGenerator>
 struct ModelRunWith {
     OwnedLattice lattice;
@@ -81,7 +81,8 @@ TEST(BatchRun, MatchesTheModelSteppedOneStepAtATime)
                      ", P " + std::to_string(c.probBelief));
         TempFolder folder;
         std::vector<std::string> args = c.start;
-        args.insert(args.end(), {"--steps", std::to_string(c.steps), "--output", folder.file("final.spn")});
+        args.insert(args.end(), {"--generator", "original", "--steps", std::to_string(c.steps), "--output",
+                                 folder.file("final.spn")});
         const CommandResult result = runCommand(args);
 
         ModelRun model(c.width, c.height, c.probOne, c.seed);
@@ -133,12 +134,16 @@ void expectRunMatchesTheModel(const std::vector<std::string>& choice)
 TEST(BatchRun, MatchesTheModelForEveryGeneratorAndSiteChoice)
 {
     {
-        SCOPED_TRACE("the defaults, spelled out");
+        SCOPED_TRACE("the defaults: pcg64, original sites");
+        expectRunMatchesTheModel<OriginalSites, Pcg64Generator>({});
+    }
+    {
+        SCOPED_TRACE("original generator, original sites");
         expectRunMatchesTheModel<OriginalSites, OriginalGenerator>({"--generator", "original", "--sites", "original"});
     }
     {
         SCOPED_TRACE("original generator, uniform sites");
-        expectRunMatchesTheModel<UniformSites, OriginalGenerator>({"--sites", "uniform"});
+        expectRunMatchesTheModel<UniformSites, OriginalGenerator>({"--generator", "original", "--sites", "uniform"});
     }
     {
         SCOPED_TRACE("pcg64, original sites");
@@ -177,8 +182,8 @@ TEST(BatchRun, StartsFromAFileAsTheOpenCommandReadsIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         writeBytes(folder.file("start.spn"), c.text);
-        const CommandResult result = runCommand({"--input", folder.file("start.spn"), "--seed", "12", "--steps",
-                                                 "4000", "--output", folder.file("final.spn")});
+        const CommandResult result = runCommand({"--input", folder.file("start.spn"), "--seed", "12", "--generator",
+                                                 "original", "--steps", "4000", "--output", folder.file("final.spn")});
 
         OwnedLattice start(c.expected.width, c.expected.height);
         std::copy_n(c.expected.cells[0], c.expected.cellCount(), start.cells[0]);
@@ -209,7 +214,7 @@ TEST(BatchRun, UntilConsensusStopsAfterTheFirstUniformStep)
             model.step();
         const std::vector<std::string> start{"--width", std::to_string(c.width), "--height", std::to_string(c.height),
                                              "--p1",    std::to_string(c.probOne), "--seed", std::to_string(c.seed),
-                                             "--until-consensus"};
+                                             "--generator", "original", "--until-consensus"};
 
         std::vector<std::string> args = start;
         args.insert(args.end(), {"--max-steps", std::to_string(first + 1000)});
@@ -247,8 +252,8 @@ TEST(BatchRun, CsvHasAHeaderAndTheShareOfOnesEveryKStepsAndAtTheEnd)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run[0] + " " + c.run.back() + ", every " + std::to_string(c.every));
         TempFolder folder;
-        std::vector<std::string> args{"--width", "6", "--height", "6", "--seed", "4", "--csv", folder.file("run.csv"),
-                                      "--every", std::to_string(c.every)};
+        std::vector<std::string> args{"--width", "6", "--height", "6", "--seed", "4", "--generator", "original",
+                                      "--csv", folder.file("run.csv"), "--every", std::to_string(c.every)};
         args.insert(args.end(), c.run.begin(), c.run.end());
         const CommandResult result = runCommand(args);
         ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -294,10 +299,10 @@ TEST(BatchRun, ReplicasMatchSingleRunsFromTheirSeedsWhateverTheThreads)
         {"--input", folder.file("start.spn"), "--steps", "150"},
     };
     const std::vector<std::string> choices[] = {
+        {"--generator", "original"},
+        {"--generator", "original", "--sites", "uniform"},
         {},
         {"--sites", "uniform"},
-        {"--generator", "pcg64"},
-        {"--generator", "pcg64", "--sites", "uniform"},
     };
     for (const std::vector<std::string>& choice : choices) {
         for (std::vector<std::string> start : starts) {
@@ -327,6 +332,44 @@ TEST(BatchRun, ReplicasMatchSingleRunsFromTheirSeedsWhateverTheThreads)
                 EXPECT_EQ(result.out, expected) << start[0] << " on " << threads << " threads";
             }
         }
+    }
+}
+
+// The original generator's consecutive seeds give correlated runs: said in
+// one line whenever more than one run is made with it, and only then.
+TEST(BatchRun, ManyRunsOfTheOriginalGeneratorAreToldOfTheirCorrelatedSeeds)
+{
+    TempFolder folder;
+    struct Case {
+        std::vector<std::string> args;
+        bool noted;
+    };
+    const std::string out = folder.file("out");
+    const Case cases[] = {
+        {{"--steps", "10", "--replicas", "3", "--generator", "original"}, true},
+        {{"sweep", "--sizes", "4", "--p1", "0.5", "--replicas", "2", "--max-steps", "1e5", "--out", out,
+          "--generator", "original"},
+         true},
+        {{"--steps", "10", "--generator", "original"}, false},
+        {{"sweep", "--sizes", "4", "--p1", "0.5", "--replicas", "1", "--max-steps", "1e5", "--out", out,
+          "--generator", "original"},
+         false},
+        {{"--steps", "10", "--replicas", "3"}, false},
+        {{"sweep", "--sizes", "4", "--p1", "0.5", "--replicas", "2", "--max-steps", "1e5", "--out", out}, false},
+        {{"--steps", "10", "--replicas", "3", "--generator", "pcg64"}, false},
+    };
+    const std::string note = "vellomar-batch: note: the original generator's consecutive seeds give correlated runs";
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& arg : c.args)
+            shown += arg + " ";
+        SCOPED_TRACE(shown);
+        const CommandResult result = runCommand(c.args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::size_t notes = 0;
+        for (const std::string& line : linesOf(result.err))
+            notes += line.rfind(note, 0) == 0;
+        EXPECT_EQ(notes, c.noted ? 1u : 0u) << result.err;
     }
 }
 

@@ -62,7 +62,7 @@ TEST_P(SweepRows, EqualSingleRunsOfTheirSeedsWhateverTheThreads)
 {
     const SweepChoice& choice = GetParam();
     const std::string beliefColumn = choice.belief.empty() ? "1" : choice.belief;
-    const std::string generatorColumn = choice.generator.empty() ? "original" : choice.generator;
+    const std::string generatorColumn = choice.generator.empty() ? "pcg64" : choice.generator;
     const std::vector<std::string> siteColumns =
         choice.sites == "original,uniform" ? std::vector<std::string>{"original", "uniform"}
                                            : std::vector<std::string>{choice.sites.empty() ? "original" : choice.sites};
@@ -157,7 +157,7 @@ TEST(Sweep, SummaryCountsAndWilsonBoundsAgreeWithTheRuns)
         SCOPED_TRACE(points[p]);
         const std::vector<std::string> f = fieldsOf(summary[p + 1]);
         ASSERT_EQ(f.size(), 18u);
-        EXPECT_EQ(f[16] + "," + f[17], "original,original");
+        EXPECT_EQ(f[16] + "," + f[17], "pcg64,original");
         const Counts& counts = byPoint[points[p]];
         EXPECT_EQ(f[0] + "," + f[1] + "," + f[2] + "," + f[3], std::string("10,10,") + points[p] + ",1");
         EXPECT_EQ(f[4], "40");
@@ -178,6 +178,37 @@ TEST(Sweep, SummaryCountsAndWilsonBoundsAgreeWithTheRuns)
     // 0.2 mostly ends at 0 and 0.8 mostly at 1.
     EXPECT_LT(std::stod(fieldsOf(summary[1])[8]), 0.5);
     EXPECT_GT(std::stod(fieldsOf(summary[3])[8]), 0.5);
+}
+
+// On lattices this small the exit probability is known exactly: 1 x 1 ends
+// as it was filled, and at 0.5 both opinions win alike (the runs left
+// unfinished, such as the 2 x 2 chequerboards that never change, favour
+// neither). The default generator's runs of consecutive seeds must be
+// independent enough for the Wilson interval of 4000 runs to hold it; the
+// original generator gives 1 x 1 at 0.3 an exit probability of 0.75 and
+// 2 x 2 at 0.5 one of 0.86.
+TEST(Sweep, ExitProbabilitiesOfTinyLatticesLieInTheirWilsonIntervals)
+{
+    TempFolder folder;
+    const CommandResult result = runCommand({"sweep", "--sizes", "1,2,3", "--p1", "0.3,0.5", "--replicas", "4000",
+                                             "--max-steps", "1e4", "--out", folder.file("out")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::map<std::string, double> exact{
+        {"1,1,0.3", 0.3}, {"1,1,0.5", 0.5}, {"2,2,0.5", 0.5}, {"3,3,0.5", 0.5}};
+    const std::vector<std::string> summary = linesOf(readBytes(folder.file("out/summary.csv")));
+    ASSERT_EQ(summary.size(), 7u);
+    std::size_t checked = 0;
+    for (std::size_t p = 1; p < summary.size(); ++p) {
+        const std::vector<std::string> f = fieldsOf(summary[p]);
+        const auto known = exact.find(f[0] + "," + f[1] + "," + f[2]);
+        if (known == exact.end())
+            continue;
+        SCOPED_TRACE(summary[p]);
+        ++checked;
+        EXPECT_LE(std::stod(f[9]), known->second);
+        EXPECT_GE(std::stod(f[10]), known->second);
+    }
+    EXPECT_EQ(checked, exact.size());
 }
 
 TEST(Sweep, RefusesBadOptionsWithOneLineAndMakesNothing)
@@ -328,7 +359,7 @@ TEST(Sweep, InterruptedKeepsEveryRowFinishedInOrderAndNoTemporaryFile)
         // No run of 3 ends at 1: the Wilson interval is 0 to z^2 / (3 + z^2).
         EXPECT_EQ(linesOf(readBytes(folder.file("out/summary.csv"))),
                   (std::vector<std::string>{std::string(kSummaryHeader) + ",generator,sites",
-                                            "400,400,0,1,3,0,3,0,0,0,0.561497035639,0,0,0,0,0,original,original"}));
+                                            "400,400,0,1,3,0,3,0,0,0,0.561497035639,0,0,0,0,0,pcg64,original"}));
         const std::vector<std::string> said = linesOf(readBytes(folder.file("stderr")));
         ASSERT_EQ(said.size(), 1u);
         EXPECT_EQ(said[0], "vellomar-batch: interrupted; " + folder.file("out/runs.csv") + " keeps the first " +
