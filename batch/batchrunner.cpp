@@ -119,7 +119,7 @@ std::string summaryLine(const Replica& replica)
 {
     const RunOutcome& outcome = replica.outcome;
     return std::to_string(replica.seed) + "," + std::to_string(outcome.steps) + "," + std::to_string(outcome.ones) +
-           "," + consensusText(consensusOf(outcome.ones, replica.cellCount));
+           "," + consensusText(consensusOf(outcome.ones, replica.cellCount, outcome.cycled));
 }
 
 constexpr const char* kResultHeader = "seed,steps,ones,consensus";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "batch/interruption.h"
@@ -26,10 +27,43 @@ public:
     bool uniform(std::uint64_t ones) const { return ones == 0 || ones == count_; }
     void saveTo(std::vector<std::uint8_t>& copy) const { copy.assign(first_, first_ + count_); }
     void restoreFrom(const std::vector<std::uint8_t>& copy) const { std::memcpy(first_, copy.data(), count_); }
+    // The cells one bit each: at most 2 MiB for the largest lattice.
+    std::vector<std::uint64_t> packed() const
+    {
+        std::vector<std::uint64_t> bits((count_ + 63) / 64);
+        for (std::size_t k = 0; k < count_; ++k)
+            bits[k / 64] |= std::uint64_t(first_[k] & 1) << (k % 64);
+        return bits;
+    }
 
 private:
     std::uint8_t* first_;
     std::size_t count_;
+};
+
+// The steps after which the generator is back where it was, whatever the
+// lattice: 0 when there is no such number (pcg64's period is beyond any
+// run; uniform sites take a varying number of draws a step).
+template <typename Generator>
+std::uint64_t repeatPeriod(float, SiteChoice)
+{
+    return 0;
+}
+
+template <>
+std::uint64_t repeatPeriod<OriginalGenerator>(float probBelief, SiteChoice sites)
+{
+    if (sites != SiteChoice::Original)
+        return 0;
+    return drawsForPersuasion(probBelief) ? std::uint64_t(1) << 30 : std::uint64_t(1) << 32;
+}
+
+// The lattice and the generator at the last whole period of a run, to tell
+// a run that has come back to them.
+template <typename Generator>
+struct PeriodMark {
+    std::vector<std::uint64_t> cells;
+    Generator generator;
 };
 
 // The lattice became uniform within the `steps` steps just taken, and was
@@ -75,6 +109,13 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
     const std::uint64_t chunkSteps = std::max<std::uint64_t>(kChunkSteps, lattice.count());
     std::vector<std::uint8_t> before;
     Generator stateBefore = generatorState;
+    // Only a run until consensus that may take a whole period looks for a cycle.
+    std::uint64_t period = repeatPeriod<Generator>(probBelief, limits.sites);
+    if (!limits.untilConsensus || limits.steps < period)
+        period = 0;
+    std::optional<PeriodMark<Generator>> mark;
+    if (period)
+        mark = PeriodMark<Generator>{lattice.packed(), generatorState};
 
     RunOutcome outcome;
     outcome.ones = lattice.ones();
@@ -92,6 +133,8 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
         std::uint64_t chunk = std::min(chunkSteps, limits.steps - outcome.steps);
         if (sample)
             chunk = std::min(chunk, every - outcome.steps % every);
+        if (period)
+            chunk = std::min(chunk, period - outcome.steps % period);
         if (limits.untilConsensus) {
             lattice.saveTo(before);
             stateBefore = generatorState;
@@ -102,7 +145,12 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
             chunk = rewindToConsensus(engine, lattice, chunk, before, stateBefore, generatorState);
         outcome.steps += chunk;
         stepsDone += chunk;
-        over = isOver();
+        if (period && outcome.steps % period == 0 && !lattice.uniform(outcome.ones)) {
+            PeriodMark<Generator> now{lattice.packed(), generatorState};
+            outcome.cycled = now.cells == mark->cells && now.generator == mark->generator;
+            mark = std::move(now);
+        }
+        over = outcome.cycled || isOver();
         if (sample && (over || outcome.steps % every == 0))
             sample(outcome.steps, outcome.ones, over);
     }

@@ -55,7 +55,7 @@ void computeRunWith(const SweepPlan& plan, SweepRun& run, std::atomic<std::uint6
     run.outcome = runReplica(lattice.cells, width, height, generator, static_cast<float>(plan.belief.value),
                              RunLimits{plan.maxSteps, true, point.sites}, 1, SampleSink(), stepsDone);
     run.finished = !run.outcome.stopped;
-    run.consensus = consensusOf(run.outcome.ones, lattice.cellCount());
+    run.consensus = consensusOf(run.outcome.ones, lattice.cellCount(), run.outcome.cycled);
 }
 
 }  // namespace
@@ -97,14 +97,14 @@ SweepRun computeSweepRun(const SweepPlan& plan, std::uint64_t k, std::atomic<std
 
 std::string sweepSummary(const SweepPlan& plan, const std::vector<SweepRun>& runs, std::uint64_t runsDone)
 {
-    std::string text = std::string(kSummaryHeader) + ",generator,sites\n";
+    std::string text = std::string(kSummaryHeader) + ",generator,sites,cycles\n";
     for (std::uint64_t p = 0; p < plan.points.size() && (p + 1) * plan.replicas <= runsDone; ++p) {
         PointTally tally;
         for (std::uint64_t k = p * plan.replicas; k < (p + 1) * plan.replicas; ++k)
             tally.add(runs[k].consensus, runs[k].outcome.steps);
         const SweepPoint& point = plan.points[p];
         text += summaryRow(pointColumns(plan, point), tally, std::uint64_t(point.size.width) * point.size.height) +
-                choiceColumns(plan, point) + "\n";
+                choiceColumns(plan, point) + "," + std::to_string(tally.cycles) + "\n";
     }
     return text;
 }
@@ -136,7 +136,10 @@ SweepRun sweepRunOfRow(std::uint64_t k, const std::string& row)
     if (!number(columns[0], run.seed) || !number(columns[1], run.outcome.steps) ||
         !number(columns[2], run.outcome.ones))
         return run;
-    run.consensus = columns[3] == "1" ? Consensus::Ones : columns[3] == "0" ? Consensus::Zeros : Consensus::None;
+    run.consensus = columns[3] == "1"       ? Consensus::Ones
+                    : columns[3] == "0"     ? Consensus::Zeros
+                    : columns[3] == "cycle" ? Consensus::Cycle
+                                            : Consensus::None;
     run.finished = true;
     return run;
 }

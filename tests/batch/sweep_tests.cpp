@@ -81,7 +81,7 @@ TEST_P(SweepRows, EqualSingleRunsOfTheirSeedsWhateverTheThreads)
     EXPECT_EQ(rows[0], "width,height,p1,belief,seed,steps,ones,consensus,generator,sites");
     const std::vector<std::string> points = linesOf(summary);
     ASSERT_EQ(points.size(), 1u + 2 * 2 * siteColumns.size());
-    EXPECT_EQ(points[0], std::string(kSummaryHeader) + ",generator,sites");
+    EXPECT_EQ(points[0], std::string(kSummaryHeader) + ",generator,sites,cycles");
     std::size_t row = 1;
     bool someUnfinished = false;
     for (const char* size : {"8,8", "6,5"})
@@ -91,7 +91,7 @@ TEST_P(SweepRows, EqualSingleRunsOfTheirSeedsWhateverTheThreads)
                 const std::string choiceColumns = "," + generatorColumn + "," + sites;
                 const std::string& pointRow = points[(row - 1) / 5 + 1];
                 EXPECT_EQ(pointRow.substr(0, point.size() + 1), point + ",");
-                EXPECT_EQ(pointRow.substr(pointRow.size() - choiceColumns.size()), choiceColumns);
+                EXPECT_EQ(pointRow.substr(pointRow.size() - choiceColumns.size() - 2), choiceColumns + ",0");
                 for (int seed = 11; seed < 16; ++seed, ++row) {
                     const std::vector<std::string> fields = fieldsOf(rows[row]);
                     ASSERT_EQ(fields.size(), 10u) << rows[row];
@@ -151,13 +151,13 @@ TEST(Sweep, SummaryCountsAndWilsonBoundsAgreeWithTheRuns)
     }
     const std::vector<std::string> summary = linesOf(readBytes(folder.file("out/summary.csv")));
     ASSERT_EQ(summary.size(), 4u);
-    EXPECT_EQ(summary[0], std::string(kSummaryHeader) + ",generator,sites");
+    EXPECT_EQ(summary[0], std::string(kSummaryHeader) + ",generator,sites,cycles");
     const char* points[] = {"0.2", "0.5", "0.8"};
     for (std::size_t p = 0; p < 3; ++p) {
         SCOPED_TRACE(points[p]);
         const std::vector<std::string> f = fieldsOf(summary[p + 1]);
-        ASSERT_EQ(f.size(), 18u);
-        EXPECT_EQ(f[16] + "," + f[17], "pcg64,original");
+        ASSERT_EQ(f.size(), 19u);
+        EXPECT_EQ(f[16] + "," + f[17] + "," + f[18], "pcg64,original,0");
         const Counts& counts = byPoint[points[p]];
         EXPECT_EQ(f[0] + "," + f[1] + "," + f[2] + "," + f[3], std::string("10,10,") + points[p] + ",1");
         EXPECT_EQ(f[4], "40");
@@ -209,6 +209,40 @@ TEST(Sweep, ExitProbabilitiesOfTinyLatticesLieInTheirWilsonIntervals)
         EXPECT_GE(std::stod(f[10]), known->second);
     }
     EXPECT_EQ(checked, exact.size());
+}
+
+// With the original generator and --belief below 1 the steps repeat every
+// 2^30 steps. Seed 1 on 40 x 40 at this belief comes back after the second
+// period to the lattice of the first, and would repeat it for ever; seed 2
+// reaches a consensus within the first period.
+TEST(Sweep, ARunBackAtItsLatticeOfAPeriodBeforeEndsAsACycle)
+{
+    TempFolder folder;
+    const std::vector<std::string> options{"--belief", "0.00001", "--generator", "original", "--max-steps", "1e10"};
+    std::vector<std::string> args{"sweep", "--sizes", "40", "--p1", "0.5", "--replicas", "2", "--threads", "2",
+                                  "--out", folder.file("out")};
+    args.insert(args.end(), options.begin(), options.end());
+    const CommandResult result = runCommand(args);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<std::string> rows = linesOf(readBytes(folder.file("out/runs.csv")));
+    ASSERT_EQ(rows.size(), 3u);
+    const std::uint64_t period = std::uint64_t(1) << 30;
+    const std::vector<std::string> cycled = fieldsOf(rows[1]);
+    EXPECT_EQ(cycled[7], "cycle") << rows[1];
+    EXPECT_EQ(cycled[5], std::to_string(2 * period)) << rows[1];
+    EXPECT_NE(fieldsOf(rows[2])[7], "cycle") << rows[2];
+    EXPECT_NE(fieldsOf(rows[2])[7], "none") << rows[2];
+
+    const std::vector<std::string> summary = linesOf(readBytes(folder.file("out/summary.csv")));
+    ASSERT_EQ(summary.size(), 2u);
+    EXPECT_EQ(summary[0], std::string(kSummaryHeader) + ",generator,sites,cycles");
+    const std::vector<std::string> point = fieldsOf(summary[1]);
+    ASSERT_EQ(point.size(), 19u);
+    EXPECT_EQ(point[4] + "," + point[7] + "," + point[18], "2,0,1") << "runs, unfinished, cycles";
+
+    std::vector<std::string> single{"--width", "40", "--height", "40", "--seed", "1", "--until-consensus"};
+    single.insert(single.end(), options.begin(), options.end());
+    EXPECT_EQ(linesOf(runCommand(single).out).at(1), "1," + cycled[5] + "," + cycled[6] + ",cycle");
 }
 
 TEST(Sweep, RefusesBadOptionsWithOneLineAndMakesNothing)
@@ -358,8 +392,8 @@ TEST(Sweep, InterruptedKeepsEveryRowFinishedInOrderAndNoTemporaryFile)
             EXPECT_EQ(rows[k + 1], sweepRunRow(plan, computeSweepRun(plan, k, steps)));
         // No run of 3 ends at 1: the Wilson interval is 0 to z^2 / (3 + z^2).
         EXPECT_EQ(linesOf(readBytes(folder.file("out/summary.csv"))),
-                  (std::vector<std::string>{std::string(kSummaryHeader) + ",generator,sites",
-                                            "400,400,0,1,3,0,3,0,0,0,0.561497035639,0,0,0,0,0,pcg64,original"}));
+                  (std::vector<std::string>{std::string(kSummaryHeader) + ",generator,sites,cycles",
+                                            "400,400,0,1,3,0,3,0,0,0,0.561497035639,0,0,0,0,0,pcg64,original,0"}));
         const std::vector<std::string> said = linesOf(readBytes(folder.file("stderr")));
         ASSERT_EQ(said.size(), 1u);
         EXPECT_EQ(said[0], "vellomar-batch: interrupted; " + folder.file("out/runs.csv") + " keeps the first " +
