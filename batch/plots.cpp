@@ -35,11 +35,16 @@ std::string quoted(const std::string& text)
     return literal + "'";
 }
 
-// Draws the plot command into name.png and name.svg.
+// The prefix of the names the runner draws a sweep's pictures under before
+// it puts them in place; plots.gp run by hand draws straight to the pictures.
+const char* const kDraftPrefix = ".drawing-";
+
+// Draws the plot command into name.png and name.svg, each name after the
+// script's `draft` prefix.
 std::string drawBoth(const std::string& name, const std::string& plot)
 {
-    return "set terminal @png\nset output '" + name + ".png'\n" + plot + "set terminal @svg\nset output '" + name +
-           ".svg'\nreplot\nunset output\n";
+    return "set terminal @png\nset output draft.'" + name + ".png'\n" + plot +
+           "set terminal @svg\nset output draft.'" + name + ".svg'\nreplot\nunset output\n";
 }
 
 // The last line gnuplot printed on its error stream.
@@ -51,8 +56,8 @@ std::string lastLine(std::string text)
     return start == std::string::npos ? text : text.substr(start + 1);
 }
 
-// Runs `gnuplot script` in the folder, its error stream caught for the reason.
-PlotResult runGnuplot(const std::string& folder, const std::string& script, std::string& reason)
+// Runs `gnuplot arguments...` in the folder, its error stream caught for the reason.
+PlotResult runGnuplot(const std::string& folder, std::vector<std::string> arguments, std::string& reason)
 {
     int errors[2];
     if (::pipe2(errors, O_CLOEXEC) != 0) {
@@ -66,10 +71,12 @@ PlotResult runGnuplot(const std::string& folder, const std::string& script, std:
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
     std::string program = "gnuplot";
-    std::string argument = script;
-    char* argv[] = {program.data(), argument.data(), nullptr};
+    std::vector<char*> argv{program.data()};
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t child = 0;
-    const int started = posix_spawnp(&child, "gnuplot", &actions, nullptr, argv, environ);
+    const int started = posix_spawnp(&child, "gnuplot", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(errors[1]);
     if (started != 0) {
@@ -133,7 +140,7 @@ std::string sweepPlotScript(const std::vector<LatticeSize>& sizes, const std::ve
                               (bySites ? "siteNames = '" + siteNames + "'\n" : "");
     return std::string("# The pictures of a vellomar-batch sweep, drawn from summary.csv in this folder.\n"
                        "# Restyle them here and draw them again with: gnuplot plots.gp\n") +
-           kTerminals + lists + "set key top left box opaque title 'lattice W x H'\n"
+           kTerminals + "if (!exists('draft')) draft = ''\n" + lists + "set key top left box opaque title 'lattice W x H'\n"
            "set offsets graph 0.03, graph 0.03\n"
            "set xlabel 'P(S = 1), the share of opinion 1 at the start'\n"
            "\n"
@@ -173,7 +180,23 @@ PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSi
         reason = "cannot write " + script;
         return PlotResult::Failed;
     }
-    return runGnuplot(folder, "plots.gp", reason);
+    // Drawn under other names first: a gnuplot that fails halfway leaves no
+    // picture that could pass for this study's.
+    PlotResult result = runGnuplot(folder, {"-e", std::string("draft = '") + kDraftPrefix + "'", "plots.gp"}, reason);
+    for (const std::string& name : sweepPictureNames()) {
+        const fs::path draft = fs::path(folder) / sweepPictureDraftName(name);
+        std::error_code error;
+        if (result == PlotResult::Drawn) {
+            fs::rename(draft, fs::path(folder) / name, error);
+            if (error) {
+                reason = "cannot put " + (fs::path(folder) / name).string() + " in place";
+                result = PlotResult::Failed;
+            }
+        }
+        if (result != PlotResult::Drawn)
+            fs::remove(draft, error);
+    }
+    return result;
 }
 
 PlotResult drawSeriesPlot(const std::string& csvPath, const std::string& pngPath, std::string& reason)
@@ -190,12 +213,22 @@ PlotResult drawSeriesPlot(const std::string& csvPath, const std::string& pngPath
         reason = "cannot write " + script;
         return PlotResult::Failed;
     }
-    return runGnuplot(folder.string(), scriptName.string(), reason);
+    return runGnuplot(folder.string(), {scriptName.string()}, reason);
 }
+
+std::vector<std::string> sweepPictureNames()
+{
+    return {"exit_probability.png", "exit_probability.svg", "consensus_time.png", "consensus_time.svg"};
+}
+
+std::string sweepPictureDraftName(const std::string& pictureName) { return kDraftPrefix + pictureName; }
 
 std::vector<std::string> sweepPlotFileNames()
 {
-    return {"plots.gp", "exit_probability.png", "exit_probability.svg", "consensus_time.png", "consensus_time.svg"};
+    std::vector<std::string> names{"plots.gp"};
+    for (const std::string& name : sweepPictureNames())
+        names.insert(names.end(), {name, sweepPictureDraftName(name)});
+    return names;
 }
 
 std::string seriesPlotScriptPath(const std::string& pngPath)

@@ -22,7 +22,9 @@ std::string seriesPlotScript(const std::string& csvName, const std::string& pngN
 enum class PlotResult { Drawn, NoPlotter, Failed };
 
 // Writes the sweep's script as plots.gp in the folder and runs gnuplot there,
-// with a one-line reason when the pictures were not drawn.
+// with a one-line reason when the pictures were not drawn. The pictures are
+// drawn under their draft names and put in place only when gnuplot succeeds;
+// otherwise no picture is left.
 PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes,
                           const std::vector<SiteChoice>& sites, std::string& reason);
 
@@ -30,8 +32,11 @@ PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSi
 // gnuplot there, with a one-line reason when it was not drawn.
 PlotResult drawSeriesPlot(const std::string& csvPath, const std::string& pngPath, std::string& reason);
 
-// The names of the files drawSweepPlots writes in its folder: the script
-// and the pictures.
+// The sweep's pictures, and the name each is drawn under before it is put in place.
+std::vector<std::string> sweepPictureNames();
+std::string sweepPictureDraftName(const std::string& pictureName);
+// The names of the files drawSweepPlots writes in its folder: the script,
+// the pictures and their drafts.
 std::vector<std::string> sweepPlotFileNames();
 // The script drawSeriesPlot writes beside the picture.
 std::string seriesPlotScriptPath(const std::string& pngPath);

@@ -169,6 +169,15 @@ int openSweepFiles(const SweepOptions& options, SweepFiles& files, std::ostream&
     const std::string shared = sharedOutputFile(outputs);
     if (!shared.empty())
         return refuse(err, shared, kExitRefused);
+    // The folder holds one study: whatever an earlier sweep wrote here goes
+    // before the first row, so that no summary or picture of it is ever
+    // left beside these rows.
+    for (const NamedOutput& output : outputs) {
+        std::error_code error;
+        if (output.path != files.runsPath && !fs::remove(output.path, error) && error)
+            return refuse(err, "cannot remove " + output.path + " of an earlier sweep: " + error.message(),
+                          kExitRefused);
+    }
     // runs.csv grows a whole row at a time, in place and unbuffered (one
     // write a row), so that every row finished before an interruption stays.
     files.runs.reset(std::fopen(files.runsPath.c_str(), "w"));

@@ -77,6 +77,15 @@ TEST(SweepPlots, DrawsBothPicturesInBothFormatsWithACurvePerSize)
     }
     EXPECT_EQ(readBytes(folder.file("plots.gp")), sweepPlotScript({{20, 20}, {50, 30}}));
     EXPECT_NE(readBytes(folder.file("consensus_time.svg")).find("mean consensus time per site"), std::string::npos);
+
+    // As the user draws them again, straight to the pictures' own names.
+    const std::string drawn = readBytes(folder.file("exit_probability.svg"));
+    for (const char* picture : {"exit_probability.svg", "consensus_time.png"})
+        std::filesystem::remove(folder.file(picture));
+    ASSERT_EQ(std::system(("cd '" + folder.path().string() + "' && gnuplot plots.gp").c_str()), 0);
+    EXPECT_EQ(folder.listing(),
+              "consensus_time.png;consensus_time.svg;exit_probability.png;exit_probability.svg;plots.gp;summary.csv;");
+    EXPECT_EQ(readBytes(folder.file("exit_probability.svg")), drawn);
 }
 
 TEST(SweepPlots, DrawACurvePerSizeAndSiteChoiceWhenASweepComparesThem)

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../temp_folder.h"
@@ -309,6 +310,20 @@ TEST(Sweep, TwoOfItsFilesOnOneFileAreRefused)
     EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "summary.csv;");
 }
 
+// What cannot be removed of an earlier study would stand beside the rows.
+TEST(Sweep, AFileOfAnEarlierSweepThatCannotBeRemovedIsRefused)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder.file("out/summary.csv/kept"));
+    const CommandResult result =
+        runCommand({"sweep", "--sizes", "6", "--p1", "0.5", "--max-steps", "100", "--out", folder.file("out")});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "vellomar-batch: cannot remove " + folder.file("out/summary.csv") +
+                              " of an earlier sweep: Directory not empty\n");
+    EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "summary.csv;");
+}
+
 TEST(Sweep, AFolderWithALineFeedInItsNameIsShownEscaped)
 {
     TempFolder folder;
@@ -358,6 +373,71 @@ TEST(Sweep, WithoutPicturesWritesTheCsvFilesAndSaysWhyInOneLine)
         if (!c.fakeGnuplot) {
             EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "plots.gp;runs.csv;summary.csv;");
         }
+    }
+}
+
+// A folder holds one study: a sweep in a folder of an earlier one removes
+// the earlier summary, script and pictures before its first row, however it
+// ends; its own pictures appear only when gnuplot has drawn them all.
+TEST(Sweep, AReusedFolderKeepsNothingOfTheEarlierStudy)
+{
+    enum class End { Done, NoGnuplot, GnuplotFailsLate, Interrupted, Killed };
+    struct Case {
+        End end;
+        const char* listing;
+    };
+    const Case cases[] = {
+        {End::Done, "consensus_time.png;consensus_time.svg;exit_probability.png;exit_probability.svg;plots.gp;"
+                    "runs.csv;summary.csv;"},
+        {End::NoGnuplot, "plots.gp;runs.csv;summary.csv;"},
+        {End::GnuplotFailsLate, "plots.gp;runs.csv;summary.csv;"},
+        {End::Interrupted, "runs.csv;summary.csv;"},
+        {End::Killed, "runs.csv;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.end));
+        TempFolder folder;
+        const std::string out = folder.file("out");
+        const CommandResult earlier = runCommand(
+            {"sweep", "--sizes", "5", "--p1", "0.5", "--replicas", "2", "--max-steps", "1e5", "--out", out});
+        ASSERT_EQ(earlier.exitCode, 0) << earlier.err;
+        ASSERT_EQ(TempFolder::listingOf(out), "consensus_time.png;consensus_time.svg;exit_probability.png;"
+                                              "exit_probability.svg;plots.gp;runs.csv;summary.csv;");
+        const std::string searchPath = std::getenv("PATH");
+        if (c.end == End::GnuplotFailsLate) {
+            // gnuplot draws every picture, then fails.
+            std::ofstream(folder.file("gnuplot"))
+                << "#!/bin/sh\nPATH=${PATH#*:} gnuplot \"$@\"\necho 'failed late' >&2\nexit 1\n";
+            std::filesystem::permissions(folder.file("gnuplot"), std::filesystem::perms::owner_all);
+        }
+        if (c.end == End::NoGnuplot || c.end == End::GnuplotFailsLate)
+            ::setenv("PATH", (folder.path().string() + (c.end == End::NoGnuplot ? "" : ":" + searchPath)).c_str(), 1);
+        if (c.end == End::Interrupted || c.end == End::Killed) {
+            // The runs of 0 end at once; those of 0.5 on 400 x 400 take seconds.
+            BatchProcess later({"sweep", "--sizes", "400", "--p1", "0,0.5", "--replicas", "2", "--max-steps", "1e12",
+                                "--out", out},
+                               folder.file("stdout"), folder.file("stderr"));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (readBytes(folder.file("out/runs.csv")).find("\n400,400,0,1,2,") == std::string::npos)
+            {
+                ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no row of the later sweep";
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            later.signal(c.end == End::Interrupted ? SIGINT : SIGKILL);
+            ASSERT_TRUE(later.waitForEnd(std::chrono::seconds(20)));
+        } else {
+            const CommandResult later = runCommand(
+                {"sweep", "--sizes", "4", "--p1", "0.5", "--replicas", "2", "--max-steps", "1e5", "--out", out});
+            ::setenv("PATH", searchPath.c_str(), 1);
+            EXPECT_EQ(later.exitCode, c.end == End::GnuplotFailsLate ? 1 : 0) << later.err;
+        }
+        EXPECT_EQ(TempFolder::listingOf(out), c.listing);
+        const std::vector<std::string> rows = linesOf(readBytes(folder.file("out/runs.csv")));
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_NE(rows[1].rfind("5,5,", 0), 0u) << rows[1];
+        if (std::filesystem::exists(folder.file("out/summary.csv")))
+            for (const std::string& row : linesOf(readBytes(folder.file("out/summary.csv"))))
+                EXPECT_NE(row.rfind("5,5,", 0), 0u) << row;
     }
 }
 
