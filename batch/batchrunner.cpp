@@ -145,15 +145,44 @@ public:
     }
     std::string pathAt(std::uint64_t step) const
     {
-        std::string count = std::to_string(step);
-        count.insert(0, digits_ - std::min(digits_, count.size()), '0');
-        return (std::filesystem::path(options_.pngFolder) / ("step_" + count + ".png")).string();
+        return (std::filesystem::path(options_.pngFolder) / nameAt(step)).string();
+    }
+    // Whether the run may write a picture of this name: at a multiple of
+    // --png-every, or at the last step (any step until a consensus).
+    bool mayWrite(const std::string& name) const
+    {
+        if (name.size() != digits_ + 9 || name.compare(0, 5, "step_") != 0 || name.compare(5 + digits_, 4, ".png") != 0)
+            return false;
+        std::uint64_t step = 0;
+        const char* first = name.data() + 5;
+        if (std::from_chars(first, first + digits_, step).ptr != first + digits_ || step > options_.steps)
+            return false;
+        return step % options_.pngEvery == 0 || step == options_.steps || options_.untilConsensus;
     }
 
 private:
+    std::string nameAt(std::uint64_t step) const
+    {
+        std::string count = std::to_string(step);
+        count.insert(0, digits_ - std::min(digits_, count.size()), '0');
+        return "step_" + count + ".png";
+    }
+
     const BatchOptions& options_;
     std::size_t digits_;
 };
+
+// The refusal when one of the outputs would land on a picture of the time-lapse.
+std::string outputOnAFrame(const BatchOptions& options, const std::vector<NamedOutput>& outputs)
+{
+    if (options.pngFolder.empty())
+        return "";
+    const TimeLapse timeLapse(options);
+    for (const NamedOutput& output : outputs)
+        if (!output.path.empty() && timeLapse.mayWrite(nameInFolder(output.path, options.pngFolder)))
+            return output.option + " and the time-lapse pictures of --png-dir name the same file " + output.path;
+    return "";
+}
 
 // Runs the single run, writing its CSV lines and time-lapse pictures as it
 // goes; a picture that could not be written leaves its reason in error.
@@ -236,13 +265,17 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
                           kExitRefused);
     }
     const std::string plotScript = options.plot.empty() ? "" : seriesPlotScriptPath(options.plot);
-    const std::string shared = sharedOutputFile({{"--csv", options.csv},
-                                                 {"--output", options.output},
-                                                 {"--png", options.png},
-                                                 {"--plot", options.plot},
-                                                 {"the script of --plot", plotScript}});
+    const std::vector<NamedOutput> outputs{{"--csv", options.csv},
+                                           {"--output", options.output},
+                                           {"--png", options.png},
+                                           {"--plot", options.plot},
+                                           {"the script of --plot", plotScript}};
+    const std::string shared = sharedOutputFile(outputs);
     if (!shared.empty())
         return refuse(err, shared, kExitRefused);
+    const std::string onAFrame = outputOnAFrame(options, outputs);
+    if (!onAFrame.empty())
+        return refuse(err, onAFrame, kExitRefused);
     // The single run, with its files, is the leader's alone.
     if (options.replicas == 1 && !isFarmLeader())
         return kExitDone;

@@ -402,6 +402,8 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
     std::filesystem::create_hard_link(folder.file("kept.spn"), folder.file("hard.csv"));
     const std::string outOfBounds =
         file + ": the lattice size in its header is outside the bounds (1 to 131077 a side, at most 16777216 cells)";
+    const std::string frames = folder.file("frames");
+    std::filesystem::create_symlink(frames + "/step_050.png", folder.file("link-to-frame.png"));
     const std::string notAHeader = file + ": line 1 is not a lattice header \"W = <width>, H = <height>\"";
     struct Case {
         std::vector<std::string> args;
@@ -488,6 +490,16 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{"--steps", "5", "--csv", csv, "--png", csv}, "", false, "--csv and --png name the same file " + csv},
         {{"--steps", "5", "--csv", folder.file("plot.gp"), "--plot", folder.file("plot.png")}, "", false,
          "--csv and the script of --plot name the same file " + folder.file("plot.gp")},
+        // An output among the pictures of the time-lapse: at a multiple of
+        // --png-every, at the last step, or at any step until a consensus.
+        {{"--steps", "10", "--png-dir", frames, "--png-every", "5", "--csv", frames + "/step_05.png"}, "", false,
+         "--csv and the time-lapse pictures of --png-dir name the same file " + frames + "/step_05.png"},
+        {{"--steps", "12", "--png-dir", frames, "--png-every", "5", "--output", frames + "/./step_12.png"}, "", false,
+         "--output and the time-lapse pictures of --png-dir name the same file " + frames + "/./step_12.png"},
+        {{"--until-consensus", "--max-steps", "100", "--png-dir", frames, "--png-every", "7", "--png",
+          folder.file("link-to-frame.png")},
+         "", false,
+         "--png and the time-lapse pictures of --png-dir name the same file " + folder.file("link-to-frame.png")},
         // Control characters in names are shown escaped, so the message stays one line.
         {{"--steps", "5", "--output", folder.file("no\nsuch/x.spn")}, "", false,
          "cannot write " + folder.file("no\\nsuch/x.spn")},
