@@ -184,9 +184,42 @@ std::string outputOnAFrame(const BatchOptions& options, const std::vector<NamedO
     return "";
 }
 
+// Folders made for a run's outputs, removed again (each only when empty)
+// unless kept, so that a refused run leaves nothing behind.
+class MadeFolders {
+public:
+    MadeFolders() = default;
+    MadeFolders(const MadeFolders&) = delete;
+    MadeFolders& operator=(const MadeFolders&) = delete;
+    ~MadeFolders()
+    {
+        std::error_code ignored;
+        for (auto folder = made_.rbegin(); folder != made_.rend(); ++folder)
+            std::filesystem::remove(*folder, ignored);
+    }
+    // Makes the folder and those missing above it; false when it cannot be had.
+    bool make(const std::string& path)
+    {
+        std::error_code ignored;
+        std::filesystem::path step;
+        for (const std::filesystem::path& part : std::filesystem::absolute(path, ignored).lexically_normal()) {
+            step /= part;
+            if (!std::filesystem::exists(step, ignored) && std::filesystem::create_directory(step, ignored))
+                made_.push_back(step);
+        }
+        return isFolder(path);
+    }
+    void keep() { made_.clear(); }
+
+private:
+    std::vector<std::filesystem::path> made_;
+};
+
 // Runs the single run, writing its CSV lines and time-lapse pictures as it
-// goes; a picture that could not be written leaves its reason in error.
-Replica runSingle(const BatchPlan& plan, std::FILE* csv, OwnedLattice& finalLattice, std::string& error)
+// goes; counts the pictures put in place in frames, and a picture that
+// could not be written leaves its reason in error.
+Replica runSingle(const BatchPlan& plan, std::FILE* csv, OwnedLattice& finalLattice, std::uint64_t& frames,
+                  std::string& error)
 {
     const BatchOptions& options = plan.options;
     const TimeLapse timeLapse(options);
@@ -199,8 +232,8 @@ Replica runSingle(const BatchPlan& plan, std::FILE* csv, OwnedLattice& finalLatt
             if (csv && (last || step % options.every == 0))
                 writeSample(csv, step, ones, lattice.cellCount());
             if (!options.pngFolder.empty() && error.empty() && (last || step % options.pngEvery == 0))
-                writeLatticePng(timeLapse.pathAt(step), lattice.cells, lattice.width, lattice.height,
-                                options.pngScale, error);
+                frames += writeLatticePng(timeLapse.pathAt(step), lattice.cells, lattice.width, lattice.height,
+                                          options.pngScale, error);
         };
     return runOne(plan, 0, std::max<std::uint64_t>(every, 1), sink, &finalLattice);
 }
@@ -281,6 +314,10 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
         return kExitDone;
     // Every file is tried before the run, so a name that cannot be written
     // is refused at once rather than after hours of steps.
+    // The time-lapse's folder comes first, as other outputs may go into it.
+    MadeFolders lapseFolder;
+    if (!options.pngFolder.empty() && !lapseFolder.make(options.pngFolder))
+        return refuse(err, "cannot make the folder " + options.pngFolder, kExitRefused);
     std::optional<PendingFile> csv;
     if (!options.csv.empty()) {
         if (!isFolder(options.csv))
@@ -296,12 +333,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
             return refuse(err, "cannot write " + *path, kExitRefused);
     if (!options.plot.empty() && !canReplace(options.plot))
         return refuse(err, "cannot write " + options.plot, kExitRefused);
-    if (!options.pngFolder.empty()) {
-        std::error_code ignored;
-        std::filesystem::create_directories(options.pngFolder, ignored);
-        if (!isFolder(options.pngFolder))
-            return refuse(err, "cannot make the folder " + options.pngFolder, kExitRefused);
-    }
+    lapseFolder.keep();
 
     if (isFarmLeader())
         noteCorrelatedSeeds(options.generator, options.replicas, err);
@@ -309,13 +341,14 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
     Replica replica;
     OwnedLattice finalLattice;
     std::string pictureError;
+    std::uint64_t frames = 0;
     std::uint32_t printed = 0;
     {
         const RunLimits limits{options.steps, options.untilConsensus, options.sites};
         ProgressBar progress(err, ProgressTotals{options.replicas, 0, limits.steps}, showProgress);
         const BatchPlan plan{options, options.input.empty() ? nullptr : &fileLattice, limits, progress.stepsDone()};
         if (options.replicas == 1)
-            replica = runSingle(plan, csv ? csv->stream() : nullptr, finalLattice, pictureError);
+            replica = runSingle(plan, csv ? csv->stream() : nullptr, finalLattice, frames, pictureError);
         else
             printed = runReplicaSet(plan, out, progress.runsDone());
     }
@@ -325,7 +358,11 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
     if (stopRequested()) {
         // The pending files go with their owners; the lines printed stay.
         if (options.replicas == 1)
-            err << "vellomar-batch: interrupted; no file written\n";
+            err << "vellomar-batch: interrupted; "
+                << (frames ? "kept the " + std::to_string(frames) + " time-lapse pictures in " +
+                                 printable(options.pngFolder) + ", no other file written"
+                           : std::string("no file written"))
+                << "\n";
         else
             err << "vellomar-batch: interrupted; printed the first " << printed << " of " << options.replicas
                 << " runs\n";

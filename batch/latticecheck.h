@@ -1,6 +1,12 @@
 #pragma once
+#include <cstdint>
 #include <istream>
 #include <string>
+
+// Why a width x height lattice is outside the bounds, in a few words (a side
+// below 1 or above the largest, or more cells than the most); empty when it
+// is within them.
+std::string latticeSizeFault(std::int64_t width, std::int64_t height);
 
 // Checks that a stream holds a whole lattice file, as the batch runner asks
 // of its --input: a first line "W = <w>, H = <h>" (any run of white space

@@ -465,7 +465,9 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{"--steps", "5", "--input", "/proc/self/mem"}, "", true, "cannot read /proc/self/mem"},
         {{"--steps", "5", "--input", file, "--p1", "0.3"}, "W = 3, H = 3\r\n", true, "--input excludes --p1"},
         {{"--steps", "5", "--input", file}, "W = 0, H = 5\r\n", true, outOfBounds},
-        {{"--steps", "5", "--input", file}, "W = -3, H = 5\r\n", true, notAHeader},
+        {{"--steps", "5", "--input", file}, "W = -3, H = 5\r\n", true, outOfBounds + ": a side of -3 is below 1"},
+        {{"--steps", "5", "--input", file}, "W = 4294967296, H = 5\r\n", true,
+         outOfBounds + ": a side of 4294967296 is above 131077"},
         {{"--steps", "5", "--input", file}, "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", true, notAHeader},
         {{"--steps", "5", "--input", file}, "hello\n", true, notAHeader},
         {{"--steps", "5", "--input", "/dev/null"}, "", true,
@@ -500,6 +502,10 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
           folder.file("link-to-frame.png")},
          "", false,
          "--png and the time-lapse pictures of --png-dir name the same file " + folder.file("link-to-frame.png")},
+        // The time-lapse's folder, made before the other outputs are tried, goes again.
+        {{"--steps", "5", "--png-dir", folder.file("lapse/deep"), "--png-every", "1", "--output",
+          folder.file("no/such/x.spn")},
+         "", false, "cannot write " + folder.file("no/such/x.spn")},
         // Control characters in names are shown escaped, so the message stays one line.
         {{"--steps", "5", "--output", folder.file("no\nsuch/x.spn")}, "", false,
          "cannot write " + folder.file("no\\nsuch/x.spn")},
