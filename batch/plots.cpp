@@ -114,7 +114,8 @@ fs::path folderOf(const std::string& path)
 
 }  // namespace
 
-std::string sweepPlotScript(const std::vector<LatticeSize>& sizes, const std::vector<SiteChoice>& sites)
+std::string sweepPlotScript(const std::vector<LatticeSize>& sizes, const std::vector<SiteChoice>& sites,
+                            const SweepPictures& pictures)
 {
     // A curve per size, and per site choice when the sweep compares several.
     const bool bySites = sites.size() > 1;
@@ -138,24 +139,31 @@ std::string sweepPlotScript(const std::vector<LatticeSize>& sizes, const std::ve
                 : " title sprintf('%s x %s', word(widths, i), word(heights, i))";
     const std::string lists = "widths = '" + widths + "'\nheights = '" + heights + "'\n" +
                               (bySites ? "siteNames = '" + siteNames + "'\n" : "");
-    return std::string("# The pictures of a vellomar-batch sweep, drawn from summary.csv in this folder.\n"
-                       "# Restyle them here and draw them again with: gnuplot plots.gp\n") +
-           kTerminals + "if (!exists('draft')) draft = ''\n" + lists + "set key top left box opaque title 'lattice W x H'\n"
-           "set offsets graph 0.03, graph 0.03\n"
-           "set xlabel 'P(S = 1), the share of opinion 1 at the start'\n"
-           "\n"
-           "set title 'Exit probability: share of runs ending with every cell at 1 (95 % Wilson intervals)'\n"
-           "set ylabel 'exit probability'\n"
-           "set yrange [-0.02:1.02]\n" +
-           drawBoth("exit_probability",
-                    "plot " + curves + ":'exit_probability':'ci_low':'ci_high' with yerrorlines lw 2 pt 7" + title +
-                        "\n") +
-           "\nset title 'Mean time to consensus per site (steps / (W x H))'\n"
-           "set ylabel 'mean consensus time per site'\n"
-           "set yrange [*:*]\n"
-           "set logscale y\n" +
-           drawBoth("consensus_time",
-                    "plot " + curves + ":'time_per_site_mean' with linespoints lw 2 pt 7" + title + "\n");
+    std::string script = std::string("# The pictures of a vellomar-batch sweep, drawn from summary.csv in this folder.\n"
+                                     "# Restyle them here and draw them again with: gnuplot plots.gp\n") +
+                         kTerminals + "if (!exists('draft')) draft = ''\n" + lists +
+                         "set key top left box opaque title 'lattice W x H'\n"
+                         "set offsets graph 0.03, graph 0.03\n"
+                         "set xlabel 'P(S = 1), the share of opinion 1 at the start'\n";
+    if (pictures.exitProbability)
+        script += "\nset title 'Exit probability: share of runs ending with every cell at 1 (95 % Wilson intervals)'\n"
+                  "set ylabel 'exit probability'\n"
+                  "set yrange [-0.02:1.02]\n" +
+                  drawBoth("exit_probability", "plot " + curves +
+                                                   ":'exit_probability':'ci_low':'ci_high' with yerrorlines lw 2 pt 7" +
+                                                   title + "\n");
+    else
+        script += "\n# No exit probability to draw: no run reached a consensus.\n";
+    if (pictures.consensusTime)
+        script += "\nset title 'Mean time to consensus per site (steps / (W x H))'\n"
+                  "set ylabel 'mean consensus time per site'\n"
+                  "set yrange [*:*]\n"
+                  "set logscale y\n" +
+                  drawBoth("consensus_time",
+                           "plot " + curves + ":'time_per_site_mean' with linespoints lw 2 pt 7" + title + "\n");
+    else
+        script += "\n# No consensus time to draw: no run reached a consensus after a step.\n";
+    return script;
 }
 
 std::string seriesPlotScript(const std::string& csvName, const std::string& pngName)
@@ -173,17 +181,17 @@ std::string seriesPlotScript(const std::string& csvName, const std::string& pngN
 }
 
 PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes,
-                          const std::vector<SiteChoice>& sites, std::string& reason)
+                          const std::vector<SiteChoice>& sites, std::string& reason, const SweepPictures& pictures)
 {
     const std::string script = (fs::path(folder) / "plots.gp").string();
-    if (!writeWholeFile(script, sweepPlotScript(sizes, sites))) {
+    if (!writeWholeFile(script, sweepPlotScript(sizes, sites, pictures))) {
         reason = "cannot write " + script;
         return PlotResult::Failed;
     }
     // Drawn under other names first: a gnuplot that fails halfway leaves no
     // picture that could pass for this study's.
     PlotResult result = runGnuplot(folder, {"-e", std::string("draft = '") + kDraftPrefix + "'", "plots.gp"}, reason);
-    for (const std::string& name : sweepPictureNames()) {
+    for (const std::string& name : sweepPictureNames(pictures)) {
         const fs::path draft = fs::path(folder) / sweepPictureDraftName(name);
         std::error_code error;
         if (result == PlotResult::Drawn) {
@@ -216,9 +224,14 @@ PlotResult drawSeriesPlot(const std::string& csvPath, const std::string& pngPath
     return runGnuplot(folder.string(), {scriptName.string()}, reason);
 }
 
-std::vector<std::string> sweepPictureNames()
+std::vector<std::string> sweepPictureNames(const SweepPictures& pictures)
 {
-    return {"exit_probability.png", "exit_probability.svg", "consensus_time.png", "consensus_time.svg"};
+    std::vector<std::string> names;
+    if (pictures.exitProbability)
+        names.insert(names.end(), {"exit_probability.png", "exit_probability.svg"});
+    if (pictures.consensusTime)
+        names.insert(names.end(), {"consensus_time.png", "consensus_time.svg"});
+    return names;
 }
 
 std::string sweepPictureDraftName(const std::string& pictureName) { return kDraftPrefix + pictureName; }

@@ -7,11 +7,20 @@
 // Pictures are drawn by gnuplot from a script written beside them, so a user
 // can restyle them and draw them again with `gnuplot <script>` in that folder.
 
+// Which of a sweep's pictures have something to show: the exit probability
+// needs a run that reached a consensus, the consensus time (on a logarithmic
+// scale) one that reached it after a step.
+struct SweepPictures {
+    bool exitProbability = true;
+    bool consensusTime = true;
+};
+
 // The script that draws a sweep's exit_probability and consensus_time
-// pictures (.png and .svg) from summary.csv in its folder, a curve per size,
-// and per site choice when there are several.
+// pictures (.png and .svg; those asked for) from summary.csv in its folder,
+// a curve per size, and per site choice when there are several.
 std::string sweepPlotScript(const std::vector<LatticeSize>& sizes,
-                            const std::vector<SiteChoice>& sites = {SiteChoice::Original});
+                            const std::vector<SiteChoice>& sites = {SiteChoice::Original},
+                            const SweepPictures& pictures = SweepPictures());
 
 // The script that draws the share of ones against steps from the CSV file of
 // a run into the PNG picture (both named relative to the script's folder).
@@ -26,14 +35,16 @@ enum class PlotResult { Drawn, NoPlotter, Failed };
 // drawn under their draft names and put in place only when gnuplot succeeds;
 // otherwise no picture is left.
 PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes,
-                          const std::vector<SiteChoice>& sites, std::string& reason);
+                          const std::vector<SiteChoice>& sites, std::string& reason,
+                          const SweepPictures& pictures = SweepPictures());
 
 // Writes the script beside the picture (its name with .gp for .png) and runs
 // gnuplot there, with a one-line reason when it was not drawn.
 PlotResult drawSeriesPlot(const std::string& csvPath, const std::string& pngPath, std::string& reason);
 
-// The sweep's pictures, and the name each is drawn under before it is put in place.
-std::vector<std::string> sweepPictureNames();
+// The sweep's pictures (those asked for), and the name each is drawn under
+// before it is put in place.
+std::vector<std::string> sweepPictureNames(const SweepPictures& pictures = SweepPictures());
 std::string sweepPictureDraftName(const std::string& pictureName);
 // The names of the files drawSweepPlots writes in its folder: the script,
 // the pictures and their drafts.

@@ -254,16 +254,32 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     }
     out << "wrote " << printable(runsPath) << " (" << written << " runs) and " << printable(summaryPath) << " ("
         << plan.points.size() << " points)\n";
+    // A picture with nothing on it would only make gnuplot fail.
+    SweepPictures pictures{false, false};
+    for (const SweepRun& run : runs)
+        if (run.consensus == Consensus::Ones || run.consensus == Consensus::Zeros) {
+            pictures.exitProbability = true;
+            pictures.consensusTime = pictures.consensusTime || run.outcome.steps > 0;
+        }
+    if (!pictures.exitProbability) {
+        err << "vellomar-batch: no pictures: no run reached a consensus; the CSV files are written\n";
+        return kExitDone;
+    }
     std::string reason;
-    const PlotResult plot = drawSweepPlots(options.folder, options.sizes, options.sites, reason);
+    const PlotResult plot = drawSweepPlots(options.folder, options.sizes, options.sites, reason, pictures);
     // Ctrl-C on a terminal stops gnuplot as well.
     if (stopRequested()) {
         err << "vellomar-batch: interrupted while drawing; the CSV files are written\n";
         return interruptedExitCode();
     }
     if (plot == PlotResult::Drawn) {
-        out << "drew " << printable((fs::path(options.folder) / "exit_probability.png").string()) << " and "
-            << printable((fs::path(options.folder) / "consensus_time.png").string()) << " (and .svg)\n";
+        out << "drew " << printable((fs::path(options.folder) / "exit_probability.png").string());
+        if (pictures.consensusTime)
+            out << " and " << printable((fs::path(options.folder) / "consensus_time.png").string());
+        out << " (and .svg)\n";
+        if (!pictures.consensusTime)
+            err << "vellomar-batch: no consensus_time picture: no run reached a consensus after a step, so there "
+                   "is no time to draw on its logarithmic scale\n";
         return kExitDone;
     }
     err << "vellomar-batch: no pictures: " << printable(reason) << "; the CSV files are written\n";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -438,6 +439,41 @@ TEST(Sweep, AReusedFolderKeepsNothingOfTheEarlierStudy)
         if (std::filesystem::exists(folder.file("out/summary.csv")))
             for (const std::string& row : linesOf(readBytes(folder.file("out/summary.csv"))))
                 EXPECT_NE(row.rfind("5,5,", 0), 0u) << row;
+    }
+}
+
+// Points where every run agrees from the start (1 x 1, P = 1) have no time
+// to draw on a logarithmic scale, and runs that all end unfinished have
+// nothing to draw at all: the rest is drawn, one line tells what was left
+// out, and the sweep has succeeded.
+TEST(Sweep, PicturesWithNothingToShowAreLeftOutAndSaid)
+{
+    struct Case {
+        std::vector<std::string> sweep;
+        std::string listing;
+        std::string err;
+    };
+    const std::string noTime = "vellomar-batch: no consensus_time picture: no run reached a consensus after a step, "
+                               "so there is no time to draw on its logarithmic scale\n";
+    const Case cases[] = {
+        {{"--sizes", "1", "--p1", "0.3,0.5"}, "exit_probability.png;exit_probability.svg;plots.gp;runs.csv;summary.csv;",
+         noTime},
+        {{"--sizes", "6,1x1", "--p1", "1"}, "exit_probability.png;exit_probability.svg;plots.gp;runs.csv;summary.csv;",
+         noTime},
+        {{"--sizes", "30", "--p1", "0.5", "--max-steps", "10"}, "runs.csv;summary.csv;",
+         "vellomar-batch: no pictures: no run reached a consensus; the CSV files are written\n"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        std::vector<std::string> args{"sweep", "--replicas", "3", "--out", folder.file("out")};
+        args.insert(args.end(), c.sweep.begin(), c.sweep.end());
+        if (std::find(args.begin(), args.end(), "--max-steps") == args.end())
+            args.insert(args.end(), {"--max-steps", "1e5"});
+        SCOPED_TRACE(args[args.size() - 3]);
+        const CommandResult result = runCommand(args);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(TempFolder::listingOf(folder.file("out")), c.listing);
     }
 }
 
