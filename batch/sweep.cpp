@@ -1,5 +1,6 @@
 #include "batch/sweep.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "batch/progressbar.h"
 #include "batch/workshare.h"
 #include "files/pendingfile.h"
+#include "platform/platform.h"
 #include "model/ownedlattice.h"
 #include "model/pcg64generator.h"
 #include "text/printable.h"
@@ -152,6 +154,8 @@ struct SweepFiles {
     std::string runsPath;
     std::string summaryPath;
     std::unique_ptr<std::FILE, FileCloser> runs;
+    // Where the last whole row of runs.csv ends.
+    long wholeEnd = 0;
 };
 
 int openSweepFiles(const SweepOptions& options, SweepFiles& files, std::ostream& err)
@@ -184,7 +188,7 @@ int openSweepFiles(const SweepOptions& options, SweepFiles& files, std::ostream&
     if (!files.runs)
         return refuse(err, "cannot write " + files.runsPath, kExitRefused);
     std::setvbuf(files.runs.get(), nullptr, _IONBF, 0);
-    if (std::fprintf(files.runs.get(), "%s\n", kRunsHeader) < 0)
+    if (std::fprintf(files.runs.get(), "%s\n", kRunsHeader) < 0 || (files.wholeEnd = std::ftell(files.runs.get())) < 0)
         return refuse(err, "cannot write " + files.runsPath, kExitRefused);
     return kExitDone;
 }
@@ -224,6 +228,7 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
                 writeFailed = true;
                 return;
             }
+            files.wholeEnd += long(line.size());
             runs[k] = sweepRunOfRow(k, row);
             ++written;
             ++progress.runsDone();
@@ -236,7 +241,18 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
         return kExitDone;
     const std::string& runsPath = files.runsPath;
     const std::string& summaryPath = files.summaryPath;
-    if (writeFailed || std::fclose(files.runs.release()) != 0)
+    std::FILE* const runsFile = files.runs.get();
+    if (writeFailed) {
+        // A row cut by a full disk goes, so the file reads as the first rows
+        // of the sweep.
+        std::clearerr(runsFile);
+        const bool cut = std::fseek(runsFile, files.wholeEnd, SEEK_SET) == 0 && platformTruncateHere(runsFile);
+        return refuse(err, "cannot write " + runsPath + (cut ? "; it keeps the first " + std::to_string(written) + " runs" : ""),
+                      kExitFailed);
+    }
+    // The rows reach the disk before the summary that describes them; a file
+    // system that cannot sync (EINVAL) is taken as it is.
+    if ((!platformSyncFile(runsFile) && errno != EINVAL) || std::fclose(files.runs.release()) != 0)
         return refuse(err, "cannot write " + runsPath, kExitFailed);
     if (!writeWholeFile(summaryPath, sweepSummary(plan, runs, written)))
         return refuse(err, "cannot write " + summaryPath, kExitFailed);

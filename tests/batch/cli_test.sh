@@ -115,6 +115,14 @@ if [ "$(id -u)" = 0 ]; then
   one_failure "$batch" --steps 20000 --csv "$small/run.csv" --output "$dir/old.spn" > "$dir/out"
   [ "$(cat "$dir/old.spn")" = old ] || fail "a CSV that filled the disk let the lattice file be replaced"
   [ -z "$(ls "$small")" ] || fail "a CSV that filled the disk left $(ls "$small")"
+  # A sweep whose runs.csv fills the small disk: cut back to its last whole
+  # row, and no summary of rows that were lost.
+  one_failure "$batch" sweep --sizes 3 --p1 0.5 --replicas 5000 --max-steps 1e3 --threads 1 --out "$small/sweep" \
+    > "$dir/out"
+  [ "$(tail -c 1 "$small/sweep/runs.csv" | od -An -tx1 | tr -d ' ')" = 0a ] || fail "a full disk left a row in part"
+  awk -F, 'NF != 10 { exit 1 }' "$small/sweep/runs.csv" || fail "a full disk left a row in part"
+  [ ! -e "$small/sweep/summary.csv" ] || fail "a full disk left a summary"
+  rm -r "$small/sweep"
   umount "$small" && small=
 else
   echo "not root: the full tmpfs case is left out"
