@@ -59,7 +59,7 @@ std::string latticeSizeFault(std::int64_t width, std::int64_t height)
     return "";
 }
 
-bool checkLatticeText(std::istream& stream, std::string& error)
+bool checkLatticeText(std::istream& stream, std::string& error, std::string* normalized)
 {
     std::streambuf& in = *stream.rdbuf();
     std::string header;
@@ -80,6 +80,10 @@ bool checkLatticeText(std::istream& stream, std::string& error)
     }
     const std::uint64_t wanted = std::uint64_t(width) * std::uint64_t(height);
     const std::string lattice = std::to_string(width) + " x " + std::to_string(height) + " lattice";
+    if (normalized) {
+        *normalized = "W = " + std::to_string(width) + ", H = " + std::to_string(height) + "\r\n";
+        normalized->reserve(normalized->size() + 2 * wanted);
+    }
 
     using Traits = std::streambuf::traits_type;
     std::uint64_t values = 0;
@@ -87,9 +91,9 @@ bool checkLatticeText(std::istream& stream, std::string& error)
     std::string token;
     for (int c = in.sbumpc();; c = in.sbumpc()) {
         if (c != Traits::eof() && !isSpace(c)) {
+            token.push_back(static_cast<char>(c));
             if (token.size() <= 20)
-                token.push_back(static_cast<char>(c));
-            continue;
+                continue;
         }
         if (!token.empty()) {
             if (token != "0" && token != "1") {
@@ -101,6 +105,8 @@ bool checkLatticeText(std::istream& stream, std::string& error)
                 error = "line " + std::to_string(line) + ": more values than the " + lattice + " holds";
                 return false;
             }
+            if (normalized)
+                *normalized += token + " ";
             token.clear();
         }
         if (c == Traits::eof())

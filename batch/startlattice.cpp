@@ -2,7 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <new>
 #include <sstream>
 
 #include "batch/latticecheck.h"
@@ -19,18 +19,20 @@ bool readStartLattice(const std::string& path, OwnedLattice& lattice, std::strin
         error = "cannot open " + path;
         return false;
     }
-    // Read once and looked at twice, so a pipe works as well as a file. A
-    // read error comes out of the stream's buffer as an exception.
+    // Checked as it is read, once, so a pipe works as well as a file and no
+    // more is kept than its values. A read error comes out of the stream's
+    // buffer as an exception.
     std::string text;
     try {
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (!checkLatticeText(file, error, &text)) {
+            error = path + ": " + error;
+            return false;
+        }
     } catch (const std::ios_base::failure&) {
         error = "cannot read " + path;
         return false;
-    }
-    std::istringstream checked(text);
-    if (!checkLatticeText(checked, error)) {
-        error = path + ": " + error;
+    } catch (const std::bad_alloc&) {
+        error = "out of memory for the lattice of " + path;
         return false;
     }
     lattice = OwnedLattice(kStartLatticeSide, kStartLatticeSide);

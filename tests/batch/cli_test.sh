@@ -88,6 +88,19 @@ code=0
 [ "$code" = 2 ] || fail "--csv to a descriptor open for reading exits with $code"
 [ "$(cat "$dir/read-only")" = kept ] || fail "--csv to a descriptor open for reading changed its file"
 
+# Inputs of endless or huge zeros are refused as they are read, never read
+# whole: under a memory limit far below their size, at once.
+truncate -s 2G "$dir/sparse.spn"
+printf 'W = 3, H = 3\n' > "$dir/sparse-header.spn"
+truncate -s 2G "$dir/sparse-header.spn"
+for input in /dev/zero "$dir/sparse.spn" "$dir/sparse-header.spn"; do
+  code=0
+  (ulimit -v 400000; timeout 20 "$batch" --input "$input" --steps 1 > "$dir/out" 2> "$dir/err") || code=$?
+  [ "$code" = 2 ] || fail "--input $input exits with $code: $(cat "$dir/err")"
+  [ "$(wc -l < "$dir/err")" = 1 ] || fail "--input $input gives $(wc -l < "$dir/err") lines on stderr"
+done
+rm "$dir/sparse.spn" "$dir/sparse-header.spn"
+
 # Results that cannot reach standard output: one line on stderr and exit 1,
 # whether the disk is full, the descriptor is closed or a small file system
 # fills up halfway.

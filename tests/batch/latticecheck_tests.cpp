@@ -54,4 +54,47 @@ TEST(LatticeCheck, RefusesSayingWhatIsWrongAndWhere)
     }
 }
 
+// A stream that never ends: a header, then one byte for ever.
+class EndlessBytes : public std::streambuf {
+public:
+    EndlessBytes(const std::string& header, char byte) : header_(header), bytes_(4096, byte)
+    {
+        setg(header_.data(), header_.data(), header_.data() + header_.size());
+    }
+
+protected:
+    int_type underflow() override
+    {
+        setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+        return traits_type::to_int_type(bytes_[0]);
+    }
+
+private:
+    std::string header_;
+    std::string bytes_;
+};
+
+// Checked as it is read: endless bytes that can be no lattice are refused
+// after the first few.
+TEST(LatticeCheck, RefusesAnEndlessStreamOnceItCannotBeALattice)
+{
+    const struct {
+        std::string header;
+        char byte;
+        std::string reason;
+    } cases[] = {
+        {"", '\0', "line 1 is not a lattice header \"W = <width>, H = <height>\""},
+        {"W = 3, H = 3\n", '\0', "line 2, value 1: \"" + std::string(20, '\0') + "...\" is not 0 or 1"},
+        {"W = 3, H = 3\n", '7', "line 2, value 1: \"77777777777777777777...\" is not 0 or 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        EndlessBytes bytes(c.header, c.byte);
+        std::istream in(&bytes);
+        std::string error;
+        EXPECT_FALSE(checkLatticeText(in, error));
+        EXPECT_EQ(error, c.reason);
+    }
+}
+
 }  // namespace
