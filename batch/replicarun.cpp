@@ -41,6 +41,58 @@ private:
     std::size_t count_;
 };
 
+// A chunk this many times shorter than the lattice has cells is taken one
+// step at a time, its count of ones kept by the cells each step can change,
+// rather than by a pass over the lattice after the chunk (and a copy of it
+// before, when the run looks for a consensus): a CSV line every step then
+// costs what a step costs.
+constexpr std::uint64_t kCountedChunkShare = 32;
+
+// Takes up to `steps` single steps, each exactly as the engine takes it,
+// keeping `ones` by counting the 5 x 5 cells around the step's site (its
+// pair's two 3 x 3 blocks lie within them) before and after it. Until a
+// consensus it stops after the first step that leaves every cell alike.
+// Returns the steps taken.
+template <typename Sites, typename Generator>
+std::uint64_t stepCountingWith(Lattice cells, std::uint32_t width, std::uint32_t height, Generator& generator,
+                               float probBelief, std::uint64_t steps, bool untilConsensus, std::uint64_t& ones)
+{
+    const std::uint64_t cellCount = std::uint64_t(width) * height;
+    for (std::uint64_t taken = 1; taken <= steps; ++taken) {
+        const StepSite site = drawStepSite<Sites>(width, height, generator, probBelief);
+        if (!site.persuades)
+            continue;
+        const std::uint32_t iFirst = site.i > 2 ? site.i - 2 : 0;
+        const std::uint32_t iLast = std::min(site.i + 2, width - 1);
+        const std::uint32_t jFirst = site.j > 2 ? site.j - 2 : 0;
+        const std::uint32_t jLast = std::min(site.j + 2, height - 1);
+        const auto around = [&] {
+            std::uint64_t count = 0;
+            for (std::uint32_t i = iFirst; i <= iLast; ++i)
+                for (std::uint32_t j = jFirst; j <= jLast; ++j)
+                    count += cells[i][j];
+            return count;
+        };
+        const std::uint64_t before = around();
+        persuadeAt(cells, width, height, site.i, site.j, site.vertical);
+        ones = ones + around() - before;
+        if (untilConsensus && (ones == 0 || ones == cellCount))
+            return taken;
+    }
+    return steps;
+}
+
+template <typename Generator>
+std::uint64_t stepCounting(Lattice cells, std::uint32_t width, std::uint32_t height, Generator& generator,
+                           float probBelief, SiteChoice sites, std::uint64_t steps, bool untilConsensus,
+                           std::uint64_t& ones)
+{
+    if (sites == SiteChoice::Uniform)
+        return stepCountingWith<UniformSites>(cells, width, height, generator, probBelief, steps, untilConsensus,
+                                              ones);
+    return stepCountingWith<OriginalSites>(cells, width, height, generator, probBelief, steps, untilConsensus, ones);
+}
+
 // The steps after which the generator is back where it was, whatever the
 // lattice: 0 when there is no such number (pcg64's period is beyond any
 // run; uniform sites take a varying number of draws a step).
@@ -135,14 +187,19 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
             chunk = std::min(chunk, every - outcome.steps % every);
         if (period)
             chunk = std::min(chunk, period - outcome.steps % period);
-        if (limits.untilConsensus) {
-            lattice.saveTo(before);
-            stateBefore = generatorState;
+        if (chunk * kCountedChunkShare < lattice.count()) {
+            chunk = stepCounting(cells, width, height, generatorState, probBelief, limits.sites, chunk,
+                                 limits.untilConsensus, outcome.ones);
+        } else {
+            if (limits.untilConsensus) {
+                lattice.saveTo(before);
+                stateBefore = generatorState;
+            }
+            engine.run(chunk, generatorState);
+            outcome.ones = lattice.ones();
+            if (limits.untilConsensus && lattice.uniform(outcome.ones))
+                chunk = rewindToConsensus(engine, lattice, chunk, before, stateBefore, generatorState);
         }
-        engine.run(chunk, generatorState);
-        outcome.ones = lattice.ones();
-        if (limits.untilConsensus && lattice.uniform(outcome.ones))
-            chunk = rewindToConsensus(engine, lattice, chunk, before, stateBefore, generatorState);
         outcome.steps += chunk;
         stepsDone += chunk;
         if (period && outcome.steps % period == 0 && !lattice.uniform(outcome.ones)) {

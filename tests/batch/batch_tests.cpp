@@ -248,6 +248,9 @@ TEST(BatchRun, CsvHasAHeaderAndTheShareOfOnesEveryKStepsAndAtTheEnd)
         // Seed 4 reaches consensus on 6 x 6 after a few thousand steps: the
         // last line is that step.
         {{"--until-consensus", "--max-steps", "1000000"}, 1000, {}},
+        // A line every step: the steps are taken one at a time, the count
+        // of ones kept step by step, to the step of the consensus.
+        {{"--until-consensus", "--max-steps", "1000000"}, 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run[0] + " " + c.run.back() + ", every " + std::to_string(c.every));
@@ -287,6 +290,42 @@ TEST(BatchRun, CsvHasAHeaderAndTheShareOfOnesEveryKStepsAndAtTheEnd)
             expected.emplace_back(sampled, double(model.ones()) / 36.0);
         }
         EXPECT_EQ(samples, expected) << c.run[0];
+    }
+}
+
+// A CSV line every step has the steps taken one at a time and the ones
+// counted as they change: the run itself must be the same as without it.
+TEST(BatchRun, ACsvLineEveryStepLeavesTheRunAsItIs)
+{
+    const std::vector<std::string> choices[] = {
+        {"--generator", "original"},
+        {"--generator", "original", "--sites", "uniform"},
+        {"--generator", "pcg64", "--belief", "0.6"},
+        {"--generator", "pcg64", "--sites", "uniform"},
+    };
+    for (const std::vector<std::string>& choice : choices) {
+        SCOPED_TRACE(choice[1] + " " + choice.back());
+        TempFolder folder;
+        std::vector<std::string> run{"--width", "30", "--height", "17", "--p1", "0.45", "--seed", "9",
+                                     "--until-consensus", "--max-steps", "3000000"};
+        run.insert(run.end(), choice.begin(), choice.end());
+        std::vector<std::string> plain = run;
+        plain.insert(plain.end(), {"--output", folder.file("plain.spn")});
+        std::vector<std::string> sampled = run;
+        sampled.insert(sampled.end(),
+                       {"--output", folder.file("sampled.spn"), "--csv", folder.file("run.csv"), "--every", "1"});
+        const CommandResult expected = runCommand(plain);
+        const CommandResult result = runCommand(sampled);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, expected.out);
+        EXPECT_EQ(readBytes(folder.file("sampled.spn")), readBytes(folder.file("plain.spn")));
+        const std::vector<std::string> lines = linesOf(readBytes(folder.file("run.csv")));
+        const std::vector<std::string> summary = linesOf(expected.out);
+        ASSERT_EQ(summary.size(), 2u);
+        const std::string steps = summary[1].substr(summary[1].find(',') + 1);
+        EXPECT_EQ(lines.size(), std::stoull(steps) + 2) << "a line a step, and the header";
+        const std::string last = lines.back();
+        EXPECT_TRUE(last.substr(last.find(',')) == ",0" || last.substr(last.find(',')) == ",1") << last;
     }
 }
 
