@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string_view>
 
 #include "batch/batchrunner.h"
@@ -97,18 +98,11 @@ SweepRun computeSweepRun(const SweepPlan& plan, std::uint64_t k, std::atomic<std
     return run;
 }
 
-std::string sweepSummary(const SweepPlan& plan, const std::vector<SweepRun>& runs, std::uint64_t runsDone)
+std::string sweepSummaryRow(const SweepPlan& plan, std::uint64_t p, const PointTally& tally)
 {
-    std::string text = std::string(kSummaryHeader) + ",generator,sites,cycles\n";
-    for (std::uint64_t p = 0; p < plan.points.size() && (p + 1) * plan.replicas <= runsDone; ++p) {
-        PointTally tally;
-        for (std::uint64_t k = p * plan.replicas; k < (p + 1) * plan.replicas; ++k)
-            tally.add(runs[k].consensus, runs[k].outcome.steps);
-        const SweepPoint& point = plan.points[p];
-        text += summaryRow(pointColumns(plan, point), tally, std::uint64_t(point.size.width) * point.size.height) +
-                choiceColumns(plan, point) + "," + std::to_string(tally.cycles) + "\n";
-    }
-    return text;
+    const SweepPoint& point = plan.points[p];
+    return summaryRow(pointColumns(plan, point), tally, std::uint64_t(point.size.width) * point.size.height) +
+           choiceColumns(plan, point) + "," + std::to_string(tally.cycles) + "\n";
 }
 
 std::string sweepRunRow(const SweepPlan& plan, const SweepRun& run)
@@ -193,11 +187,46 @@ int openSweepFiles(const SweepOptions& options, SweepFiles& files, std::ostream&
     return kExitDone;
 }
 
+// What a sweep holds while it runs, beyond its runs' lattices: the plan and
+// the summary rows of every point, and the consensus steps of one point.
+struct SweepState {
+    SweepPlan plan;
+    std::string summary;
+    PointTally tally;
+};
+
+// The state of the sweep with room for everything it will hold, or false
+// when that does not fit in memory.
+bool makeSweepState(const SweepOptions& options, SweepState& state)
+{
+    // A summary row is rarely longer than this.
+    constexpr std::size_t kRowRoom = 200;
+    try {
+        state.plan = sweepPlanOf(options);
+        state.summary.reserve((state.plan.points.size() + 1) * kRowRoom);
+        state.summary = std::string(kSummaryHeader) + ",generator,sites,cycles\n";
+        state.tally.consensusSteps.reserve(state.plan.replicas);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
 {
-    const SweepPlan plan = sweepPlanOf(options);
+    // Each rank finds the same, so each refuses alike.
+    SweepState state;
+    if (!makeSweepState(options, state))
+        return refuse(err,
+                      "a sweep of " + std::to_string(std::uint64_t(options.sizes.size()) * options.sites.size() *
+                                                     options.probabilities.size()) +
+                          " points does not fit in memory",
+                      kExitRefused);
+    const SweepPlan& plan = state.plan;
     // Only the leader writes; it tells the other ranks whether it can, so
     // none of them waits in the farm for a leader that refused.
     SweepFiles files;
@@ -207,7 +236,8 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     if (isFarmLeader())
         noteCorrelatedSeeds(plan.generator, plan.runCount(), err);
 
-    std::vector<SweepRun> runs(plan.runCount());
+    // What the pictures will have to show.
+    SweepPictures pictures{false, false};
     std::uint64_t written = 0;
     bool gap = false;
     bool writeFailed = false;
@@ -229,11 +259,20 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
                 return;
             }
             files.wholeEnd += long(line.size());
-            runs[k] = sweepRunOfRow(k, row);
+            const SweepRun run = sweepRunOfRow(k, row);
+            state.tally.add(run.consensus, run.outcome.steps);
+            if (run.consensus == Consensus::Ones || run.consensus == Consensus::Zeros) {
+                pictures.exitProbability = true;
+                pictures.consensusTime = pictures.consensusTime || run.outcome.steps > 0;
+            }
             ++written;
             ++progress.runsDone();
-            if (written % plan.replicas == 0)
+            if (written % plan.replicas == 0) {
+                state.summary += sweepSummaryRow(plan, k / plan.replicas, state.tally);
+                state.tally.ones = state.tally.zeros = state.tally.unfinished = state.tally.cycles = 0;
+                state.tally.consensusSteps.clear();
                 ++progress.pointsDone();
+            }
         };
         farmRuns(plan.runCount(), threadCount(options.threads, plan.runCount()), work, sink);
     }
@@ -254,7 +293,7 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     // system that cannot sync (EINVAL) is taken as it is.
     if ((!platformSyncFile(runsFile) && errno != EINVAL) || std::fclose(files.runs.release()) != 0)
         return refuse(err, "cannot write " + runsPath, kExitFailed);
-    if (!writeWholeFile(summaryPath, sweepSummary(plan, runs, written)))
+    if (!writeWholeFile(summaryPath, state.summary))
         return refuse(err, "cannot write " + summaryPath, kExitFailed);
     if (stopRequested()) {
         err << "vellomar-batch: interrupted; " << printable(runsPath) << " keeps the first " << written << " of "
@@ -271,12 +310,6 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     out << "wrote " << printable(runsPath) << " (" << written << " runs) and " << printable(summaryPath) << " ("
         << plan.points.size() << " points)\n";
     // A picture with nothing on it would only make gnuplot fail.
-    SweepPictures pictures{false, false};
-    for (const SweepRun& run : runs)
-        if (run.consensus == Consensus::Ones || run.consensus == Consensus::Zeros) {
-            pictures.exitProbability = true;
-            pictures.consensusTime = pictures.consensusTime || run.outcome.steps > 0;
-        }
     if (!pictures.exitProbability) {
         err << "vellomar-batch: no pictures: no run reached a consensus; the CSV files are written\n";
         return kExitDone;

@@ -101,6 +101,17 @@ for input in /dev/zero "$dir/sparse.spn" "$dir/sparse-header.spn"; do
 done
 rm "$dir/sparse.spn" "$dir/sparse-header.spn"
 
+# A sweep too large for memory (10000 sizes x 10000 values of P, 100 million
+# points) is refused before anything is made.
+sizes=$(seq -s , -f '1x%.0f' 1 10000)
+code=0
+(ulimit -v 2000000; timeout 60 "$batch" sweep --sizes "$sizes" --p1 0:0.9999:0.0001 --max-steps 10 --out "$dir/huge" \
+  > "$dir/out" 2> "$dir/err") || code=$?
+[ "$code" = 2 ] || fail "a sweep too large for memory exits with $code: $(tail -c 200 "$dir/err")"
+[ "$(cat "$dir/err")" = "vellomar-batch: a sweep of 100000000 points does not fit in memory" ] \
+  || fail "a sweep too large for memory: $(tail -c 200 "$dir/err")"
+[ ! -e "$dir/huge" ] || fail "a sweep too large for memory made its folder"
+
 # Results that cannot reach standard output: one line on stderr and exit 1,
 # whether the disk is full, the descriptor is closed or a small file system
 # fills up halfway.
