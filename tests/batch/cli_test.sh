@@ -132,6 +132,9 @@ if [ "$(id -u)" = 0 ]; then
   mount -t tmpfs -o size=64k tmpfs "$dir/small" && small="$dir/small"
   [ -n "$small" ] || fail "cannot mount a 64 KB tmpfs"
   one_failure "$batch" --steps 0 --replicas 6000 > "$small/results"
+  # The lines that reached the disk are whole: a line cut by the full disk goes.
+  [ "$(tail -c 1 "$small/results" | od -An -tx1 | tr -d ' ')" = 0a ] || fail "a full disk left a result line in part"
+  awk -F, 'NF != 4 { exit 1 }' "$small/results" || fail "a full disk left a result line in part"
   # A CSV that fills the small disk: the lattice file stays as it was, and
   # neither file is left in part.
   rm -f "$small/results"
