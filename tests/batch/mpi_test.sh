@@ -133,4 +133,40 @@ for case in "KILL 1 died or was killed" "STOP 2 stopped answering"; do
   timeout 120 "$batch" $long --replicas "$rows" --threads 2 > "$dir/expected"
   cmp -s "$dir/expected" "$dir/cut" || fail "SIG$signal: the lines differ from one process's"
 done
+# A whole job stopped and continued for longer than the silence limit (10 s),
+# SIGSTOP then SIGCONT on every rank as Slurm's suspend does it: the silence
+# while the watchers themselves were stopped counts against no rank, and the
+# job goes on to its end with every line.
+: > "$dir/suspended"
+# shellcheck disable=SC2086
+"$mpirun" -q --oversubscribe -n 3 "$batch" $long --replicas 100 --threads 1 > "$dir/suspended" 2> "$dir/suspended.err" &
+mpirun_pid=$!
+tries=0
+until [ "$(wc -l < "$dir/suspended")" -ge 4 ]; do
+  tries=$((tries + 1))
+  [ "$tries" -le 600 ] || fail "no lines from the job to suspend in 60 s"
+  sleep 0.1
+done
+pids="$(rankPid 0) $(rankPid 1) $(rankPid 2)"
+[ "$(echo $pids | wc -w)" = 3 ] || fail "the ranks of the job to suspend not found: $pids"
+# shellcheck disable=SC2086
+kill -STOP $pids
+# The stop itself is what is tested: longer than the silence limit.
+sleep 12
+# shellcheck disable=SC2086
+kill -CONT $pids
+tries=0
+while kill -0 "$mpirun_pid" 2>/dev/null; do
+  tries=$((tries + 1))
+  [ "$tries" -le 1200 ] || fail "the suspended job goes on 120 s after it was continued"
+  sleep 0.1
+done
+code=0
+wait "$mpirun_pid" || code=$?
+mpirun_pid=
+[ "$code" = 0 ] || fail "a job stopped and continued exits with $code: $(cat "$dir/suspended.err")"
+[ ! -s "$dir/suspended.err" ] || fail "a job stopped and continued says: $(cat "$dir/suspended.err")"
+# shellcheck disable=SC2086
+timeout 120 "$batch" $long --replicas 100 --threads 2 > "$dir/expected"
+cmp -s "$dir/expected" "$dir/suspended" || fail "a job stopped and continued gives other lines than one process"
 echo "mpi_test: all passed"
