@@ -139,8 +139,8 @@ std::string sweepPlotScript(const std::vector<LatticeSize>& sizes, const std::ve
                 : " title sprintf('%s x %s', word(widths, i), word(heights, i))";
     const std::string lists = "widths = '" + widths + "'\nheights = '" + heights + "'\n" +
                               (bySites ? "siteNames = '" + siteNames + "'\n" : "");
-    std::string script = std::string("# The pictures of a vellomar-batch sweep, drawn from summary.csv in this folder.\n"
-                                     "# Restyle them here and draw them again with: gnuplot plots.gp\n") +
+    std::string script = std::string("# The pictures of a vellomar-batch sweep, drawn from summary.csv in this "
+                                     "folder.\n# Restyle them here and draw them again with: gnuplot plots.gp\n") +
                          kTerminals + "if (!exists('draft')) draft = ''\n" + lists +
                          "set key top left box opaque title 'lattice W x H'\n"
                          "set offsets graph 0.03, graph 0.03\n"

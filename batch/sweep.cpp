@@ -182,8 +182,9 @@ int openSweepFiles(const SweepOptions& options, SweepFiles& files, std::ostream&
     if (!files.runs)
         return refuse(err, "cannot write " + files.runsPath, kExitRefused);
     std::setvbuf(files.runs.get(), nullptr, _IONBF, 0);
-    if (std::fprintf(files.runs.get(), "%s\n", kRunsHeader) < 0 || (files.wholeEnd = std::ftell(files.runs.get())) < 0)
+    if (std::fprintf(files.runs.get(), "%s\n", kRunsHeader) < 0)
         return refuse(err, "cannot write " + files.runsPath, kExitRefused);
+    files.wholeEnd = std::ftell(files.runs.get());
     return kExitDone;
 }
 
@@ -286,8 +287,8 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
         // of the sweep.
         std::clearerr(runsFile);
         const bool cut = std::fseek(runsFile, files.wholeEnd, SEEK_SET) == 0 && platformTruncateHere(runsFile);
-        return refuse(err, "cannot write " + runsPath + (cut ? "; it keeps the first " + std::to_string(written) + " runs" : ""),
-                      kExitFailed);
+        const std::string kept = cut ? "; it keeps the first " + std::to_string(written) + " runs" : "";
+        return refuse(err, "cannot write " + runsPath + kept, kExitFailed);
     }
     // The rows reach the disk before the summary that describes them; a file
     // system that cannot sync (EINVAL) is taken as it is.

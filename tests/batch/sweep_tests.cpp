@@ -436,9 +436,10 @@ TEST(Sweep, AReusedFolderKeepsNothingOfTheEarlierStudy)
         const std::vector<std::string> rows = linesOf(readBytes(folder.file("out/runs.csv")));
         ASSERT_GE(rows.size(), 2u);
         EXPECT_NE(rows[1].rfind("5,5,", 0), 0u) << rows[1];
-        if (std::filesystem::exists(folder.file("out/summary.csv")))
+        if (std::filesystem::exists(folder.file("out/summary.csv"))) {
             for (const std::string& row : linesOf(readBytes(folder.file("out/summary.csv"))))
                 EXPECT_NE(row.rfind("5,5,", 0), 0u) << row;
+        }
     }
 }
 
@@ -453,13 +454,12 @@ TEST(Sweep, PicturesWithNothingToShowAreLeftOutAndSaid)
         std::string listing;
         std::string err;
     };
+    const std::string exitOnly = "exit_probability.png;exit_probability.svg;plots.gp;runs.csv;summary.csv;";
     const std::string noTime = "vellomar-batch: no consensus_time picture: no run reached a consensus after a step, "
                                "so there is no time to draw on its logarithmic scale\n";
     const Case cases[] = {
-        {{"--sizes", "1", "--p1", "0.3,0.5"}, "exit_probability.png;exit_probability.svg;plots.gp;runs.csv;summary.csv;",
-         noTime},
-        {{"--sizes", "6,1x1", "--p1", "1"}, "exit_probability.png;exit_probability.svg;plots.gp;runs.csv;summary.csv;",
-         noTime},
+        {{"--sizes", "1", "--p1", "0.3,0.5"}, exitOnly, noTime},
+        {{"--sizes", "6,1x1", "--p1", "1"}, exitOnly, noTime},
         {{"--sizes", "30", "--p1", "0.5", "--max-steps", "10"}, "runs.csv;summary.csv;",
          "vellomar-batch: no pictures: no run reached a consensus; the CSV files are written\n"},
     };
