@@ -426,10 +426,13 @@ private:
         receiveIndices();
     }
 
-    // Tells the leader that this rank was stopped too, not lost.
+    // Tells the leader that this rank was stopped too, not lost, and gives
+    // it the time to say so before ending: a launcher that sees a rank end
+    // with an error kills the others, the leader among them, at once.
     [[noreturn]] void endOnSignal()
     {
         sendBytes(nullptr, 0, 0, kStopping);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * kStoppingWaitMs));
         std::_Exit(1);
     }
 

@@ -91,37 +91,48 @@ rankPid() {
   done
 }
 
-# A long job, with a rank lost once some lines are out: by SIGKILL (the
-# launcher ends the job at once) or by SIGSTOP (silent; the runner's own
-# watch gives up on it).
 long="--width 100 --height 100 --until-consensus --max-steps 100000000 --seed 3"
-for case in "KILL 1 died or was killed" "STOP 2 stopped answering"; do
-  set -- $case
-  signal=$1 rank=$2
-  shift 2
+# Starts the long job of $2 runs on 3 ranks, its lines into $1 and its
+# messages into $1.err, and waits at most 60 s for $3 lines of it.
+start_long_job() {
   # Emptied here: the job's own redirection comes when it has started.
-  : > "$dir/cut"
+  : > "$1"
   # shellcheck disable=SC2086
-  "$mpirun" -q --oversubscribe -n 3 "$batch" $long --replicas 1000 --threads 1 > "$dir/cut" 2> "$dir/cut.err" &
+  "$mpirun" -q --oversubscribe -n 3 "$batch" $long --replicas "$2" --threads 1 > "$1" 2> "$1.err" &
   mpirun_pid=$!
   tries=0
-  until [ "$(wc -l < "$dir/cut")" -ge 4 ]; do
+  until [ "$(wc -l < "$1")" -ge "$3" ]; do
     tries=$((tries + 1))
     [ "$tries" -le 600 ] || fail "no lines from the long job in 60 s"
     sleep 0.1
   done
-  pid=$(rankPid "$rank")
-  [ -n "$pid" ] || fail "rank $rank not found"
-  kill -"$signal" "$pid"
+}
+# Waits at most $1 s for the job to end (failing with "the job goes on $2"),
+# its exit code into code.
+await_job_end() {
   tries=0
   while kill -0 "$mpirun_pid" 2>/dev/null; do
     tries=$((tries + 1))
-    [ "$tries" -le 600 ] || fail "the job goes on 60 s after rank $rank got SIG$signal"
+    [ "$tries" -le $(($1 * 10)) ] || fail "the job goes on $2"
     sleep 0.1
   done
   code=0
   wait "$mpirun_pid" || code=$?
   mpirun_pid=
+}
+
+# A long job, with a rank lost once some lines are out: by SIGKILL (the
+# launcher ends the job at once) or by SIGSTOP (silent; the runner's own
+# watch gives up on it).
+for case in "KILL 1 died or was killed" "STOP 2 stopped answering"; do
+  set -- $case
+  signal=$1 rank=$2
+  shift 2
+  start_long_job "$dir/cut" 1000 4
+  pid=$(rankPid "$rank")
+  [ -n "$pid" ] || fail "rank $rank not found"
+  kill -"$signal" "$pid"
+  await_job_end 60 "60 s after rank $rank got SIG$signal"
   [ "$code" != 0 ] || fail "a job that lost rank $rank by SIG$signal exits with 0"
   [ "$(wc -l < "$dir/cut.err")" = 1 ] || fail "SIG$signal: $(wc -l < "$dir/cut.err") lines: $(cat "$dir/cut.err")"
   grep -qF "rank $rank $*" "$dir/cut.err" || fail "SIG$signal: the line says: $(cat "$dir/cut.err")"
@@ -133,20 +144,12 @@ for case in "KILL 1 died or was killed" "STOP 2 stopped answering"; do
   timeout 120 "$batch" $long --replicas "$rows" --threads 2 > "$dir/expected"
   cmp -s "$dir/expected" "$dir/cut" || fail "SIG$signal: the lines differ from one process's"
 done
+
 # A whole job stopped and continued for longer than the silence limit (10 s),
 # SIGSTOP then SIGCONT on every rank as Slurm's suspend does it: the silence
 # while the watchers themselves were stopped counts against no rank, and the
 # job goes on to its end with every line.
-: > "$dir/suspended"
-# shellcheck disable=SC2086
-"$mpirun" -q --oversubscribe -n 3 "$batch" $long --replicas 100 --threads 1 > "$dir/suspended" 2> "$dir/suspended.err" &
-mpirun_pid=$!
-tries=0
-until [ "$(wc -l < "$dir/suspended")" -ge 4 ]; do
-  tries=$((tries + 1))
-  [ "$tries" -le 600 ] || fail "no lines from the job to suspend in 60 s"
-  sleep 0.1
-done
+start_long_job "$dir/suspended" 100 4
 pids="$(rankPid 0) $(rankPid 1) $(rankPid 2)"
 [ "$(echo $pids | wc -w)" = 3 ] || fail "the ranks of the job to suspend not found: $pids"
 # shellcheck disable=SC2086
@@ -155,18 +158,23 @@ kill -STOP $pids
 sleep 12
 # shellcheck disable=SC2086
 kill -CONT $pids
-tries=0
-while kill -0 "$mpirun_pid" 2>/dev/null; do
-  tries=$((tries + 1))
-  [ "$tries" -le 1200 ] || fail "the suspended job goes on 120 s after it was continued"
-  sleep 0.1
-done
-code=0
-wait "$mpirun_pid" || code=$?
-mpirun_pid=
+await_job_end 120 "120 s after it was continued"
 [ "$code" = 0 ] || fail "a job stopped and continued exits with $code: $(cat "$dir/suspended.err")"
 [ ! -s "$dir/suspended.err" ] || fail "a job stopped and continued says: $(cat "$dir/suspended.err")"
 # shellcheck disable=SC2086
 timeout 120 "$batch" $long --replicas 100 --threads 2 > "$dir/expected"
 cmp -s "$dir/expected" "$dir/suspended" || fail "a job stopped and continued gives other lines than one process"
+
+# Ctrl-C on mpirun: it hands the ranks SIGTERM, and rank 0 says so every
+# time, however the ranks' ends fall out, before the launcher ends the job
+# (with mpirun's own second between SIGTERM and SIGKILL, as a user has it).
+export OMPI_MCA_odls_base_sigkill_timeout=1
+for attempt in 1 2 3 4 5; do
+  start_long_job "$dir/stopped" 1000 2
+  kill -INT "$mpirun_pid"
+  await_job_end 60 "60 s after Ctrl-C"
+  [ "$code" != 0 ] || fail "a job stopped by Ctrl-C exits with 0"
+  [ "$(cat "$dir/stopped.err")" = "vellomar-batch: stopped by signal 15" ] \
+    || fail "Ctrl-C, attempt $attempt: rank 0 says: $(cat "$dir/stopped.err")"
+done
 echo "mpi_test: all passed"
