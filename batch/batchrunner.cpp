@@ -287,8 +287,15 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
 {
     OwnedLattice fileLattice;
     if (!options.input.empty()) {
+        // The leader reads the file, and hands what it read to the other
+        // ranks: standard input reaches it alone.
+        std::string text;
         std::string error;
-        if (!readStartLattice(options.input, fileLattice, error))
+        const bool read = isFarmLeader() && readStartText(options.input, text, error);
+        if (shareLeaderVerdict(read ? kExitDone : kExitRefused) != kExitDone)
+            return refuse(err, error, kExitRefused);
+        shareLeaderText(text);
+        if (!startLatticeOfText(text, options.input, fileLattice, error))
             return refuse(err, error, kExitRefused);
         const bool pictures = !options.png.empty() || !options.pngFolder.empty();
         if (pictures && !latticePngSizeAllowed(fileLattice.width, fileLattice.height, options.pngScale))

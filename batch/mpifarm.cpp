@@ -506,6 +506,19 @@ int shareLeaderVerdict(int verdict)
     return verdict;
 }
 
+void shareLeaderText(std::string& text)
+{
+    if (worldPlace().size == 1)
+        return;
+    std::uint64_t size = text.size();
+    MPI_Bcast(&size, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+    text.resize(size);
+    // In pieces that an int counts.
+    constexpr std::uint64_t kPiece = 1 << 30;
+    for (std::uint64_t at = 0; at < size; at += kPiece)
+        MPI_Bcast(&text[at], static_cast<int>(std::min(kPiece, size - at)), MPI_CHAR, 0, MPI_COMM_WORLD);
+}
+
 void farmRuns(std::uint64_t count, unsigned threads, const RunWork& work, const ResultSink& sink)
 {
     OrderedSink ordered(sink);

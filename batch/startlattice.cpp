@@ -8,7 +8,7 @@
 #include "batch/latticecheck.h"
 #include "files/latticefile.h"
 
-bool readStartLattice(const std::string& path, OwnedLattice& lattice, std::string& error)
+bool readStartText(const std::string& path, std::string& text, std::string& error)
 {
     // A folder opens as a stream too, though no byte of it can be read.
     std::error_code ignored;
@@ -22,7 +22,6 @@ bool readStartLattice(const std::string& path, OwnedLattice& lattice, std::strin
     // Checked as it is read, once, so a pipe works as well as a file and no
     // more is kept than its values. A read error comes out of the stream's
     // buffer as an exception.
-    std::string text;
     try {
         if (!checkLatticeText(file, error, &text)) {
             error = path + ": " + error;
@@ -35,6 +34,13 @@ bool readStartLattice(const std::string& path, OwnedLattice& lattice, std::strin
         error = "out of memory for the lattice of " + path;
         return false;
     }
+    return true;
+}
+
+
+bool startLatticeOfText(const std::string& text, const std::string& path, OwnedLattice& lattice,
+                        std::string& error)
+{
     lattice = OwnedLattice(kStartLatticeSide, kStartLatticeSide);
     std::istringstream values(text);
     if (!lattice.cells ||
@@ -44,3 +50,4 @@ bool readStartLattice(const std::string& path, OwnedLattice& lattice, std::strin
     }
     return true;
 }
+

@@ -81,6 +81,15 @@ for ranks in 1 3; do
 done
 rm -r "$dir/sweep.alone"
 
+# Standard input reaches rank 0 alone: it reads the lattice and hands it to
+# the other ranks.
+"$batch" --input "$dir/start.spn" --steps 150 --replicas 12 > "$dir/alone" || fail "one process exits with $?"
+code=0
+job 3 "$batch" --input /dev/stdin --steps 150 --replicas 12 < "$dir/start.spn" > "$dir/job" 2> "$dir/job.err" \
+  || code=$?
+[ "$code" = 0 ] || fail "--input /dev/stdin under mpirun exits with $code: $(cat "$dir/job.err")"
+cmp -s "$dir/alone" "$dir/job" || fail "--input /dev/stdin under mpirun gives other lines than one process"
+
 # The pid of the given rank of the job started by mpirun.
 rankPid() {
   for child in $(pgrep -P "$mpirun_pid"); do
