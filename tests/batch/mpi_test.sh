@@ -101,18 +101,22 @@ rankPid() {
 }
 
 long="--width 100 --height 100 --until-consensus --max-steps 100000000 --seed 3"
-# Starts the long job of $2 runs on 3 ranks, its lines into $1 and its
-# messages into $1.err, and waits at most 60 s for $3 lines of it.
-start_long_job() {
+# Starts vellomar-batch on 3 ranks with the options after $1, its standard
+# output into $1 and its standard error into $1.err.
+start_job() {
+  out=$1
+  shift
   # Emptied here: the job's own redirection comes when it has started.
-  : > "$1"
-  # shellcheck disable=SC2086
-  "$mpirun" -q --oversubscribe -n 3 "$batch" $long --replicas "$2" --threads 1 > "$1" 2> "$1.err" &
+  : > "$out"
+  "$mpirun" -q --oversubscribe -n 3 "$batch" "$@" > "$out" 2> "$out.err" &
   mpirun_pid=$!
+}
+# Waits at most 60 s for $2 lines in the file $1.
+await_lines() {
   tries=0
-  until [ "$(wc -l < "$1")" -ge "$3" ]; do
+  until [ -f "$1" ] && [ "$(wc -l < "$1")" -ge "$2" ]; do
     tries=$((tries + 1))
-    [ "$tries" -le 600 ] || fail "no lines from the long job in 60 s"
+    [ "$tries" -le 600 ] || fail "no $2 lines in $1 from the job in 60 s"
     sleep 0.1
   done
 }
@@ -137,7 +141,9 @@ for case in "KILL 1 died or was killed" "STOP 2 stopped answering"; do
   set -- $case
   signal=$1 rank=$2
   shift 2
-  start_long_job "$dir/cut" 1000 4
+  # shellcheck disable=SC2086
+  start_job "$dir/cut" $long --replicas 1000 --threads 1
+  await_lines "$dir/cut" 4
   pid=$(rankPid "$rank")
   [ -n "$pid" ] || fail "rank $rank not found"
   kill -"$signal" "$pid"
@@ -154,11 +160,29 @@ for case in "KILL 1 died or was killed" "STOP 2 stopped answering"; do
   cmp -s "$dir/expected" "$dir/cut" || fail "SIG$signal: the lines differ from one process's"
 done
 
+# A sweep in the folder of an earlier one whose rank is killed: nothing of
+# the earlier study stands beside its rows.
+"$batch" sweep --sizes 5 --p1 0.5 --replicas 2 --max-steps 1e5 --out "$dir/reused" > /dev/null \
+  || fail "the earlier sweep exits with $?"
+start_job "$dir/reused.out" sweep --sizes 100 --p1 0,0.5 --replicas 100 --max-steps 1e8 --threads 1 \
+  --out "$dir/reused"
+# The earlier study has 3 rows; the runs at 0 give 100 at once.
+await_lines "$dir/reused/runs.csv" 50
+pid=$(rankPid 1)
+[ -n "$pid" ] || fail "rank 1 of the sweep not found"
+kill -KILL "$pid"
+await_job_end 60 "60 s after rank 1 of the sweep was killed"
+[ "$code" != 0 ] || fail "a sweep that lost rank 1 exits with 0"
+[ "$(ls "$dir/reused")" = runs.csv ] || fail "a sweep that lost a rank left beside its rows: $(ls "$dir/reused")"
+rm -r "$dir/reused"
+
 # A whole job stopped and continued for longer than the silence limit (10 s),
 # SIGSTOP then SIGCONT on every rank as Slurm's suspend does it: the silence
 # while the watchers themselves were stopped counts against no rank, and the
 # job goes on to its end with every line.
-start_long_job "$dir/suspended" 100 4
+# shellcheck disable=SC2086
+start_job "$dir/suspended" $long --replicas 100 --threads 1
+await_lines "$dir/suspended" 4
 pids="$(rankPid 0) $(rankPid 1) $(rankPid 2)"
 [ "$(echo $pids | wc -w)" = 3 ] || fail "the ranks of the job to suspend not found: $pids"
 # shellcheck disable=SC2086
@@ -179,7 +203,9 @@ cmp -s "$dir/expected" "$dir/suspended" || fail "a job stopped and continued giv
 # (with mpirun's own second between SIGTERM and SIGKILL, as a user has it).
 export OMPI_MCA_odls_base_sigkill_timeout=1
 for attempt in 1 2 3 4 5; do
-  start_long_job "$dir/stopped" 1000 2
+  # shellcheck disable=SC2086
+  start_job "$dir/stopped" $long --replicas 1000 --threads 1
+  await_lines "$dir/stopped" 2
   kill -INT "$mpirun_pid"
   await_job_end 60 "60 s after Ctrl-C"
   [ "$code" != 0 ] || fail "a job stopped by Ctrl-C exits with 0"
