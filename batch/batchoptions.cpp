@@ -23,7 +23,7 @@ constexpr std::int64_t kMostScale = 1000;
 struct SweepTexts {
     std::string sizes;
     std::string probabilities;
-    std::string generator = "original";
+    std::string generator = "pcg64";
     std::string sites = "original";
     std::int64_t replicas = 100;
     std::int64_t maxSteps = 0;
@@ -66,7 +66,7 @@ CLI::App* addSweepCommand(CLI::App& app, SweepOptions& options, SweepTexts& text
                           "Probability that an agreeing pair persuades, from 0 to 1 (default 1), for every point")
             ->option_text("B");
     sweep->add_option("--generator", texts.generator,
-                      "The random generator of every run: original (the default) or pcg64, as for single runs")
+                      "The random generator of every run: pcg64 (the default) or original, as for single runs")
         ->check(CLI::IsMember({"original", "pcg64"}))
         ->option_text("original|pcg64");
     sweep->add_option("--sites", texts.sites,
@@ -111,7 +111,7 @@ bool finishSweepOptions(const SweepTexts& texts, SweepOptions& options, std::str
     }
     if (texts.beliefOption->count() > 0)
         options.belief = {texts.beliefOption->as<std::string>(), texts.belief};
-    options.generator = texts.generator == "pcg64" ? GeneratorChoice::Pcg64 : GeneratorChoice::Original;
+    options.generator = texts.generator == "original" ? GeneratorChoice::Original : GeneratorChoice::Pcg64;
     options.replicas = static_cast<std::uint32_t>(texts.replicas);
     options.maxSteps = static_cast<std::uint64_t>(texts.maxSteps);
     options.threads = static_cast<unsigned>(texts.threads);
@@ -144,7 +144,7 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
     std::int64_t threads = 0;
     std::int64_t pngEvery = 0;
     std::int64_t pngScale = 1;
-    std::string generator = "original";
+    std::string generator = "pcg64";
     std::string sites = "original";
 
     CLI::App app{"Runs the persuasion model of Model Vellomar without a window. Prints seed,steps,ones,consensus "
@@ -174,12 +174,15 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
                            ->option_text("P")
                            ->group("Start");
     input->excludes(widthOption)->excludes(heightOption)->excludes(probOption);
-    app.add_option("--seed", options.seed, "Start state of the random generator (default 1, as the desktop program)")
+    app.add_option("--seed", options.seed,
+                   "What the random generator is seeded from (default 1); with --generator original its start "
+                   "state, as in the desktop program")
         ->option_text("S")
         ->group("Start");
     app.add_option("--generator", generator,
-                   "The random generator: original (the desktop program's 15-bit generator, the default) or "
-                   "pcg64 (seeded from the seed alone, so any replica can be run again by itself)")
+                   "The random generator: pcg64 (the default; seeded from the seed alone, so any replica can be "
+                   "run again by itself) or original (the desktop program's 15-bit generator, which reproduces its "
+                   "runs exactly, but whose consecutive seeds give correlated runs)")
         ->check(CLI::IsMember({"original", "pcg64"}))
         ->option_text("original|pcg64")
         ->group("Randomness");
@@ -335,7 +338,7 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
     options.pngScale = static_cast<std::uint32_t>(pngScale);
     options.replicas = static_cast<std::uint32_t>(replicas);
     options.threads = static_cast<unsigned>(threads);
-    options.generator = generator == "pcg64" ? GeneratorChoice::Pcg64 : GeneratorChoice::Original;
+    options.generator = generator == "original" ? GeneratorChoice::Original : GeneratorChoice::Pcg64;
     options.sites = sites == "uniform" ? SiteChoice::Uniform : SiteChoice::Original;
     parsed.status = ParseStatus::Run;
     return parsed;

@@ -8,7 +8,8 @@
 #include "model/persuasion.h"
 #include "model/sitechoice.h"
 
-// The generator of a run's draws: the desktop program's, or pcg64.
+// The generator of a run's draws: the desktop program's, or pcg64 (the
+// default: the original generator's consecutive seeds give correlated runs).
 enum class GeneratorChoice { Original, Pcg64 };
 
 // The names of the choices, as the options and the result files write them.
@@ -29,7 +30,7 @@ struct BatchOptions {
     // The seed of replica k is seed + k: the original generator's start
     // state, or what pcg64 is seeded from (Pcg64Generator).
     std::uint32_t seed = 1;
-    GeneratorChoice generator = GeneratorChoice::Original;
+    GeneratorChoice generator = GeneratorChoice::Pcg64;
     SiteChoice sites = SiteChoice::Original;
     // The number of steps; with untilConsensus the most steps a run takes.
     std::uint64_t steps = 0;
@@ -62,7 +63,7 @@ struct SweepOptions {
     std::vector<ProbabilityValue> probabilities;
     // The probability of persuasion, and its text as typed for the belief column.
     ProbabilityValue belief{"1", 1.0};
-    GeneratorChoice generator = GeneratorChoice::Original;
+    GeneratorChoice generator = GeneratorChoice::Pcg64;
     // Every point is run with each of these site choices in turn.
     std::vector<SiteChoice> sites{SiteChoice::Original};
     std::uint32_t replicas = 100;

@@ -1,6 +1,7 @@
 #include "batch/batchrunner.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -127,7 +128,7 @@ std::string summaryLine(const Replica& replica)
 {
     const RunOutcome& outcome = replica.outcome;
     return std::to_string(replica.seed) + "," + std::to_string(outcome.steps) + "," + std::to_string(outcome.ones) +
-           "," + consensusText(consensusOf(outcome.ones, replica.cellCount));
+           "," + consensusText(consensusOf(outcome.ones, replica.cellCount, outcome.cycled));
 }
 
 constexpr const char* kResultHeader = "seed,steps,ones,consensus";
@@ -153,19 +154,81 @@ public:
     }
     std::string pathAt(std::uint64_t step) const
     {
-        std::string count = std::to_string(step);
-        count.insert(0, digits_ - std::min(digits_, count.size()), '0');
-        return (std::filesystem::path(options_.pngFolder) / ("step_" + count + ".png")).string();
+        return (std::filesystem::path(options_.pngFolder) / nameAt(step)).string();
+    }
+    // Whether the run may write a picture of this name: at a multiple of
+    // --png-every, or at the last step (any step until a consensus).
+    bool mayWrite(const std::string& name) const
+    {
+        if (name.size() != digits_ + 9 || name.compare(0, 5, "step_") != 0 || name.compare(5 + digits_, 4, ".png") != 0)
+            return false;
+        std::uint64_t step = 0;
+        const char* first = name.data() + 5;
+        if (std::from_chars(first, first + digits_, step).ptr != first + digits_ || step > options_.steps)
+            return false;
+        return step % options_.pngEvery == 0 || step == options_.steps || options_.untilConsensus;
     }
 
 private:
+    std::string nameAt(std::uint64_t step) const
+    {
+        std::string count = std::to_string(step);
+        count.insert(0, digits_ - std::min(digits_, count.size()), '0');
+        return "step_" + count + ".png";
+    }
+
     const BatchOptions& options_;
     std::size_t digits_;
 };
 
+// The refusal when one of the outputs would land on a picture of the time-lapse.
+std::string outputOnAFrame(const BatchOptions& options, const std::vector<NamedOutput>& outputs)
+{
+    if (options.pngFolder.empty())
+        return "";
+    const TimeLapse timeLapse(options);
+    for (const NamedOutput& output : outputs)
+        if (!output.path.empty() && timeLapse.mayWrite(nameInFolder(output.path, options.pngFolder)))
+            return output.option + " and the time-lapse pictures of --png-dir name the same file " + output.path;
+    return "";
+}
+
+// Folders made for a run's outputs, removed again (each only when empty)
+// unless kept, so that a refused run leaves nothing behind.
+class MadeFolders {
+public:
+    MadeFolders() = default;
+    MadeFolders(const MadeFolders&) = delete;
+    MadeFolders& operator=(const MadeFolders&) = delete;
+    ~MadeFolders()
+    {
+        std::error_code ignored;
+        for (auto folder = made_.rbegin(); folder != made_.rend(); ++folder)
+            std::filesystem::remove(*folder, ignored);
+    }
+    // Makes the folder and those missing above it; false when it cannot be had.
+    bool make(const std::string& path)
+    {
+        std::error_code ignored;
+        std::filesystem::path step;
+        for (const std::filesystem::path& part : std::filesystem::absolute(path, ignored).lexically_normal()) {
+            step /= part;
+            if (!std::filesystem::exists(step, ignored) && std::filesystem::create_directory(step, ignored))
+                made_.push_back(step);
+        }
+        return isFolder(path);
+    }
+    void keep() { made_.clear(); }
+
+private:
+    std::vector<std::filesystem::path> made_;
+};
+
 // Runs the single run, writing its CSV lines and time-lapse pictures as it
-// goes; a picture that could not be written leaves its reason in error.
-Replica runSingle(const BatchPlan& plan, std::FILE* csv, OwnedLattice& finalLattice, std::string& error)
+// goes; counts the pictures put in place in frames, and a picture that
+// could not be written leaves its reason in error.
+Replica runSingle(const BatchPlan& plan, std::FILE* csv, OwnedLattice& finalLattice, std::uint64_t& frames,
+                  std::string& error)
 {
     const BatchOptions& options = plan.options;
     const TimeLapse timeLapse(options);
@@ -179,8 +242,8 @@ Replica runSingle(const BatchPlan& plan, std::FILE* csv, OwnedLattice& finalLatt
             if (csv && (last || step % options.every == 0))
                 writeSample(csv, step, *observed);
             if (!options.pngFolder.empty() && error.empty() && (last || step % options.pngEvery == 0))
-                writeLatticePng(timeLapse.pathAt(step), lattice.cells, lattice.width, lattice.height,
-                                options.pngScale, error);
+                frames += writeLatticePng(timeLapse.pathAt(step), lattice.cells, lattice.width, lattice.height,
+                                          options.pngScale, error);
         };
     return runOne(plan, 0, std::max<std::uint64_t>(every, 1), sink, &finalLattice);
 }
@@ -222,12 +285,27 @@ int refuse(std::ostream& err, const std::string& message, int exitCode)
     return exitCode;
 }
 
+void noteCorrelatedSeeds(GeneratorChoice generator, std::uint64_t runs, std::ostream& err)
+{
+    if (generator == GeneratorChoice::Original && runs > 1)
+        err << "vellomar-batch: note: the original generator's consecutive seeds give correlated runs (the k-th "
+               "draws of seeds S, S + 1, ... are evenly spaced), which skews statistics most on small lattices; "
+               "--generator pcg64 (the default) has no such fault\n";
+}
+
 int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
 {
     OwnedLattice fileLattice;
     if (!options.input.empty()) {
+        // The leader reads the file, and hands what it read to the other
+        // ranks: standard input reaches it alone.
+        std::string text;
         std::string error;
-        if (!readStartLattice(options.input, fileLattice, error))
+        const bool read = isFarmLeader() && readStartText(options.input, text, error);
+        if (shareLeaderVerdict(read ? kExitDone : kExitRefused) != kExitDone)
+            return refuse(err, error, kExitRefused);
+        shareLeaderText(text);
+        if (!startLatticeOfText(text, options.input, fileLattice, error))
             return refuse(err, error, kExitRefused);
         const bool pictures = !options.png.empty() || !options.pngFolder.empty();
         if (pictures && !latticePngSizeAllowed(fileLattice.width, fileLattice.height, options.pngScale))
@@ -237,18 +315,26 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
                           kExitRefused);
     }
     const std::string plotScript = options.plot.empty() ? "" : seriesPlotScriptPath(options.plot);
-    const std::string shared = sharedOutputFile({{"--csv", options.csv},
-                                                 {"--output", options.output},
-                                                 {"--png", options.png},
-                                                 {"--plot", options.plot},
-                                                 {"the script of --plot", plotScript}});
+    const std::vector<NamedOutput> outputs{{"--csv", options.csv},
+                                           {"--output", options.output},
+                                           {"--png", options.png},
+                                           {"--plot", options.plot},
+                                           {"the script of --plot", plotScript}};
+    const std::string shared = sharedOutputFile(outputs);
     if (!shared.empty())
         return refuse(err, shared, kExitRefused);
+    const std::string onAFrame = outputOnAFrame(options, outputs);
+    if (!onAFrame.empty())
+        return refuse(err, onAFrame, kExitRefused);
     // The single run, with its files, is the leader's alone.
     if (options.replicas == 1 && !isFarmLeader())
         return kExitDone;
     // Every file is tried before the run, so a name that cannot be written
     // is refused at once rather than after hours of steps.
+    // The time-lapse's folder comes first, as other outputs may go into it.
+    MadeFolders lapseFolder;
+    if (!options.pngFolder.empty() && !lapseFolder.make(options.pngFolder))
+        return refuse(err, "cannot make the folder " + options.pngFolder, kExitRefused);
     std::optional<PendingFile> csv;
     if (!options.csv.empty()) {
         if (!isFolder(options.csv))
@@ -264,16 +350,15 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
             return refuse(err, "cannot write " + *path, kExitRefused);
     if (!options.plot.empty() && !canReplace(options.plot))
         return refuse(err, "cannot write " + options.plot, kExitRefused);
-    if (!options.pngFolder.empty()) {
-        std::error_code ignored;
-        std::filesystem::create_directories(options.pngFolder, ignored);
-        if (!isFolder(options.pngFolder))
-            return refuse(err, "cannot make the folder " + options.pngFolder, kExitRefused);
-    }
+    lapseFolder.keep();
+
+    if (isFarmLeader())
+        noteCorrelatedSeeds(options.generator, options.replicas, err);
 
     Replica replica;
     OwnedLattice finalLattice;
     std::string pictureError;
+    std::uint64_t frames = 0;
     std::uint32_t printed = 0;
     {
         const RunLimits limits{options.steps, options.untilConsensus, options.sites};
@@ -281,7 +366,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
         const BatchPlan plan{options, options.input.empty() ? nullptr : &fileLattice, limits, progress.stepsDone(),
                              csv.has_value()};
         if (options.replicas == 1)
-            replica = runSingle(plan, csv ? csv->stream() : nullptr, finalLattice, pictureError);
+            replica = runSingle(plan, csv ? csv->stream() : nullptr, finalLattice, frames, pictureError);
         else
             printed = runReplicaSet(plan, out, progress.runsDone());
     }
@@ -291,7 +376,11 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
     if (stopRequested()) {
         // The pending files go with their owners; the lines printed stay.
         if (options.replicas == 1)
-            err << "vellomar-batch: interrupted; no file written\n";
+            err << "vellomar-batch: interrupted; "
+                << (frames ? "kept the " + std::to_string(frames) + " time-lapse pictures in " +
+                                 printable(options.pngFolder) + ", no other file written"
+                           : std::string("no file written"))
+                << "\n";
         else
             err << "vellomar-batch: interrupted; printed the first " << printed << " of " << options.replicas
                 << " runs\n";

@@ -14,6 +14,10 @@ constexpr int kExitRefused = 2;
 // Writes "vellomar-batch: <message>" as one line to err and returns exitCode.
 int refuse(std::ostream& err, const std::string& message, int exitCode);
 
+// With the original generator and more than one run, tells on err in one
+// line that the runs of consecutive seeds are correlated and where it matters.
+void noteCorrelatedSeeds(GeneratorChoice generator, std::uint64_t runs, std::ostream& err);
+
 // Runs what the options ask for and writes one summary line per run to out,
 // after the header "seed,steps,ones,consensus", in seed order. Errors go to
 // err as one line each, and then no file is left written. The progress bar,

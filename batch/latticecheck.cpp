@@ -1,6 +1,8 @@
 #include "batch/latticecheck.h"
 
+#include <charconv>
 #include <cstdint>
+#include <limits>
 #include <regex>
 
 #include "model/lattice.h"
@@ -30,28 +32,58 @@ std::string shown(const std::string& token)
     return "\"" + (token.size() > kShown ? token.substr(0, kShown) + "..." : token) + "\"";
 }
 
+// A header's number; a number beyond 64 bits reads as the largest, which is
+// outside the bounds all the same.
+std::int64_t headerNumber(const std::string& text)
+{
+    std::int64_t value = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
+        return text[0] == '-' ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    return value;
+}
+
 }  // namespace
 
-bool checkLatticeText(std::istream& stream, std::string& error)
+std::string latticeSizeFault(std::int64_t width, std::int64_t height)
+{
+    for (const std::int64_t side : {width, height}) {
+        if (side < 1)
+            return "a side of " + std::to_string(side) + " is below 1";
+        if (side > kMaxLatticeSide)
+            return "a side of " + std::to_string(side) + " is above " + std::to_string(kMaxLatticeSide);
+    }
+    if (!latticeSizeAllowed(width, height))
+        return std::to_string(width) + " x " + std::to_string(height) + " is " +
+               std::to_string(std::uint64_t(width) * std::uint64_t(height)) + " cells, more than " +
+               std::to_string(kMaxLatticeCells);
+    return "";
+}
+
+bool checkLatticeText(std::istream& stream, std::string& error, std::string* normalized)
 {
     std::streambuf& in = *stream.rdbuf();
     std::string header;
     const bool headerRead = readHeader(in, header);
-    static const std::regex pattern(R"(W\s*=\s*(\d{1,9})\s*,\s*H\s*=\s*(\d{1,9})\s*)");
+    static const std::regex pattern(R"(W\s*=\s*(-?\d+)\s*,\s*H\s*=\s*(-?\d+)\s*)");
     std::smatch size;
     if (!headerRead || !std::regex_match(header, size, pattern)) {
         error = "line 1 is not a lattice header \"W = <width>, H = <height>\"";
         return false;
     }
-    const std::int64_t width = std::stoll(size[1]);
-    const std::int64_t height = std::stoll(size[2]);
-    if (width < 1 || height < 1 || !latticeSizeAllowed(width, height)) {
+    const std::int64_t width = headerNumber(size[1]);
+    const std::int64_t height = headerNumber(size[2]);
+    const std::string fault = latticeSizeFault(width, height);
+    if (!fault.empty()) {
         error = "the lattice size in its header is outside the bounds (1 to " + std::to_string(kMaxLatticeSide) +
-                " a side, at most " + std::to_string(kMaxLatticeCells) + " cells)";
+                " a side, at most " + std::to_string(kMaxLatticeCells) + " cells): " + fault;
         return false;
     }
     const std::uint64_t wanted = std::uint64_t(width) * std::uint64_t(height);
     const std::string lattice = std::to_string(width) + " x " + std::to_string(height) + " lattice";
+    if (normalized) {
+        *normalized = "W = " + std::to_string(width) + ", H = " + std::to_string(height) + "\r\n";
+        normalized->reserve(normalized->size() + 2 * wanted);
+    }
 
     using Traits = std::streambuf::traits_type;
     std::uint64_t values = 0;
@@ -59,9 +91,9 @@ bool checkLatticeText(std::istream& stream, std::string& error)
     std::string token;
     for (int c = in.sbumpc();; c = in.sbumpc()) {
         if (c != Traits::eof() && !isSpace(c)) {
+            token.push_back(static_cast<char>(c));
             if (token.size() <= 20)
-                token.push_back(static_cast<char>(c));
-            continue;
+                continue;
         }
         if (!token.empty()) {
             if (token != "0" && token != "1") {
@@ -73,6 +105,8 @@ bool checkLatticeText(std::istream& stream, std::string& error)
                 error = "line " + std::to_string(line) + ": more values than the " + lattice + " holds";
                 return false;
             }
+            if (normalized)
+                *normalized += token + " ";
             token.clear();
         }
         if (c == Traits::eof())

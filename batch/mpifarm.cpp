@@ -50,6 +50,32 @@ constexpr std::int64_t kStoppingWaitMs = 1000;
 // Between two looks for messages: a blocking receive would spin on a core
 // that the runs need.
 constexpr auto kPollPause = std::chrono::microseconds(500);
+// The most time that counts between two looks of a watcher. Longer, the
+// watcher itself was not running (the whole job stopped and continued, by
+// SIGSTOP and SIGCONT, Slurm's suspend or gang scheduling): the others were
+// silent for as long through no fault of theirs.
+constexpr std::int64_t kLongestLookGapMs = 1000;
+
+// The time a watcher has been running, in milliseconds: the monotonic
+// clock with every gap between two looks cut to kLongestLookGapMs.
+class RunningClock {
+public:
+    RunningClock() : lastLookMs_(nowMs()) {}
+    // Takes a look; returns the running time now.
+    std::int64_t look()
+    {
+        const std::int64_t now = nowMs();
+        runningMs_ += std::min(now - lastLookMs_, kLongestLookGapMs);
+        lastLookMs_ = now;
+        return runningMs_;
+    }
+    // The running time at the last look; a signal handler may read it.
+    std::int64_t atLastLook() const { return runningMs_; }
+
+private:
+    std::int64_t lastLookMs_;
+    std::atomic<std::int64_t> runningMs_{0};
+};
 
 // Messages from a worker to the leader: its number of threads (answered by
 // up to that many indices), a result (answered by the next index or by
@@ -63,7 +89,7 @@ constexpr const char* kDied = " died or was killed; the lines written so far are
 constexpr const char* kSilent = " stopped answering; the lines written so far are complete";
 
 // What the leader knows of each rank, in a form that its signal handler may
-// read: lock-free atomics only.
+// read: lock-free atomics only. Times are of the leader's running clock.
 struct RankWatch {
     std::atomic<std::int64_t> lastHeardMs{0};
     // Handed runs whose results have not come back, or may still ask for more.
@@ -72,6 +98,7 @@ struct RankWatch {
 };
 RankWatch* rankWatches = nullptr;
 std::atomic<int> watchedRanks{0};
+const RunningClock* leaderClock = nullptr;
 
 // Appends text to a line being built, within its capacity.
 void append(char* line, std::size_t& length, std::size_t capacity, const char* text)
@@ -115,7 +142,9 @@ void appendNumber(char* line, std::size_t& length, std::size_t capacity, long nu
 // stop, the one silent longest, if longer than silenceMs; 0 when none is.
 int silentRank(std::int64_t silenceMs)
 {
-    const std::int64_t now = nowMs();
+    if (watchedRanks == 0)
+        return 0;
+    const std::int64_t now = leaderClock->atLastLook();
     int silent = 0;
     std::int64_t longest = silenceMs;
     for (int rank = 1; rank < watchedRanks; ++rank) {
@@ -215,11 +244,12 @@ public:
           watches_(new RankWatch[workers_.size()])
     {
         workers_[0].done = true;
-        const std::int64_t now = nowMs();
+        const std::int64_t now = clock_.look();
         for (std::size_t rank = 1; rank < workers_.size(); ++rank) {
             watches_[rank].lastHeardMs = now;
             watches_[rank].owing = true;
         }
+        leaderClock = &clock_;
         rankWatches = watches_.get();
         watchedRanks = static_cast<int>(workers_.size());
     }
@@ -227,6 +257,7 @@ public:
     {
         watchedRanks = 0;
         rankWatches = nullptr;
+        leaderClock = nullptr;
     }
 
     void run()
@@ -242,6 +273,7 @@ private:
         MPI_Status status;
         std::vector<char> bytes;
         while (!allDone()) {
+            clock_.look();
             if (stopSignal)
                 checkAfterSignal();
             if (!pollMessage(MPI_ANY_SOURCE, status, bytes)) {
@@ -251,7 +283,7 @@ private:
                 continue;
             }
             const int rank = status.MPI_SOURCE;
-            watches_[rank].lastHeardMs = nowMs();
+            watches_[rank].lastHeardMs = clock_.atLastLook();
             switch (status.MPI_TAG) {
             case kHello: {
                 std::uint32_t slots = 0;
@@ -320,6 +352,7 @@ private:
         sayAndEnd(head, number, tail);
     }
 
+    RunningClock clock_;
     IndexSource indices_;
     const unsigned threads_;
     const RunWork& work_;
@@ -393,10 +426,13 @@ private:
         receiveIndices();
     }
 
-    // Tells the leader that this rank was stopped too, not lost.
+    // Tells the leader that this rank was stopped too, not lost, and gives
+    // it the time to say so before ending: a launcher that sees a rank end
+    // with an error kills the others, the leader among them, at once.
     [[noreturn]] void endOnSignal()
     {
         sendBytes(nullptr, 0, 0, kStopping);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * kStoppingWaitMs));
         std::_Exit(1);
     }
 
@@ -406,11 +442,11 @@ private:
     {
         MPI_Status status;
         std::vector<char> bytes;
-        const std::int64_t until = nowMs() + kSilenceLimitMs;
+        RunningClock clock;
         while (!pollMessage(0, status, bytes)) {
             if (stopSignal)
                 endOnSignal();
-            if (nowMs() > until)
+            if (clock.look() > kSilenceLimitMs)
                 std::_Exit(1);
             std::this_thread::sleep_for(kPollPause);
         }
@@ -468,6 +504,19 @@ int shareLeaderVerdict(int verdict)
     if (worldPlace().size > 1)
         MPI_Bcast(&verdict, 1, MPI_INT, 0, MPI_COMM_WORLD);
     return verdict;
+}
+
+void shareLeaderText(std::string& text)
+{
+    if (worldPlace().size == 1)
+        return;
+    std::uint64_t size = text.size();
+    MPI_Bcast(&size, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+    text.resize(size);
+    // In pieces that an int counts.
+    constexpr std::uint64_t kPiece = 1 << 30;
+    for (std::uint64_t at = 0; at < size; at += kPiece)
+        MPI_Bcast(&text[at], static_cast<int>(std::min(kPiece, size - at)), MPI_CHAR, 0, MPI_COMM_WORLD);
 }
 
 void farmRuns(std::uint64_t count, unsigned threads, const RunWork& work, const ResultSink& sink)

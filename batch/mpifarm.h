@@ -42,6 +42,11 @@ bool isFarmLeader();
 // whether its files can be written, ends every rank alike. Every rank calls it.
 int shareLeaderVerdict(int verdict);
 
+// The leader's text, handed to every rank of a job in place of theirs (what
+// only the leader can read, such as standard input, which reaches it alone).
+// Every rank calls it.
+void shareLeaderText(std::string& text);
+
 // Computes run `index` and returns its result; called from several threads at once.
 using RunWork = std::function<std::string(std::uint64_t index)>;
 // Takes the result of run `index`; on the leader only, one call at a time, in index order.

@@ -2,11 +2,6 @@
 #include <cstdint>
 #include <string>
 
-// Reads a count typed as decimal digits, optionally with a whole exponent, so
-// that "1000000", "1e6" and "5E7" are accepted and "1.5e3", "-5", "1e" and
-// counts beyond 64 bits are not. False when the text is not such a count.
-bool parseWholeCount(const std::string& text, std::uint64_t& value);
-
 // A decimal number typed as digits with an optional fraction ("0.35", "1",
 // ".5"), kept exactly: value = units / 10^decimals.
 struct DecimalText {

@@ -8,6 +8,7 @@
 #include "batch/numbertext.h"
 #include "batch/statistics.h"
 #include "batch/sweepvalues.h"
+#include "text/wholecount.h"
 
 namespace {
 

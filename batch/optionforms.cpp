@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "batch/numbertext.h"
+#include "text/wholecount.h"
 
 namespace {
 

@@ -25,6 +25,12 @@ bool namesSameFile(const std::string& a, const std::string& b)
     return std::filesystem::equivalent(a, b, missing) || landingPlace(a) == landingPlace(b);
 }
 
+std::string nameInFolder(const std::string& path, const std::string& folder)
+{
+    const std::filesystem::path place = landingPlace(path);
+    return place.parent_path() == landingPlace(folder) ? place.filename().string() : std::string();
+}
+
 std::string sharedOutputFile(const std::vector<NamedOutput>& outputs)
 {
     for (std::size_t k = 0; k < outputs.size(); ++k)

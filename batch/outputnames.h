@@ -12,6 +12,10 @@ struct NamedOutput {
 // or one file reached by two names (a hard link, /dev/stdout and /dev/fd/1).
 bool namesSameFile(const std::string& a, const std::string& b);
 
+// The name under which a write to path lands in folder, once links are
+// followed; empty when it lands elsewhere.
+std::string nameInFolder(const std::string& path, const std::string& folder);
+
 // The refusal when two of the outputs (those with a path) name one file,
 // one of them would overwrite the other: "--csv and --output name the same
 // file PATH". Empty when every output has a file of its own.

@@ -35,11 +35,16 @@ std::string quoted(const std::string& text)
     return literal + "'";
 }
 
-// Draws the plot command into name.png and name.svg.
+// The prefix of the names the runner draws a sweep's pictures under before
+// it puts them in place; plots.gp run by hand draws straight to the pictures.
+const char* const kDraftPrefix = ".drawing-";
+
+// Draws the plot command into name.png and name.svg, each name after the
+// script's `draft` prefix.
 std::string drawBoth(const std::string& name, const std::string& plot)
 {
-    return "set terminal @png\nset output '" + name + ".png'\n" + plot + "set terminal @svg\nset output '" + name +
-           ".svg'\nreplot\nunset output\n";
+    return "set terminal @png\nset output draft.'" + name + ".png'\n" + plot +
+           "set terminal @svg\nset output draft.'" + name + ".svg'\nreplot\nunset output\n";
 }
 
 // The last line gnuplot printed on its error stream.
@@ -51,8 +56,8 @@ std::string lastLine(std::string text)
     return start == std::string::npos ? text : text.substr(start + 1);
 }
 
-// Runs `gnuplot script` in the folder, its error stream caught for the reason.
-PlotResult runGnuplot(const std::string& folder, const std::string& script, std::string& reason)
+// Runs `gnuplot arguments...` in the folder, its error stream caught for the reason.
+PlotResult runGnuplot(const std::string& folder, std::vector<std::string> arguments, std::string& reason)
 {
     int errors[2];
     if (::pipe2(errors, O_CLOEXEC) != 0) {
@@ -66,10 +71,12 @@ PlotResult runGnuplot(const std::string& folder, const std::string& script, std:
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
     std::string program = "gnuplot";
-    std::string argument = script;
-    char* argv[] = {program.data(), argument.data(), nullptr};
+    std::vector<char*> argv{program.data()};
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t child = 0;
-    const int started = posix_spawnp(&child, "gnuplot", &actions, nullptr, argv, environ);
+    const int started = posix_spawnp(&child, "gnuplot", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(errors[1]);
     if (started != 0) {
@@ -108,7 +115,7 @@ fs::path folderOf(const std::string& path)
 }  // namespace
 
 std::string sweepPlotScript(const std::vector<LatticeSize>& sizes, const std::vector<SiteChoice>& sites,
-                            bool observed)
+                            const SweepPictures& pictures)
 {
     // A curve per size, and per site choice when the sweep compares several.
     const bool bySites = sites.size() > 1;
@@ -137,32 +144,39 @@ std::string sweepPlotScript(const std::vector<LatticeSize>& sizes, const std::ve
                 : " title sprintf('%s x %s', word(widths, i), word(heights, i))";
     const std::string lists = "widths = '" + widths + "'\nheights = '" + heights + "'\n" +
                               (bySites ? "siteNames = '" + siteNames + "'\n" : "");
-    return std::string("# The pictures of a vellomar-batch sweep, drawn from summary.csv in this folder.\n"
-                       "# Restyle them here and draw them again with: gnuplot plots.gp\n") +
-           kTerminals + lists + "set key top left box opaque title 'lattice W x H'\n"
-           "set offsets graph 0.03, graph 0.03\n"
-           "set xlabel 'P(S = 1), the share of opinion 1 at the start'\n"
-           "\n"
-           "set title 'Exit probability: share of runs ending with every cell at 1 (95 % Wilson intervals)'\n"
-           "set ylabel 'exit probability'\n"
-           "set yrange [-0.02:1.02]\n" +
-           drawBoth("exit_probability",
-                    "plot " + curves + ":'exit_probability':'ci_low':'ci_high' with yerrorlines lw 2 pt 7" + title +
-                        "\n") +
-           "\nset title 'Mean time to consensus per site (steps / (W x H))'\n"
-           "set ylabel 'mean consensus time per site'\n"
-           "set yrange [*:*]\n"
-           "set logscale y\n" +
-           drawBoth("consensus_time",
-                    "plot " + curves + ":'time_per_site_mean' with linespoints lw 2 pt 7" + title + "\n") +
-           (observed ? "\nset title 'Share of active bonds (bonds whose cells disagree), mean over the runs'\n"
-                       "set xlabel 'time per site (steps / (W x H))'\n"
-                       "set ylabel 'active bonds'\n"
-                       "set logscale xy\n"
-                       "set key bottom left box opaque title 'lattice W x H'\n" +
-                           drawBoth("observables", "plot " + observedCurves + " with linespoints lw 2 pt 7 ps 0.6" +
-                                                       title + "\n")
-                     : std::string());
+    std::string script = std::string("# The pictures of a vellomar-batch sweep, drawn from summary.csv in this "
+                                     "folder.\n# Restyle them here and draw them again with: gnuplot plots.gp\n") +
+                         kTerminals + "if (!exists('draft')) draft = ''\n" + lists +
+                         "set key top left box opaque title 'lattice W x H'\n"
+                         "set offsets graph 0.03, graph 0.03\n"
+                         "set xlabel 'P(S = 1), the share of opinion 1 at the start'\n";
+    if (pictures.exitProbability)
+        script += "\nset title 'Exit probability: share of runs ending with every cell at 1 (95 % Wilson intervals)'\n"
+                  "set ylabel 'exit probability'\n"
+                  "set yrange [-0.02:1.02]\n" +
+                  drawBoth("exit_probability", "plot " + curves +
+                                                   ":'exit_probability':'ci_low':'ci_high' with yerrorlines lw 2 pt 7" +
+                                                   title + "\n");
+    else
+        script += "\n# No exit probability to draw: no run reached a consensus.\n";
+    if (pictures.consensusTime)
+        script += "\nset title 'Mean time to consensus per site (steps / (W x H))'\n"
+                  "set ylabel 'mean consensus time per site'\n"
+                  "set yrange [*:*]\n"
+                  "set logscale y\n" +
+                  drawBoth("consensus_time",
+                           "plot " + curves + ":'time_per_site_mean' with linespoints lw 2 pt 7" + title + "\n");
+    else
+        script += "\n# No consensus time to draw: no run reached a consensus after a step.\n";
+    if (pictures.observables)
+        script += "\nset title 'Share of active bonds (bonds whose cells disagree), mean over the runs'\n"
+                  "set xlabel 'time per site (steps / (W x H))'\n"
+                  "set ylabel 'active bonds'\n"
+                  "set logscale xy\n"
+                  "set key bottom left box opaque title 'lattice W x H'\n" +
+                  drawBoth("observables",
+                           "plot " + observedCurves + " with linespoints lw 2 pt 7 ps 0.6" + title + "\n");
+    return script;
 }
 
 std::string seriesPlotScript(const std::string& csvName, const std::string& pngName, std::uint64_t cellCount,
@@ -186,14 +200,30 @@ std::string seriesPlotScript(const std::string& csvName, const std::string& pngN
 }
 
 PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes,
-                          const std::vector<SiteChoice>& sites, bool observed, std::string& reason)
+                          const std::vector<SiteChoice>& sites, std::string& reason, const SweepPictures& pictures)
 {
     const std::string script = (fs::path(folder) / "plots.gp").string();
-    if (!writeWholeFile(script, sweepPlotScript(sizes, sites, observed))) {
+    if (!writeWholeFile(script, sweepPlotScript(sizes, sites, pictures))) {
         reason = "cannot write " + script;
         return PlotResult::Failed;
     }
-    return runGnuplot(folder, "plots.gp", reason);
+    // Drawn under other names first: a gnuplot that fails halfway leaves no
+    // picture that could pass for this study's.
+    PlotResult result = runGnuplot(folder, {"-e", std::string("draft = '") + kDraftPrefix + "'", "plots.gp"}, reason);
+    for (const std::string& name : sweepPictureNames(pictures)) {
+        const fs::path draft = fs::path(folder) / sweepPictureDraftName(name);
+        std::error_code error;
+        if (result == PlotResult::Drawn) {
+            fs::rename(draft, fs::path(folder) / name, error);
+            if (error) {
+                reason = "cannot put " + (fs::path(folder) / name).string() + " in place";
+                result = PlotResult::Failed;
+            }
+        }
+        if (result != PlotResult::Drawn)
+            fs::remove(draft, error);
+    }
+    return result;
 }
 
 PlotResult drawSeriesPlot(const std::string& csvPath, const std::string& pngPath, std::uint64_t cellCount,
@@ -211,13 +241,31 @@ PlotResult drawSeriesPlot(const std::string& csvPath, const std::string& pngPath
         reason = "cannot write " + script;
         return PlotResult::Failed;
     }
-    return runGnuplot(folder.string(), scriptName.string(), reason);
+    return runGnuplot(folder.string(), {scriptName.string()}, reason);
 }
+
+std::vector<std::string> sweepPictureNames(const SweepPictures& pictures)
+{
+    std::vector<std::string> names;
+    if (pictures.exitProbability)
+        names.insert(names.end(), {"exit_probability.png", "exit_probability.svg"});
+    if (pictures.consensusTime)
+        names.insert(names.end(), {"consensus_time.png", "consensus_time.svg"});
+    if (pictures.observables)
+        names.insert(names.end(), {"observables.png", "observables.svg"});
+    return names;
+}
+
+std::string sweepPictureDraftName(const std::string& pictureName) { return kDraftPrefix + pictureName; }
 
 std::vector<std::string> sweepPlotFileNames()
 {
-    return {"plots.gp",           "exit_probability.png", "exit_probability.svg", "consensus_time.png",
-            "consensus_time.svg", "observables.png",      "observables.svg"};
+    std::vector<std::string> names{"plots.gp"};
+    SweepPictures every;
+    every.observables = true;
+    for (const std::string& name : sweepPictureNames(every))
+        names.insert(names.end(), {name, sweepPictureDraftName(name)});
+    return names;
 }
 
 std::string seriesPlotScriptPath(const std::string& pngPath)

@@ -7,8 +7,10 @@ const char* const kSummaryHeader =
     "width,height,p1,belief,runs,ones,zeros,unfinished,exit_probability,ci_low,ci_high,steps_mean,steps_median,"
     "steps_p10,steps_p90,time_per_site_mean";
 
-Consensus consensusOf(std::uint64_t ones, std::uint64_t cellCount)
+Consensus consensusOf(std::uint64_t ones, std::uint64_t cellCount, bool cycled)
 {
+    if (cycled)
+        return Consensus::Cycle;
     return ones == 0 ? Consensus::Zeros : ones == cellCount ? Consensus::Ones : Consensus::None;
 }
 
@@ -19,6 +21,8 @@ const char* consensusText(Consensus consensus)
         return "1";
     case Consensus::Zeros:
         return "0";
+    case Consensus::Cycle:
+        return "cycle";
     case Consensus::None:
         break;
     }
@@ -37,6 +41,9 @@ void PointTally::add(Consensus consensus, std::uint64_t steps)
     case Consensus::None:
         ++unfinished;
         return;
+    case Consensus::Cycle:
+        ++cycles;
+        return;
     }
     consensusSteps.push_back(steps);
 }
@@ -44,7 +51,7 @@ void PointTally::add(Consensus consensus, std::uint64_t steps)
 std::string summaryRow(const std::string& pointColumns, const PointTally& tally, std::uint64_t cellCount)
 {
     const std::uint64_t decided = tally.ones + tally.zeros;
-    std::string row = pointColumns + "," + std::to_string(decided + tally.unfinished) + "," +
+    std::string row = pointColumns + "," + std::to_string(decided + tally.unfinished + tally.cycles) + "," +
                       std::to_string(tally.ones) + "," + std::to_string(tally.zeros) + "," +
                       std::to_string(tally.unfinished);
     if (decided == 0)

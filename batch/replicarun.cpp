@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "batch/interruption.h"
@@ -26,10 +27,95 @@ public:
     bool uniform(std::uint64_t ones) const { return ones == 0 || ones == count_; }
     void saveTo(std::vector<std::uint8_t>& copy) const { copy.assign(first_, first_ + count_); }
     void restoreFrom(const std::vector<std::uint8_t>& copy) const { std::memcpy(first_, copy.data(), count_); }
+    // The cells one bit each: at most 2 MiB for the largest lattice.
+    std::vector<std::uint64_t> packed() const
+    {
+        std::vector<std::uint64_t> bits((count_ + 63) / 64);
+        for (std::size_t k = 0; k < count_; ++k)
+            bits[k / 64] |= std::uint64_t(first_[k] & 1) << (k % 64);
+        return bits;
+    }
 
 private:
     std::uint8_t* first_;
     std::size_t count_;
+};
+
+// A chunk this many times shorter than the lattice has cells is taken one
+// step at a time, its count of ones kept by the cells each step can change,
+// rather than by a pass over the lattice after the chunk (and a copy of it
+// before, when the run looks for a consensus): a CSV line every step then
+// costs what a step costs.
+constexpr std::uint64_t kCountedChunkShare = 32;
+
+// Takes up to `steps` single steps, each exactly as the engine takes it,
+// keeping `ones` by counting the 5 x 5 cells around the step's site (its
+// pair's two 3 x 3 blocks lie within them) before and after it. Until a
+// consensus it stops after the first step that leaves every cell alike.
+// Returns the steps taken.
+template <typename Sites, typename Generator>
+std::uint64_t stepCountingWith(Lattice cells, std::uint32_t width, std::uint32_t height, Generator& generator,
+                               float probBelief, std::uint64_t steps, bool untilConsensus, std::uint64_t& ones)
+{
+    const std::uint64_t cellCount = std::uint64_t(width) * height;
+    for (std::uint64_t taken = 1; taken <= steps; ++taken) {
+        const StepSite site = drawStepSite<Sites>(width, height, generator, probBelief);
+        if (!site.persuades)
+            continue;
+        const std::uint32_t iFirst = site.i > 2 ? site.i - 2 : 0;
+        const std::uint32_t iLast = std::min(site.i + 2, width - 1);
+        const std::uint32_t jFirst = site.j > 2 ? site.j - 2 : 0;
+        const std::uint32_t jLast = std::min(site.j + 2, height - 1);
+        const auto around = [&] {
+            std::uint64_t count = 0;
+            for (std::uint32_t i = iFirst; i <= iLast; ++i)
+                for (std::uint32_t j = jFirst; j <= jLast; ++j)
+                    count += cells[i][j];
+            return count;
+        };
+        const std::uint64_t before = around();
+        persuadeAt(cells, width, height, site.i, site.j, site.vertical);
+        ones = ones + around() - before;
+        if (untilConsensus && (ones == 0 || ones == cellCount))
+            return taken;
+    }
+    return steps;
+}
+
+template <typename Generator>
+std::uint64_t stepCounting(Lattice cells, std::uint32_t width, std::uint32_t height, Generator& generator,
+                           float probBelief, SiteChoice sites, std::uint64_t steps, bool untilConsensus,
+                           std::uint64_t& ones)
+{
+    if (sites == SiteChoice::Uniform)
+        return stepCountingWith<UniformSites>(cells, width, height, generator, probBelief, steps, untilConsensus,
+                                              ones);
+    return stepCountingWith<OriginalSites>(cells, width, height, generator, probBelief, steps, untilConsensus, ones);
+}
+
+// The steps after which the generator is back where it was, whatever the
+// lattice: 0 when there is no such number (pcg64's period is beyond any
+// run; uniform sites take a varying number of draws a step).
+template <typename Generator>
+std::uint64_t repeatPeriod(float, SiteChoice)
+{
+    return 0;
+}
+
+template <>
+std::uint64_t repeatPeriod<OriginalGenerator>(float probBelief, SiteChoice sites)
+{
+    if (sites != SiteChoice::Original)
+        return 0;
+    return drawsForPersuasion(probBelief) ? std::uint64_t(1) << 30 : std::uint64_t(1) << 32;
+}
+
+// The lattice and the generator at the last whole period of a run, to tell
+// a run that has come back to them.
+template <typename Generator>
+struct PeriodMark {
+    std::vector<std::uint64_t> cells;
+    Generator generator;
 };
 
 // The lattice became uniform within the `steps` steps just taken, and was
@@ -88,6 +174,13 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
     const std::uint64_t chunkSteps = std::max<std::uint64_t>(kChunkSteps, lattice.count());
     std::vector<std::uint8_t> before;
     Generator stateBefore = generatorState;
+    // Only a run until consensus that may take a whole period looks for a cycle.
+    std::uint64_t period = repeatPeriod<Generator>(probBelief, limits.sites);
+    if (!limits.untilConsensus || limits.steps < period)
+        period = 0;
+    std::optional<PeriodMark<Generator>> mark;
+    if (period)
+        mark = PeriodMark<Generator>{lattice.packed(), generatorState};
 
     RunOutcome outcome;
     outcome.ones = lattice.ones();
@@ -105,22 +198,38 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
         std::uint64_t chunk = std::min(chunkSteps, limits.steps - outcome.steps);
         if (sample)
             chunk = std::min(chunk, samples.after(outcome.steps) - outcome.steps);
-        if (limits.untilConsensus) {
-            lattice.saveTo(before);
-            stateBefore = generatorState;
+        if (period)
+            chunk = std::min(chunk, period - outcome.steps % period);
+        // Observed steps keep their count of ones: they go through the
+        // observing engine whatever the chunk.
+        if (!observed && chunk * kCountedChunkShare < lattice.count()) {
+            chunk = stepCounting(cells, width, height, generatorState, probBelief, limits.sites, chunk,
+                                 limits.untilConsensus, outcome.ones);
+        } else {
+            if (limits.untilConsensus) {
+                lattice.saveTo(before);
+                stateBefore = generatorState;
+            }
+            if (observed) {
+                engine.run(chunk, generatorState, *observed);
+                outcome.ones = observed->counts().ones;
+            } else {
+                engine.run(chunk, generatorState);
+                outcome.ones = lattice.ones();
+            }
+            // Rewound plainly: the lattice the observables follow is the same
+            // uniform one at the consensus as at the end of the chunk.
+            if (limits.untilConsensus && lattice.uniform(outcome.ones))
+                chunk = rewindToConsensus(engine, lattice, chunk, before, stateBefore, generatorState);
         }
-        if (observed)
-            engine.run(chunk, generatorState, *observed);
-        else
-            engine.run(chunk, generatorState);
-        outcome.ones = lattice.ones();
-        // Rewound plainly: the lattice the observables follow is the same
-        // uniform one at the consensus as at the end of the chunk.
-        if (limits.untilConsensus && lattice.uniform(outcome.ones))
-            chunk = rewindToConsensus(engine, lattice, chunk, before, stateBefore, generatorState);
         outcome.steps += chunk;
         stepsDone += chunk;
-        over = isOver();
+        if (period && outcome.steps % period == 0 && !lattice.uniform(outcome.ones)) {
+            PeriodMark<Generator> now{lattice.packed(), generatorState};
+            outcome.cycled = now.cells == mark->cells && now.generator == mark->generator;
+            mark = std::move(now);
+        }
+        over = outcome.cycled || isOver();
         if (sample && (over || samples.due(outcome.steps)))
             sample(outcome.steps, outcome.ones, over);
     }

@@ -21,6 +21,10 @@ struct RunOutcome {
     std::uint64_t ones = 0;
     // Ended early because a stop was requested (see interruption.h).
     bool stopped = false;
+    // Ended because the run had come back to the lattice and the generator
+    // state of a whole period of the generator before: it would repeat
+    // itself for ever and never reach a consensus.
+    bool cycled = false;
 };
 
 // The steps a run is sampled at besides step 0 and its last step: every
@@ -47,6 +51,13 @@ using SampleSink = std::function<void(std::uint64_t step, std::uint64_t ones, bo
 // step that leaves every cell with the same opinion, or takes no step when
 // they all agree from the start. A requested stop ends it between two chunks
 // of steps.
+//
+// The original generator comes back to its state after 2^32 draws: with the
+// original site choice, whose steps take three draws each (four with the
+// persuasion draw), after 2^32 steps (2^30). A run until consensus compares
+// the lattice after every such period with the one a period before; when
+// they are equal the run would repeat itself for ever, so it ends there as
+// cycled.
 //
 // When sample is set it is called at step 0, at the steps of `samples` and
 // after the last step, once for each step. When observed (made on the same

@@ -25,6 +25,8 @@ bool isFarmLeader() { return true; }
 
 int shareLeaderVerdict(int verdict) { return verdict; }
 
+void shareLeaderText(std::string&) {}
+
 void farmRuns(std::uint64_t count, unsigned threads, const RunWork& work, const ResultSink& sink)
 {
     OrderedSink ordered(sink);

@@ -2,13 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <new>
 #include <sstream>
 
 #include "batch/latticecheck.h"
 #include "files/latticefile.h"
 
-bool readStartLattice(const std::string& path, OwnedLattice& lattice, std::string& error)
+bool readStartText(const std::string& path, std::string& text, std::string& error)
 {
     // A folder opens as a stream too, though no byte of it can be read.
     std::error_code ignored;
@@ -19,20 +19,28 @@ bool readStartLattice(const std::string& path, OwnedLattice& lattice, std::strin
         error = "cannot open " + path;
         return false;
     }
-    // Read once and looked at twice, so a pipe works as well as a file. A
-    // read error comes out of the stream's buffer as an exception.
-    std::string text;
+    // Checked as it is read, once, so a pipe works as well as a file and no
+    // more is kept than its values. A read error comes out of the stream's
+    // buffer as an exception.
     try {
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (!checkLatticeText(file, error, &text)) {
+            error = path + ": " + error;
+            return false;
+        }
     } catch (const std::ios_base::failure&) {
         error = "cannot read " + path;
         return false;
-    }
-    std::istringstream checked(text);
-    if (!checkLatticeText(checked, error)) {
-        error = path + ": " + error;
+    } catch (const std::bad_alloc&) {
+        error = "out of memory for the lattice of " + path;
         return false;
     }
+    return true;
+}
+
+
+bool startLatticeOfText(const std::string& text, const std::string& path, OwnedLattice& lattice,
+                        std::string& error)
+{
     lattice = OwnedLattice(kStartLatticeSide, kStartLatticeSide);
     std::istringstream values(text);
     if (!lattice.cells ||
@@ -42,3 +50,4 @@ bool readStartLattice(const std::string& path, OwnedLattice& lattice, std::strin
     }
     return true;
 }
+

@@ -1,12 +1,14 @@
 #include "batch/sweep.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 #include "batch/batchrunner.h"
@@ -17,6 +19,7 @@
 #include "batch/progressbar.h"
 #include "batch/workshare.h"
 #include "files/pendingfile.h"
+#include "platform/platform.h"
 #include "model/ownedlattice.h"
 #include "model/pcg64generator.h"
 #include "text/printable.h"
@@ -81,14 +84,16 @@ void computeRunWith(const SweepPlan& plan, SweepRun& run, std::atomic<std::uint6
         run.outcome = runReplica(lattice.cells, width, height, generator, belief, limits, SampleSteps(steps), sample,
                                  stepsDone, &observed);
         // A run at consensus no longer changes: its final lattice stands for
-        // every later step. One stopped at its most steps stands for none.
-        if (consensusOf(run.outcome.ones, lattice.cellCount()) != Consensus::None)
+        // every later step. One stopped at its most steps, or in a cycle,
+        // stands for none.
+        const Consensus reached = consensusOf(run.outcome.ones, lattice.cellCount(), run.outcome.cycled);
+        if (reached == Consensus::Ones || reached == Consensus::Zeros)
             for (std::size_t k = 0; k < steps.size(); ++k)
                 if (steps[k] > run.outcome.steps)
                     run.observations[k] = last;
     }
     run.finished = !run.outcome.stopped;
-    run.consensus = consensusOf(run.outcome.ones, lattice.cellCount());
+    run.consensus = consensusOf(run.outcome.ones, lattice.cellCount(), run.outcome.cycled);
 }
 
 }  // namespace
@@ -134,18 +139,11 @@ SweepRun computeSweepRun(const SweepPlan& plan, std::uint64_t k, std::atomic<std
     return run;
 }
 
-std::string sweepSummary(const SweepPlan& plan, const std::vector<SweepRun>& runs, std::uint64_t runsDone)
+std::string sweepSummaryRow(const SweepPlan& plan, std::uint64_t p, const PointTally& tally)
 {
-    std::string text = std::string(kSummaryHeader) + ",generator,sites\n";
-    for (std::uint64_t p = 0; p < plan.points.size() && (p + 1) * plan.replicas <= runsDone; ++p) {
-        PointTally tally;
-        for (std::uint64_t k = p * plan.replicas; k < (p + 1) * plan.replicas; ++k)
-            tally.add(runs[k].consensus, runs[k].outcome.steps);
-        const SweepPoint& point = plan.points[p];
-        text += summaryRow(pointColumns(plan, point), tally, std::uint64_t(point.size.width) * point.size.height) +
-                choiceColumns(plan, point) + "\n";
-    }
-    return text;
+    const SweepPoint& point = plan.points[p];
+    return summaryRow(pointColumns(plan, point), tally, std::uint64_t(point.size.width) * point.size.height) +
+           choiceColumns(plan, point) + "," + std::to_string(tally.cycles) + "\n";
 }
 
 std::string sweepRunRow(const SweepPlan& plan, const SweepRun& run)
@@ -175,7 +173,10 @@ SweepRun sweepRunOfRow(std::uint64_t k, const std::string& row)
     if (!number(columns[0], run.seed) || !number(columns[1], run.outcome.steps) ||
         !number(columns[2], run.outcome.ones))
         return run;
-    run.consensus = columns[3] == "1" ? Consensus::Ones : columns[3] == "0" ? Consensus::Zeros : Consensus::None;
+    run.consensus = columns[3] == "1"       ? Consensus::Ones
+                    : columns[3] == "0"     ? Consensus::Zeros
+                    : columns[3] == "cycle" ? Consensus::Cycle
+                                            : Consensus::None;
     run.finished = true;
     return run;
 }
@@ -189,6 +190,8 @@ struct SweepFiles {
     std::string summaryPath;
     std::string observablesPath;
     std::unique_ptr<std::FILE, FileCloser> runs;
+    // Where the last whole row of runs.csv ends.
+    long wholeEnd = 0;
     // With --observe only.
     std::unique_ptr<std::FILE, FileCloser> observables;
 };
@@ -229,9 +232,19 @@ int openSweepFiles(const SweepOptions& options, SweepFiles& files, std::ostream&
     const std::string shared = sharedOutputFile(outputs);
     if (!shared.empty())
         return refuse(err, shared, kExitRefused);
+    // The folder holds one study: whatever an earlier sweep wrote here goes
+    // before the first row, so that no summary or picture of it is ever
+    // left beside these rows.
+    for (const NamedOutput& output : outputs) {
+        std::error_code error;
+        if (output.path != files.runsPath && !fs::remove(output.path, error) && error)
+            return refuse(err, "cannot remove " + output.path + " of an earlier sweep: " + error.message(),
+                          kExitRefused);
+    }
     files.runs.reset(openRowFile(files.runsPath, kRunsHeader));
     if (!files.runs)
         return refuse(err, "cannot write " + files.runsPath, kExitRefused);
+    files.wholeEnd = std::ftell(files.runs.get());
     if (!options.observeTimes.empty()) {
         files.observables.reset(openRowFile(files.observablesPath, observablesCsvHeader()));
         if (!files.observables)
@@ -240,19 +253,57 @@ int openSweepFiles(const SweepOptions& options, SweepFiles& files, std::ostream&
     return kExitDone;
 }
 
+// What a sweep holds while it runs, beyond its runs' lattices: the plan and
+// the summary rows of every point, and the consensus steps of one point.
+struct SweepState {
+    SweepPlan plan;
+    std::string summary;
+    PointTally tally;
+};
+
+// The state of the sweep with room for everything it will hold, or false
+// when that does not fit in memory.
+bool makeSweepState(const SweepOptions& options, SweepState& state)
+{
+    // A summary row is rarely longer than this.
+    constexpr std::size_t kRowRoom = 200;
+    try {
+        state.plan = sweepPlanOf(options);
+        state.summary.reserve((state.plan.points.size() + 1) * kRowRoom);
+        state.summary = std::string(kSummaryHeader) + ",generator,sites,cycles\n";
+        state.tally.consensusSteps.reserve(state.plan.replicas);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
 {
-    const SweepPlan plan = sweepPlanOf(options);
+    // Each rank finds the same, so each refuses alike.
+    SweepState state;
+    if (!makeSweepState(options, state))
+        return refuse(err,
+                      "a sweep of " + std::to_string(std::uint64_t(options.sizes.size()) * options.sites.size() *
+                                                     options.probabilities.size()) +
+                          " points does not fit in memory",
+                      kExitRefused);
+    const SweepPlan& plan = state.plan;
     // Only the leader writes; it tells the other ranks whether it can, so
     // none of them waits in the farm for a leader that refused.
     SweepFiles files;
     const int opened = shareLeaderVerdict(isFarmLeader() ? openSweepFiles(options, files, err) : kExitDone);
     if (opened != kExitDone)
         return opened;
+    if (isFarmLeader())
+        noteCorrelatedSeeds(plan.generator, plan.runCount(), err);
 
-    std::vector<SweepRun> runs(plan.runCount());
+    // What the pictures will have to show.
+    SweepPictures pictures{false, false};
     std::uint64_t written = 0;
     bool gap = false;
     bool writeFailed = false;
@@ -277,11 +328,18 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
             if (gap || writeFailed)
                 return;
             const std::string row = result.substr(0, result.find('\n'));
-            if (!writeRows(files.runs.get(), row + "\n")) {
+            const std::string line = row + "\n";
+            if (!writeRows(files.runs.get(), line)) {
                 writeFailed = true;
                 return;
             }
-            runs[k] = sweepRunOfRow(k, row);
+            files.wholeEnd += long(line.size());
+            const SweepRun run = sweepRunOfRow(k, row);
+            state.tally.add(run.consensus, run.outcome.steps);
+            if (run.consensus == Consensus::Ones || run.consensus == Consensus::Zeros) {
+                pictures.exitProbability = true;
+                pictures.consensusTime = pictures.consensusTime || run.outcome.steps > 0;
+            }
             ++written;
             ++progress.runsDone();
             if (observing) {
@@ -294,8 +352,12 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
                                                           !writeRows(files.observables.get(),
                                                                      point->rows(observedPointColumns(plan, at))));
             }
-            if (written % plan.replicas == 0)
+            if (written % plan.replicas == 0) {
+                state.summary += sweepSummaryRow(plan, k / plan.replicas, state.tally);
+                state.tally.ones = state.tally.zeros = state.tally.unfinished = state.tally.cycles = 0;
+                state.tally.consensusSteps.clear();
                 ++progress.pointsDone();
+            }
         };
         farmRuns(plan.runCount(), threadCount(options.threads, plan.runCount()), work, sink);
     }
@@ -303,9 +365,20 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
         return kExitDone;
     const std::string& runsPath = files.runsPath;
     const std::string& summaryPath = files.summaryPath;
-    if (writeFailed || std::fclose(files.runs.release()) != 0)
+    std::FILE* const runsFile = files.runs.get();
+    if (writeFailed) {
+        // A row cut by a full disk goes, so the file reads as the first rows
+        // of the sweep.
+        std::clearerr(runsFile);
+        const bool cut = std::fseek(runsFile, files.wholeEnd, SEEK_SET) == 0 && platformTruncateHere(runsFile);
+        const std::string kept = cut ? "; it keeps the first " + std::to_string(written) + " runs" : "";
+        return refuse(err, "cannot write " + runsPath + kept, kExitFailed);
+    }
+    // The rows reach the disk before the summary that describes them; a file
+    // system that cannot sync (EINVAL) is taken as it is.
+    if ((!platformSyncFile(runsFile) && errno != EINVAL) || std::fclose(files.runs.release()) != 0)
         return refuse(err, "cannot write " + runsPath, kExitFailed);
-    if (!writeWholeFile(summaryPath, sweepSummary(plan, runs, written)))
+    if (!writeWholeFile(summaryPath, state.summary))
         return refuse(err, "cannot write " + summaryPath, kExitFailed);
     if (observing && (observablesFailed || std::fclose(files.observables.release()) != 0))
         return refuse(err, "cannot write " + files.observablesPath, kExitFailed);
@@ -326,18 +399,33 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     if (observing)
         out << "wrote " << printable(files.observablesPath) << " (" << plan.points.size() << " points at "
             << plan.observeTimes.size() << " times)\n";
+    pictures.observables = observing;
+    // A picture with nothing on it would only make gnuplot fail.
+    if (!pictures.exitProbability && !pictures.observables) {
+        err << "vellomar-batch: no pictures: no run reached a consensus; the CSV files are written\n";
+        return kExitDone;
+    }
     std::string reason;
-    const PlotResult plot = drawSweepPlots(options.folder, options.sizes, options.sites, observing, reason);
+    const PlotResult plot = drawSweepPlots(options.folder, options.sizes, options.sites, reason, pictures);
     // Ctrl-C on a terminal stops gnuplot as well.
     if (stopRequested()) {
         err << "vellomar-batch: interrupted while drawing; the CSV files are written\n";
         return interruptedExitCode();
     }
     if (plot == PlotResult::Drawn) {
-        out << "drew " << printable((fs::path(options.folder) / "exit_probability.png").string()) << " and "
-            << printable((fs::path(options.folder) / "consensus_time.png").string()) << " (and .svg)\n";
+        if (pictures.exitProbability) {
+            out << "drew " << printable((fs::path(options.folder) / "exit_probability.png").string());
+            if (pictures.consensusTime)
+                out << " and " << printable((fs::path(options.folder) / "consensus_time.png").string());
+            out << " (and .svg)\n";
+        }
         if (observing)
             out << "drew " << printable((fs::path(options.folder) / "observables.png").string()) << " (and .svg)\n";
+        if (!pictures.exitProbability)
+            err << "vellomar-batch: no exit_probability or consensus_time picture: no run reached a consensus\n";
+        else if (!pictures.consensusTime)
+            err << "vellomar-batch: no consensus_time picture: no run reached a consensus after a step, so there "
+                   "is no time to draw on its logarithmic scale\n";
         return kExitDone;
     }
     err << "vellomar-batch: no pictures: " << printable(reason) << "; the CSV files are written\n";

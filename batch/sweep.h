@@ -24,7 +24,7 @@ struct SweepPlan {
     std::vector<SweepPoint> points;
     // The probability of persuasion, shown in the belief column as typed.
     ProbabilityValue belief{"1", 1.0};
-    GeneratorChoice generator = GeneratorChoice::Original;
+    GeneratorChoice generator = GeneratorChoice::Pcg64;
     std::uint32_t replicas = 1;
     std::uint32_t seed = 1;
     std::uint64_t maxSteps = 0;
@@ -70,9 +70,8 @@ std::string sweepRunRow(const SweepPlan& plan, const SweepRun& run);
 // the row cannot be read.
 SweepRun sweepRunOfRow(std::uint64_t k, const std::string& row);
 
-// The text of summary.csv for the points whose runs are all among the first
-// runsDone runs (runs holds them by index).
-std::string sweepSummary(const SweepPlan& plan, const std::vector<SweepRun>& runs, std::uint64_t runsDone);
+// The row of summary.csv of point p, from the tally of its runs.
+std::string sweepSummaryRow(const SweepPlan& plan, std::uint64_t p, const PointTally& tally);
 
 // Runs the sweep over its threads, and over the ranks of an MPI job (see
 // mpifarm.h), into the folder: runs.csv as the runs finish, summary.csv at

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
+#include "batch/latticecheck.h"
 #include "batch/numbertext.h"
 #include "model/lattice.h"
 
@@ -108,19 +110,25 @@ bool parseSizeList(const std::string& text, std::vector<LatticeSize>& sizes, std
         const std::string heightText = cross == std::string::npos ? widthText : part.substr(cross + 1);
         std::uint64_t width = 0;
         std::uint64_t height = 0;
+        // Digits beyond 64 bits read as the largest number, outside the bounds all the same.
         const auto readSide = [](const std::string& side, std::uint64_t& value) {
             const auto [end, code] = std::from_chars(side.data(), side.data() + side.size(), value);
-            return !side.empty() && code == std::errc() && end == side.data() + side.size();
+            if (code == std::errc::result_out_of_range)
+                value = std::numeric_limits<std::uint64_t>::max();
+            return !side.empty() && (code == std::errc() || code == std::errc::result_out_of_range) &&
+                   end == side.data() + side.size();
         };
         if (!readSide(widthText, width) || !readSide(heightText, height)) {
             error = "\"" + part + "\" is not a size such as 50 or 30x20";
             return false;
         }
-        if (width == 0 || height == 0 || width > std::uint64_t(kMaxLatticeSide) ||
-            height > std::uint64_t(kMaxLatticeSide) ||
-            !latticeSizeAllowed(std::int64_t(width), std::int64_t(height))) {
+        const auto side = [](std::uint64_t value) {
+            return std::int64_t(std::min<std::uint64_t>(value, std::numeric_limits<std::int64_t>::max()));
+        };
+        const std::string fault = latticeSizeFault(side(width), side(height));
+        if (!fault.empty()) {
             error = "the size " + part + " is outside the lattice bounds (1 to " + std::to_string(kMaxLatticeSide) +
-                    " a side, at most " + std::to_string(kMaxLatticeCells) + " cells)";
+                    " a side, at most " + std::to_string(kMaxLatticeCells) + " cells): " + fault;
             return false;
         }
         read.push_back({std::uint32_t(width), std::uint32_t(height)});

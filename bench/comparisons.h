@@ -18,6 +18,14 @@ constexpr const char* kCoarsenedEngineSteps = "persuasion_steps/engine_coarsened
 constexpr const char* kCoarsenedObservedEngineSteps = "persuasion_steps/engine_observed_coarsened";
 constexpr const char* kPictureFrames = "drawScene_frames/lattice_picture";
 constexpr const char* kPerCellFrames = "drawScene_frames/per_cell_rectangles";
+// Frames after a number of steps: the texels that changed sent, against all of them.
+constexpr const char* kChangedTexelsFrames = "drawScene_after_steps/changed_texels";
+constexpr const char* kWholeTextureFrames = "drawScene_after_steps/whole_texture";
+// The ".spn" writer and reader, and beside them the ones they replaced.
+constexpr const char* kSpnWriter = "spn_file/writer";
+constexpr const char* kSpnReader = "spn_file/reader";
+constexpr const char* kSpnRowWriter = "spn_file/row_by_row_writer";
+constexpr const char* kSpnSingleReader = "spn_file/one_character_reader";
 
 // A benchmark measured against its baseline by the best rate of the counter.
 struct Comparison {
@@ -36,4 +44,7 @@ constexpr Comparison kComparisons[] = {
     {kObservedEngineStepsPcg64Uniform, kEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kCoarsenedObservedEngineSteps, kCoarsenedEngineSteps, "items_per_second", "steps/s"},
     {kPictureFrames, kPerCellFrames, "frames_per_second", "frames/s"},
+    {kChangedTexelsFrames, kWholeTextureFrames, "frames_per_second", "frames/s"},
+    {kSpnWriter, kSpnRowWriter, "bytes_per_second", "B/s"},
+    {kSpnReader, kSpnSingleReader, "bytes_per_second", "B/s"},
 };

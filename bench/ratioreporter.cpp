@@ -52,8 +52,16 @@ void RatioReporter::Finalize()
             const auto baseline = bestRates_.find({comparison.baseline, key.second});
             if (baseline == bestRates_.end() || baseline->second <= 0)
                 continue;
-            std::printf("%s / %s on %s x %s: %s / %s %s = %.2f times\n", comparison.name,
-                        comparison.baseline, key.second.c_str(), key.second.c_str(), shortRate(rate).c_str(),
-                        shortRate(baseline->second).c_str(), comparison.unit, rate / baseline->second);
+            // The arguments are the side, and for frames after steps the steps: "400" or "400/1".
+            const std::string& args = key.second;
+            const std::size_t slash = args.find('/');
+            const std::string side = args.substr(0, slash);
+            std::string size = side + " x " + side;
+            if (slash != std::string::npos)
+                size += " after " + args.substr(slash + 1) + " steps";
+            const std::string where = args.empty() ? "" : " on " + size;
+            std::printf("%s / %s%s: %s / %s %s = %.2f times\n", comparison.name, comparison.baseline,
+                        where.c_str(), shortRate(rate).c_str(), shortRate(baseline->second).c_str(), comparison.unit,
+                        rate / baseline->second);
         }
 }

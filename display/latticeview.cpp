@@ -8,7 +8,7 @@
 #include "display/latticepicture.h"
 
 GridGeometry computeGridGeometry(std::uint32_t clientWidth, std::uint32_t clientHeight,
-                                 std::uint32_t columns, std::uint32_t rows)
+                                 std::uint32_t columns, std::uint32_t rows, bool fillWindow)
 {
     GridGeometry grid;
     grid.marginX = clientWidth / 20;
@@ -17,19 +17,25 @@ GridGeometry computeGridGeometry(std::uint32_t clientWidth, std::uint32_t client
     grid.areaHeight = clientHeight - 2 * grid.marginY;
     grid.cellWidth = grid.areaWidth / columns;
     grid.cellHeight = grid.areaHeight / rows;
+    grid.evenAcross = fillWindow && grid.cellWidth < kLeastLinedCell;
+    grid.evenUp = fillWindow && grid.cellHeight < kLeastLinedCell;
     return grid;
 }
 
-bool cellAlongAxis(std::uint32_t offset, std::uint32_t slot, std::uint32_t area, std::uint32_t cells,
+bool cellAlongAxis(std::uint32_t offset, std::uint32_t slot, std::uint32_t area, std::uint32_t cells, bool even,
                    std::uint32_t& cell)
 {
-    if (slot > 0) {
+    if (slot > 0 && !even) {
         cell = offset / slot;
         return true;
     }
     if (offset >= area)
         return false;
-    cell = static_cast<std::uint32_t>(std::uint64_t{offset} * cells / area);
+    // Evenly: the last cell whose first pixel, k * area / n, is at or before
+    // the offset. With more cells than pixels: the cell under the pixel's start.
+    const std::uint64_t shown = cells <= area ? ((std::uint64_t{offset} + 1) * cells - 1) / area
+                                              : std::uint64_t{offset} * cells / area;
+    cell = static_cast<std::uint32_t>(shown);
     return true;
 }
 
@@ -54,7 +60,8 @@ void drawSceneWith(const Scene& scene, void (*drawCells)(const Scene& scene))
 void drawGrid(const Scene& scene)
 {
     drawLatticePicture(scene.cells, scene.width, scene.height,
-                       computeGridGeometry(scene.clientWidth, scene.clientHeight, scene.width, scene.height));
+                       computeGridGeometry(scene.clientWidth, scene.clientHeight, scene.width, scene.height,
+                                           scene.fillWindow));
 }
 
 void setViewport(std::uint32_t clientWidth, std::uint32_t clientHeight)

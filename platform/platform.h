@@ -77,6 +77,8 @@ WindowHandle platformCreateControlDialog(WindowHandle owner, const DialogEvents&
 void platformSetDialogItemText(WindowHandle dialog, int id, const char* text);
 // Copies at most bufferSize - 1 characters of the item's text and a NUL.
 void platformGetDialogItemText(WindowHandle dialog, int id, char* buffer, int bufferSize);
+// Whether the check box with the given id is ticked; false for any other item.
+bool platformIsDialogItemChecked(WindowHandle dialog, int id);
 // Marks the whole client area of the window as up to date.
 void platformValidateWindow(WindowHandle window);
 

@@ -4,7 +4,7 @@
 #include "resources/resource.h"
 
 // The browser page numbers the kinds in this order.
-enum class DialogItemKind { PushButton, GroupBox, Label, Field, ReadOnlyField };
+enum class DialogItemKind { PushButton, GroupBox, Label, Field, ReadOnlyField, CheckBox };
 
 struct DialogItem {
     int id;

@@ -23,19 +23,21 @@
 #define IDC_OPEN 1018
 #define IDC_STEPS_PER_FRAME 1020
 #define IDC_STEP_RATE 1021
+#define IDC_FILL_WINDOW 1022
 
 // The dialog, in dialog units from the owner's client area, and its caption.
 #define CTRLDIALOG_X 320
 #define CTRLDIALOG_Y -10
 #define CTRLDIALOG_WIDTH 127
-#define CTRLDIALOG_HEIGHT 256
+#define CTRLDIALOG_HEIGHT 280
 #define CTRLDIALOG_CAPTION "Parametry"
 
 // The items in template order, which is also the order of Tab, each as
 // ITEM(id, kind, text, x, y, width, height) in dialog units. The kinds are
 // PushButton, GroupBox, Label (left-aligned static text), Field (a one-line
-// edit field) and ReadOnlyField (one the user can neither edit nor tab to);
-// each reader gives a kind its class and style.
+// edit field), ReadOnlyField (one the user can neither edit nor tab to) and
+// CheckBox (a box the user ticks, its text beside it); each reader gives a
+// kind its class and style.
 #define CTRLDIALOG_ITEMS(ITEM)                                       \
     ITEM(IDC_START, PushButton, "Start", 7, 207, 35, 14)             \
     ITEM(IDC_STOP, PushButton, "Stop", 47, 207, 35, 14)              \
@@ -60,6 +62,9 @@
     ITEM(IDC_SLOWER, PushButton, "Wolniej", 23, 144, 33, 13)         \
     ITEM(IDC_STATIC, Label, "Plik:", 15, 95, 14, 8)                  \
     ITEM(IDC_OPEN, PushButton, "Otworz", 36, 107, 36, 14)            \
-    ITEM(IDC_STATIC, GroupBox, "Kroki na klatke", 7, 226, 113, 26)   \
+    ITEM(IDC_STATIC, GroupBox, "Kroki na klatke", 7, 226, 113, 36)   \
     ITEM(IDC_STEPS_PER_FRAME, Field, "", 13, 236, 44, 13)            \
-    ITEM(IDC_STEP_RATE, ReadOnlyField, "", 62, 236, 52, 13)
+    ITEM(IDC_STEP_RATE, ReadOnlyField, "", 62, 236, 52, 13)          \
+    ITEM(IDC_STATIC, Label, "kroki/klatke", 13, 251, 46, 8)          \
+    ITEM(IDC_STATIC, Label, "kroki/sekunde", 62, 251, 52, 8)         \
+    ITEM(IDC_FILL_WINDOW, CheckBox, "Wypelnij okno", 9, 266, 100, 10)

@@ -41,9 +41,6 @@ fail() {
 # shellcheck source=../tests/e2e/x11_helpers.sh
 source "$repo/tests/e2e/x11_helpers.sh"
 
-window_id() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
-window_shown() { [ -n "$(window_id "$1")" ]; }
-
 # A display of its own: Xvfb picks a free number and writes it to descriptor 3.
 start_display() {
   rm -f "$work/display"
@@ -61,32 +58,53 @@ stop_display() {
   xvfb_pid=
 }
 
+# A digest of the main window's picture.
+picture_digest() { import -window "$1" -depth 8 rgb:- | md5sum; }
+picture_changed() { [ "$(picture_digest "$1")" != "$2" ]; }
+picture_still() {
+  local before
+  before=$(picture_digest "$1")
+  sleep 0.5
+  [ "$(picture_digest "$1")" = "$before" ]
+}
+# True when the centre of lattice cell (0, 0), bottom left, has the colour RRGGBB.
+first_cell_is() {
+  local width height
+  read -r width height < <(xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+  local mx=$((width / 20)) my=$((height / 20))
+  local x=$((mx + (width - 2 * mx) / 40)) y=$((height - 1 - my - (height - 2 * my) / 40))
+  [ "$(import -window "$1" -crop "1x1+$x+$y" -depth 8 rgb:- | od -An -tx1 | tr -d ' ')" = "$2" ]
+}
+
 # Drives the running program from the keyboard (the dialog's focus starts on
-# Start; Random is three tab stops on), then pictures it into $1.
+# Start; Random is three tab stops on), then pictures it into $1. Each step
+# waits for the picture it should change; the run between Start and Stop
+# lasts a few seconds, so that the picture shows an evolved lattice.
 drive_and_shoot() {
   wait_until 60 window_shown "Model Vellomar" || fail "no window \"Model Vellomar\""
   wait_until 20 window_shown Parametry || fail "no window \"Parametry\""
-  sleep 1
-  local main dialog width height
+  local main dialog width height before
   main=$(window_id "Model Vellomar")
   dialog=$(window_id Parametry)
+  wait_until 20 first_cell_is "$main" 0000ff || fail "the start-up lattice is not drawn"
   xdotool windowfocus --sync "$dialog"
-  sleep 0.3
+  before=$(picture_digest "$main")
   xdotool key Tab Tab Tab space
-  sleep 0.5
+  wait_until 10 picture_changed "$main" "$before" || fail "Random did not change the picture"
   chord Shift_L Tab
   chord Shift_L Tab
   chord Shift_L Tab
   xdotool key space
   sleep 4
   xdotool key Tab space
-  sleep 0.5
+  wait_until 10 picture_still "$main" || fail "Stop did not stop the picture"
+  before=$(picture_digest "$main")
   # A click on cell (3, 5): the overlay names the last clicked cell.
   read -r width height < <(xwininfo -id "$main" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
   local mx=$((width / 20)) my=$((height / 20))
   local cw=$(((width - 2 * mx) / 20)) ch=$(((height - 2 * my) / 20))
   xdotool mousemove --window "$main" $((mx + 3 * cw + cw / 2)) $((height - 1 - my - 5 * ch - ch / 2)) click 1
-  sleep 1
+  wait_until 10 picture_changed "$main" "$before" || fail "the click did not change the picture"
   import -window "$main" "$work/main.png"
   import -window "$dialog" "$work/dialog.png"
   convert "$work/main.png" -size 16x1 xc:white "$work/dialog.png" -background white -gravity North +append \

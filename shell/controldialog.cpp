@@ -1,6 +1,7 @@
 #include "shell/controldialog.h"
 
 #include <cstring>
+#include <string>
 
 #include "model/lattice.h"
 #include "resources/resource.h"
@@ -9,6 +10,7 @@
 #include "shell/program.h"
 #include "shell/programstate.h"
 #include "text/textscan.h"
+#include "text/wholecount.h"
 
 namespace {
 
@@ -78,7 +80,23 @@ bool storeEnteredSize(WindowHandle dialog, std::int64_t width, std::int64_t heig
     return true;
 }
 
-constexpr std::int64_t kMostStepsPerFrame = 1000000000;
+constexpr std::uint64_t kMostStepsPerFrame = 1000000000;
+
+// The steps per frame as a count is written for the batch runner's --steps:
+// digits with an optional whole exponent ("1000000", "1e6", "5E7"), blanks
+// around it allowed; false for anything else or outside 1 to a billion.
+bool readStepsPerFrame(WindowHandle dialog, std::uint64_t& steps)
+{
+    FieldText text;
+    readField(dialog, IDC_STEPS_PER_FRAME, text);
+    const char* first = text;
+    while (isSpace(static_cast<unsigned char>(*first)))
+        ++first;
+    const char* last = first + std::strlen(first);
+    while (last > first && isSpace(static_cast<unsigned char>(last[-1])))
+        --last;
+    return parseWholeCount(std::string(first, last), steps) && steps >= 1 && steps <= kMostStepsPerFrame;
+}
 
 // The probability fields read as cAtof reads, except for the decimal comma
 // that Polish users type: the first comma, when no point comes before it,
@@ -102,8 +120,8 @@ void start(WindowHandle dialog, char*)
     std::int64_t height = 0;
     if (!readEnteredSize(dialog, width, height))
         return;
-    std::int64_t steps = 0;
-    if (!readWholeNumber(dialog, IDC_STEPS_PER_FRAME, 1, kMostStepsPerFrame, steps)) {
+    std::uint64_t steps = 0;
+    if (!readStepsPerFrame(dialog, steps)) {
         platformMessageBox(dialog, "Nieprawidlowa liczba krokow", "Parametry", MessageIcon::Error);
         return;
     }
@@ -173,7 +191,14 @@ void open(WindowHandle dialog, char* fileName)
     presentFrame();
 }
 
-// The buttons' commands by item id; the other items run none.
+// The box takes effect at once, running or not.
+void fillWindow(WindowHandle dialog, char*)
+{
+    state.fillWindow = platformIsDialogItemChecked(dialog, IDC_FILL_WINDOW);
+    presentFrame();
+}
+
+// The buttons' and the check box's commands by item id; the other items run none.
 struct Command {
     unsigned id;
     void (*run)(WindowHandle dialog, char* fileName);
@@ -181,6 +206,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {IDC_START, start},   {IDC_STOP, stop},     {IDC_RESET, reset},   {IDC_RANDOM, randomize},
     {IDC_SAVE, save},     {IDC_FASTER, faster}, {IDC_SLOWER, slower}, {IDC_OPEN, open},
+    {IDC_FILL_WINDOW, fillWindow},
 };
 
 }  // namespace
@@ -196,7 +222,7 @@ void onDialogInit(WindowHandle dialog)
     setTwoDecimalsField(dialog, IDC_PROB_BELIEF, state.probBelief);
     setIntegerField(dialog, IDC_STEP_COUNT, static_cast<long long>(state.stepCount));
     setIntegerField(dialog, IDC_STEPS_PER_FRAME, state.stepsPerFrame);
-    setField(dialog, IDC_STEP_RATE, "");
+    setField(dialog, IDC_STEP_RATE, kStoppedStepRate);
 }
 
 void onDialogCommand(WindowHandle dialog, unsigned commandId)

@@ -1,5 +1,6 @@
 #include "shell/mainwindow.h"
 
+#include "display/latticepicture.h"
 #include "display/latticeview.h"
 #include "shell/filecommands.h"
 #include "shell/program.h"
@@ -11,10 +12,10 @@ const MainWindowEvents mainWindowEvents{onMainWindowCreate, onMainWindowDestroy,
 bool cellUnderPointer(std::uint32_t x, std::uint32_t y, CellIndex& cell)
 {
     const GridGeometry grid =
-        computeGridGeometry(state.clientWidth, state.clientHeight, state.width, state.height);
-    return cellAlongAxis(x - grid.marginX, grid.cellWidth, grid.areaWidth, state.width, cell.i) &&
+        computeGridGeometry(state.clientWidth, state.clientHeight, state.width, state.height, state.fillWindow);
+    return cellAlongAxis(x - grid.marginX, grid.cellWidth, grid.areaWidth, state.width, grid.evenAcross, cell.i) &&
            cellAlongAxis(state.clientHeight - 1 - y - grid.marginY, grid.cellHeight, grid.areaHeight,
-                         state.height, cell.j);
+                         state.height, grid.evenUp, cell.j);
 }
 
 void onMainWindowCreate(WindowHandle window)
@@ -23,6 +24,7 @@ void onMainWindowCreate(WindowHandle window)
     setupPixelFormat(deviceContext);
     glContext = platformCreateGlContext(deviceContext);
     platformMakeCurrent(deviceContext, glContext);
+    forgetLatticeTexture();
     initFileDialogs(window);
 }
 

@@ -38,8 +38,8 @@ void showStepRate(std::uint64_t stepsTaken)
 
 Scene currentScene()
 {
-    return Scene{state.cells,     state.width,       state.height,       state.lastCellI,
-                 state.lastCellJ, state.clientWidth, state.clientHeight, fontBase};
+    return Scene{state.cells,       state.width,        state.height, state.lastCellI,     state.lastCellJ,
+                 state.clientWidth, state.clientHeight, fontBase,     state.fillWindow};
 }
 
 void presentFrame()
@@ -62,7 +62,9 @@ void showStepCount()
 void restartStepRate()
 {
     frameStepper.restartRate(secondsSinceStart());
-    platformSetDialogItemText(dialogHandle, IDC_STEP_RATE, "");
+    // Running, the last rate stands until the next second has been counted.
+    if (!state.running)
+        platformSetDialogItemText(dialogHandle, IDC_STEP_RATE, kStoppedStepRate);
 }
 
 void idlePass(float& timeAccumulator)
@@ -75,14 +77,21 @@ void idlePass(float& timeAccumulator)
             return;
         timeAccumulator = 0;
         state.frameStepsLeft = state.stepsPerFrame;
+        programState.framePictureSeconds = secondsSinceStart();
     }
     const std::uint64_t taken = frameStepper.takeSlice(state.frameStepsLeft, state.cells, state.width, state.height,
                                                        state.probBelief, randomState, secondsSinceStart);
     state.frameStepsLeft -= taken;
     state.stepCount += taken;
     showStepRate(taken);
-    if (state.frameStepsLeft > 0)
-        return;
+    if (state.frameStepsLeft > 0) {
+        // A long frame shows where it stands now and then, so the picture
+        // does not seem frozen; the steps it takes stay the same.
+        const double now = secondsSinceStart();
+        if (now - programState.framePictureSeconds < kFramePictureSeconds)
+            return;
+        programState.framePictureSeconds = now;
+    }
     showStepCount();
     presentFrame();
 }

@@ -34,6 +34,9 @@ struct SimulationState {
     std::int32_t lastCellJ = 0;
     std::uint32_t clientWidth = 0;
     std::uint32_t clientHeight = 0;
+    // Whether small cells are spread over the whole area between the margins
+    // (the "Wypelnij okno" box) rather than drawn whole pixels a cell.
+    bool fillWindow = false;
 };
 
 // Everything the desktop program keeps for the whole process, in one record:
@@ -51,6 +54,10 @@ struct ProgramState {
     StepTimer* stepTimer = nullptr;
     // The idle pass's gathered time, kept from one turn of the main loop to the next.
     float timeAccumulator = 0;
+    // When the frame in progress last showed its count and picture (its
+    // start, or the last picture it showed on the way), in the step timer's
+    // seconds since start-up.
+    double framePictureSeconds = 0;
     // The raster font's base; 0 for no font.
     std::uint32_t fontBase = 0;
 

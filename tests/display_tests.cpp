@@ -118,7 +118,8 @@ struct AxisPixel {
     bool edge;
 };
 
-AxisPixel axisPixel(std::uint32_t pixel, std::uint32_t margin, std::uint32_t area, std::uint32_t cells)
+AxisPixel axisPixel(std::uint32_t pixel, std::uint32_t margin, std::uint32_t area, std::uint32_t cells,
+                    bool fillWindow)
 {
     if (pixel < margin)
         return {false, 0, false};
@@ -126,6 +127,13 @@ AxisPixel axisPixel(std::uint32_t pixel, std::uint32_t margin, std::uint32_t are
     const std::uint32_t slot = area / cells;
     if (slot == 0)
         return {offset < area, static_cast<std::uint32_t>(std::uint64_t{offset} * cells / area), false};
+    if (fillWindow && slot < 4) {
+        // Cell k of n covers the pixels from k * area / n to (k + 1) * area / n - 1.
+        std::uint32_t cell = 0;
+        while (cell + 1 < cells && std::uint64_t{cell + 1} * area / cells <= offset)
+            ++cell;
+        return {offset < area, cell, false};
+    }
     const std::uint32_t inSlot = offset % slot;
     return {offset / slot < cells, offset / slot, slot >= 3 && (inSlot == 0 || inSlot == slot - 1)};
 }
@@ -134,21 +142,27 @@ struct LatticeSize {
     std::uint32_t width, height;
 };
 
+std::string nameOf(LatticeSize size, bool fillWindow)
+{
+    return std::to_string(size.width) + " x " + std::to_string(size.height) + (fillWindow ? ", filling" : "");
+}
+
 // Lattices filled at random on the whole program, each frame checked pixel by
 // pixel: cells of 3 pixels and more inset by black lines, cells of 1 or 2
 // pixels filling their slots, and cells narrower or lower than a pixel shown
-// by the cell under each pixel of the area between the margins.
+// by the cell under each pixel of the area between the margins; with the
+// "Wypelnij okno" box ticked, axes of cells below 4 pixels spread evenly over
+// the whole area.
 class RandomFrame : public Frame {
 protected:
-    // Runs the program through Random at the given size and keeps the lattice
-    // drawn; `atSecondPoll` runs with the lattice shown, before the window closes.
-    void showRandom(LatticeSize size, const std::function<void()>& atSecondPoll = [] {})
+    // Runs the program through Random at the given size, with the box ticked
+    // first when `fillWindow`, and keeps the lattice drawn; `atSecondPoll`
+    // runs with the lattice shown, before the window closes.
+    void showRandom(LatticeSize size, bool fillWindow = false, const std::function<void()>& atSecondPoll = [] {})
     {
         runProgram([&](long emptyPolls) {
             if (emptyPolls == 1) {
-                queueTyping(IDC_WIDTH, std::to_string(size.width));
-                queueTyping(IDC_HEIGHT, std::to_string(size.height));
-                queueCommand(IDC_RANDOM);
+                queueRandom(size, fillWindow);
                 return true;
             }
             if (emptyPolls == 2) {
@@ -164,13 +178,48 @@ protected:
         });
     }
 
-    std::uint32_t expectedColour(LatticeSize size, std::uint32_t x, std::uint32_t y) const
+    // The box ticked first when `fillWindow`, then the size and Random.
+    static void queueRandom(LatticeSize size, bool fillWindow)
     {
-        const AxisPixel across = axisPixel(x, 23, 426, size.width);
-        const AxisPixel up = axisPixel(y, 22, 402, size.height);
+        if (fillWindow)
+            queueTick(IDC_FILL_WINDOW);
+        queueTyping(IDC_WIDTH, std::to_string(size.width));
+        queueTyping(IDC_HEIGHT, std::to_string(size.height));
+        queueCommand(IDC_RANDOM);
+    }
+
+    std::uint32_t expectedColour(LatticeSize size, bool fillWindow, std::uint32_t x, std::uint32_t y) const
+    {
+        const AxisPixel across = axisPixel(x, 23, 426, size.width, fillWindow);
+        const AxisPixel up = axisPixel(y, 22, 402, size.height, fillWindow);
         if (!across.onGrid || !up.onGrid || across.edge || up.edge)
             return kBlack;
         return cells[std::size_t{across.cell} * size.height + up.cell] ? kRed : kBlue;
+    }
+
+    // Checks every pixel of the presented frame; gives the share of the grid
+    // area (426 x 402) that is red or blue.
+    double checkEveryPixel(LatticeSize size, bool fillWindow)
+    {
+        std::map<std::uint32_t, long> counts;
+        long wrong = 0;
+        long colouredInArea = 0;
+        for (std::uint32_t y = 0; y < 446; ++y)
+            for (std::uint32_t x = 0; x < 472; ++x) {
+                const std::uint32_t colour = screenPixel(x, y);
+                ++counts[colour];
+                const std::uint32_t expected = expectedColour(size, fillWindow, x, y);
+                // The overlay's white text lies in the bottom margin.
+                const bool overlay = y < 22 && expected == kBlack && colour == kWhite;
+                if (colour != expected && !overlay && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << colour << " for "
+                                  << expected;
+                colouredInArea += x >= 23 && x < 449 && y >= 22 && y < 424 && (colour == kRed || colour == kBlue);
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(counts[kRed], 1000);
+        EXPECT_GT(counts[kBlue], 1000);
+        return static_cast<double>(colouredInArea) / (426.0 * 402.0);
     }
 
     std::vector<std::uint8_t> cells;
@@ -184,25 +233,78 @@ TEST_F(RandomFrame, EveryPixelOfTheGridShowsItsCellAtEverySize)
                                  {426, 402},   {300, 20},    {20, 134},   {1000, 1000},
                                  {4096, 4096}, {131077, 1},  {2, 5000}};
     for (const LatticeSize size : sizes) {
-        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        SCOPED_TRACE(nameOf(size, false));
         resetProgram();
         showRandom(size);
-        std::map<std::uint32_t, long> counts;
-        long wrong = 0;
-        for (std::uint32_t y = 0; y < 446; ++y)
-            for (std::uint32_t x = 0; x < 472; ++x) {
-                const std::uint32_t colour = screenPixel(x, y);
-                ++counts[colour];
-                const std::uint32_t expected = expectedColour(size, x, y);
-                // The overlay's white text lies in the bottom margin.
-                const bool overlay = y < 22 && expected == kBlack && colour == kWhite;
-                if (colour != expected && !overlay && ++wrong <= 5)
-                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << colour << " for "
-                                  << expected;
+        checkEveryPixel(size, false);
+    }
+}
+
+TEST_F(RandomFrame, TheFillingViewSpreadsSmallCellsOverTheWholeAreaAndKeepsLargeOnes)
+{
+    // Sides whose cells come out 3 pixels (109 to 134 across, 101 to 134 up),
+    // 2 (142 to 213 across), 1 (214 to 426) and below a pixel, and mixes.
+    struct Case {
+        LatticeSize size;
+        double leastColoured;  // the share of the grid area with the box ticked
+    } cases[] = {
+        {{109, 109}, 1.0},  {{128, 128}, 1.0},  {{144, 144}, 1.0},  {{145, 145}, 1.0},
+        {{216, 216}, 1.0},  {{217, 217}, 1.0},  {{256, 256}, 1.0},  {{431, 431}, 1.0},
+        {{432, 432}, 1.0},  {{20, 300}, 0.85},  {{300, 20}, 0.85},  {{100, 4096}, 0.45},
+        {{20, 20}, 0.75},
+    };
+    for (const Case& c : cases) {
+        for (const bool fillWindow : {false, true}) {
+            SCOPED_TRACE(nameOf(c.size, fillWindow));
+            resetProgram();
+            showRandom(c.size, fillWindow);
+            const double coloured = checkEveryPixel(c.size, fillWindow);
+            EXPECT_GE(coloured, fillWindow ? c.leastColoured : 0.0);
+        }
+    }
+}
+
+TEST_F(RandomFrame, TheBoxRedrawsAtOnceAndUntickedBringsBackThePlainView)
+{
+    const LatticeSize size{256, 256};
+    std::vector<std::uint8_t> ticked;
+    std::vector<std::uint8_t> unticked;
+    showRandom(size, false, [&] { queueTick(IDC_FILL_WINDOW); });
+    ticked = nullPlatform().screen;
+    EXPECT_TRUE(state.fillWindow);
+    checkEveryPixel(size, true);
+    resetProgram();
+    showRandom(size, true, [&] { queueTick(IDC_FILL_WINDOW); });
+    EXPECT_FALSE(state.fillWindow);
+    checkEveryPixel(size, false);
+    unticked = nullPlatform().screen;
+    EXPECT_NE(ticked, unticked);
+}
+
+TEST_F(RandomFrame, FramesAfterStepsShowEveryCellAsTheyChange)
+{
+    // Each frame sends only the texels that changed since the last one.
+    const std::pair<LatticeSize, bool> cases[] = {
+        {{213, 201}, false}, {{1000, 1000}, false}, {{128, 128}, true}, {{60, 60}, false}};
+    for (const auto& [size, fillWindow] : cases) {
+        SCOPED_TRACE(nameOf(size, fillWindow));
+        resetProgram();
+        runProgram([&, size = size, fillWindow = fillWindow](long emptyPolls) {
+            nullPlatform().counter += 10000;
+            if (emptyPolls == 1) {
+                queueRandom(size, fillWindow);
+                queueTyping(IDC_STEPS_PER_FRAME, "300");
+                queueCommand(IDC_START);
             }
-        EXPECT_EQ(wrong, 0);
-        EXPECT_GT(counts[kRed], 1000);
-        EXPECT_GT(counts[kBlue], 1000);
+            if (emptyPolls == 40)
+                queueCommand(IDC_STOP);
+            if (emptyPolls == 41) {
+                EXPECT_GE(state.stepCount, 3000u);
+                cells.assign(state.cells[0], state.cells[0] + std::size_t{size.width} * size.height);
+                checkEveryPixel(size, fillWindow);
+            }
+            return emptyPolls < 41;
+        });
     }
 }
 
@@ -210,24 +312,32 @@ TEST_F(RandomFrame, ClickFlipsTheCellDrawnUnderThePointerAtEverySize)
 {
     struct Case {
         LatticeSize size;
+        bool fillWindow;
         std::uint32_t x, y;  // from the lower left corner
     } cases[] = {
-        {{20, 20}, 30, 30},      {{213, 201}, 24, 23},   {{213, 201}, 448, 423}, {{426, 402}, 23, 22},
-        {{426, 402}, 448, 423},  {{1000, 1000}, 23, 22}, {{1000, 1000}, 300, 200}, {{1000, 1000}, 448, 423},
-        {{4096, 4096}, 137, 311}, {{131077, 1}, 447, 30},
+        {{20, 20}, false, 30, 30},       {{213, 201}, false, 24, 23},     {{213, 201}, false, 448, 423},
+        {{426, 402}, false, 23, 22},     {{426, 402}, false, 448, 423},   {{1000, 1000}, false, 23, 22},
+        {{1000, 1000}, false, 300, 200}, {{1000, 1000}, false, 448, 423}, {{4096, 4096}, false, 137, 311},
+        {{131077, 1}, false, 447, 30},   {{128, 128}, true, 23, 22},      {{128, 128}, true, 448, 423},
+        {{128, 128}, true, 236, 230},    {{256, 256}, true, 448, 423},    {{217, 217}, true, 301, 99},
+        {{20, 300}, true, 440, 423},     {{20, 300}, true, 100, 22},      {{4096, 4096}, true, 137, 311},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.size.width) + " x " + std::to_string(c.size.height) + " at " +
-                     std::to_string(c.x) + ", " + std::to_string(c.y));
+        SCOPED_TRACE(nameOf(c.size, c.fillWindow) + " at " + std::to_string(c.x) + ", " + std::to_string(c.y));
         resetProgram();
         std::uint32_t before = 0;
-        showRandom(c.size, [&] {
+        showRandom(c.size, c.fillWindow, [&] {
             before = screenPixel(c.x, c.y);
             queueLeftPress(c.x, 445 - c.y);
         });
-        EXPECT_EQ(before, expectedColour(c.size, c.x, c.y));
+        EXPECT_EQ(before, expectedColour(c.size, c.fillWindow, c.x, c.y));
         ASSERT_TRUE(before == kRed || before == kBlue);
         EXPECT_EQ(screenPixel(c.x, c.y), before == kRed ? kBlue : kRed);
+        // Only the cell under the pointer changed.
+        const AxisPixel across = axisPixel(c.x, 23, 426, c.size.width, c.fillWindow);
+        const AxisPixel up = axisPixel(c.y, 22, 402, c.size.height, c.fillWindow);
+        EXPECT_EQ(state.lastCellI, static_cast<std::int32_t>(across.cell));
+        EXPECT_EQ(state.lastCellJ, static_cast<std::int32_t>(up.cell));
     }
 }
 
@@ -395,23 +505,53 @@ TEST(GridGeometryTest, PlacesTheCellsBetweenTheMargins)
 {
     struct Case {
         std::uint32_t clientWidth, clientHeight, columns, rows;
+        bool fillWindow;
         GridGeometry expected;
     } cases[] = {
-        {472, 446, 20, 20, {23, 22, 21, 20, 426, 402}},
-        {472, 446, 427, 1, {23, 22, 0, 402, 426, 402}},
-        {0, 0, 20, 20, {0, 0, 0, 0, 0, 0}},
-        {19, 19, 1, 1, {0, 0, 19, 19, 19, 19}},
+        {472, 446, 20, 20, false, {23, 22, 21, 20, 426, 402}},
+        {472, 446, 427, 1, false, {23, 22, 0, 402, 426, 402}},
+        {0, 0, 20, 20, false, {0, 0, 0, 0, 0, 0}},
+        {19, 19, 1, 1, false, {0, 0, 19, 19, 19, 19}},
+        // Filling: only axes of cells below 4 pixels are spread.
+        {472, 446, 20, 20, true, {23, 22, 21, 20, 426, 402}},
+        {472, 446, 106, 100, true, {23, 22, 4, 4, 426, 402}},
+        {472, 446, 107, 101, true, {23, 22, 3, 3, 426, 402, true, true}},
+        {472, 446, 300, 20, true, {23, 22, 1, 20, 426, 402, true, false}},
+        {472, 446, 427, 1, true, {23, 22, 0, 402, 426, 402, true, false}},
+        {0, 0, 20, 20, true, {0, 0, 0, 0, 0, 0, true, true}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.clientWidth) + " x " + std::to_string(c.clientHeight) + ", " + std::to_string(c.columns) + " x " + std::to_string(c.rows));
-        const GridGeometry grid = computeGridGeometry(c.clientWidth, c.clientHeight, c.columns, c.rows);
+        SCOPED_TRACE(std::to_string(c.clientWidth) + " x " + std::to_string(c.clientHeight) + ", " +
+                     std::to_string(c.columns) + " x " + std::to_string(c.rows) + (c.fillWindow ? ", filling" : ""));
+        const GridGeometry grid = computeGridGeometry(c.clientWidth, c.clientHeight, c.columns, c.rows, c.fillWindow);
         EXPECT_EQ(grid.marginX, c.expected.marginX);
         EXPECT_EQ(grid.marginY, c.expected.marginY);
         EXPECT_EQ(grid.cellWidth, c.expected.cellWidth);
         EXPECT_EQ(grid.cellHeight, c.expected.cellHeight);
         EXPECT_EQ(grid.areaWidth, c.expected.areaWidth);
         EXPECT_EQ(grid.areaHeight, c.expected.areaHeight);
+        EXPECT_EQ(grid.evenAcross, c.expected.evenAcross);
+        EXPECT_EQ(grid.evenUp, c.expected.evenUp);
     }
+}
+
+TEST(GridGeometryTest, EvenCellsDifferByAtMostAPixelAndCoverTheArea)
+{
+    for (const std::uint32_t area : {426u, 402u, 7u})
+        for (std::uint32_t cells = 1; cells <= area; ++cells) {
+            std::vector<std::uint32_t> widths(cells);
+            for (std::uint32_t offset = 0; offset < area; ++offset) {
+                std::uint32_t cell = cells;
+                ASSERT_TRUE(cellAlongAxis(offset, area / cells, area, cells, true, cell));
+                ASSERT_LT(cell, cells);
+                ++widths[cell];
+            }
+            std::uint32_t unused = 0;
+            EXPECT_FALSE(cellAlongAxis(area, area / cells, area, cells, true, unused));
+            const auto [least, most] = std::minmax_element(widths.begin(), widths.end());
+            EXPECT_GE(*least, area / cells) << area << ", " << cells;
+            EXPECT_LE(*most, *least + 1) << area << ", " << cells;
+        }
 }
 
 }  // namespace

@@ -159,6 +159,48 @@ TEST_F(Frames, AFrameTakesItsStepsThenShowsTheCountAndRedrawsOnce)
     EXPECT_EQ(generator, single.generator);
 }
 
+TEST_F(Frames, ALongFrameShowsTheCountAndPictureEveryFifthOfASecondWithTheSameSteps)
+{
+    // 50 ms a poll: the frame's slices double from one step, so its 100000
+    // steps take 17 polls, 0.85 s.
+    struct Picture {
+        long poll;
+        std::uint64_t steps;
+        std::string countField;
+    };
+    std::vector<Picture> pictures;
+    int presents = 0;
+    std::string rows;
+    run("100000", 20, [&](long poll) {
+        nullPlatform().counter += 40000;
+        if (poll == 2)
+            presents = nullPlatform().presentCount;
+        if (poll > 2 && nullPlatform().presentCount != presents) {
+            presents = nullPlatform().presentCount;
+            pictures.push_back({poll, state.stepCount, field(IDC_STEP_COUNT)});
+        }
+        if (state.stepCount < 100000)
+            return poll < 100;
+        rows = stateRows();
+        queueCommand(IDC_STOP);
+        return false;
+    });
+    ASSERT_GE(pictures.size(), 4u);
+    EXPECT_EQ(pictures.back().steps, 100000u);
+    for (std::size_t k = 0; k < pictures.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(pictures[k].countField, std::to_string(pictures[k].steps));
+        if (k > 0) {
+            EXPECT_GT(pictures[k].steps, pictures[k - 1].steps);
+            EXPECT_GE(pictures[k].poll - pictures[k - 1].poll, k + 1 < pictures.size() ? 4 : 1);
+        }
+    }
+    EXPECT_LE(pictures.size(), 6u);
+    Reference single(20, 20);
+    single.step(100000);
+    EXPECT_EQ(rows, rowsOf(single.lattice));
+}
+
 TEST_F(Frames, StopEndsTheFrameWhereItIsWithTheExactLattice)
 {
     std::uint64_t countAtStop = 0;
@@ -190,12 +232,17 @@ TEST_F(Frames, StopEndsTheFrameWhereItIsWithTheExactLattice)
     EXPECT_EQ(rows, rowsOf(single.lattice));
 }
 
-TEST_F(Frames, StepsPerSecondShowWhileRunningAndEmptyOnStopAndReset)
+TEST_F(Frames, StepsPerSecondShowWhileRunningAndZeroWhileStopped)
 {
+    std::string rateAtStart;
     std::string rateAfterASecond;
     std::string rateAfterStop;
-    std::string rateAfterReset;
+    std::string rateAfterStartAgain;
+    std::string rateAfterResetWhileRunning;
+    std::string rateAfterResetWhileStopped;
     run("7", 20, [&](long poll) {
+        if (poll == 2)
+            rateAtStart = field(IDC_STEP_RATE);
         if (poll == 120)
             rateAfterASecond = field(IDC_STEP_RATE);
         if (poll == 121)
@@ -204,20 +251,32 @@ TEST_F(Frames, StepsPerSecondShowWhileRunningAndEmptyOnStopAndReset)
             rateAfterStop = field(IDC_STEP_RATE);
             queueCommand(IDC_START);
         }
-        if (poll == 240) {
+        if (poll == 123)
+            rateAfterStartAgain = field(IDC_STEP_RATE);
+        if (poll == 240)
+            queueCommand(IDC_RESET);
+        if (poll == 241) {
+            rateAfterResetWhileRunning = field(IDC_STEP_RATE);
+            queueCommand(IDC_STOP);
             queueCommand(IDC_RESET);
         }
-        if (poll == 241)
-            rateAfterReset = field(IDC_STEP_RATE);
-        return poll < 242;
+        if (poll == 242)
+            rateAfterResetWhileStopped = field(IDC_STEP_RATE);
+        return poll < 243;
     });
+    // Until a second has been counted, the field shows no steps.
+    EXPECT_EQ(rateAtStart, "0/s");
     // A frame of 7 steps every 10 ms once the slices have grown.
     std::smatch match;
     ASSERT_TRUE(std::regex_match(rateAfterASecond, match, std::regex("([0-9]+)/s"))) << rateAfterASecond;
     EXPECT_GE(std::stoi(match[1]), 350);
     EXPECT_LE(std::stoi(match[1]), 700);
-    EXPECT_EQ(rateAfterStop, "");
-    EXPECT_EQ(rateAfterReset, "");
+    EXPECT_EQ(rateAfterStop, "0/s");
+    EXPECT_EQ(rateAfterStartAgain, "0/s");
+    // Reset while running keeps the pace, so the last rate stands.
+    EXPECT_TRUE(std::regex_match(rateAfterResetWhileRunning, std::regex("[1-9][0-9]*/s")))
+        << rateAfterResetWhileRunning;
+    EXPECT_EQ(rateAfterResetWhileStopped, "0/s");
 }
 
 TEST_F(Frames, CountGoesOnPast32BitsAndShowsInFull)
@@ -241,9 +300,28 @@ TEST_F(Frames, StartRefusesStepsPerFrameOutsideOneToABillionAndChangesNothing)
         bool accepted;
         std::uint32_t steps;
     } cases[] = {
-        {"1", true, 1},          {"1000000000", true, 1000000000}, {" 42abc", true, 42},
-        {"0", false, 0},         {"-3", false, 0},                 {"1000000001", false, 0},
-        {"abc", false, 0},       {"", false, 0},                   {"99999999999999999999", false, 0},
+        {"1", true, 1},
+        {"1000000000", true, 1000000000},
+        {" 42 ", true, 42},
+        // Written as a count for the batch runner's --steps.
+        {"1e6", true, 1000000},
+        {"5E7", true, 50000000},
+        {"1e+9", true, 1000000000},
+        {"15e2", true, 1500},
+        {"0", false, 0},
+        {"-3", false, 0},
+        {"1000000001", false, 0},
+        {"abc", false, 0},
+        {"", false, 0},
+        {"99999999999999999999", false, 0},
+        {" 42abc", false, 0},
+        {"2,5", false, 0},
+        {"1.5e3", false, 0},
+        {"1e10", false, 0},
+        {"0e5", false, 0},
+        {"1e", false, 0},
+        {"+5", false, 0},
+        {"1 000", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");

@@ -70,7 +70,7 @@ TEST_F(Program, FreshDialogShowsTheDefaults)
     const std::pair<int, const char*> expected[] = {
         {IDC_PROB_ONE, "0.50"}, {IDC_FILE_NAME, "<null>"}, {IDC_WIDTH, "20"},
         {IDC_HEIGHT, "20"},     {IDC_PROB_BELIEF, "1.00"}, {IDC_STEP_COUNT, "0"},
-        {IDC_STEPS_PER_FRAME, "1"}, {IDC_STEP_RATE, ""}};
+        {IDC_STEPS_PER_FRAME, "1"}, {IDC_STEP_RATE, "0/s"}};
     for (const auto& [id, text] : expected)
         EXPECT_EQ(field(id), text) << id;
 }

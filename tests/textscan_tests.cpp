@@ -4,6 +4,7 @@
 #include <string>
 
 #include "text/textscan.h"
+#include "text/wholecount.h"
 
 namespace {
 
@@ -77,6 +78,34 @@ TEST(TextSpace, IsTheWhiteSpaceOfTheCLocale)
         SCOPED_TRACE(c);
         EXPECT_EQ(isSpace(c), c == ' ' || (c >= '\t' && c <= '\r'));
         EXPECT_EQ(isDigit(c), c >= '0' && c <= '9');
+    }
+}
+
+TEST(WholeCount, TakesDigitsWithAWholeExponentOnly)
+{
+    const std::pair<const char*, std::uint64_t> accepted[] = {
+        {"0", 0},
+        {"1000000", 1000000},
+        {"1e6", 1000000},
+        {"5E7", 50000000},
+        {"15e2", 1500},
+        {"1e+3", 1000},
+        {"0e99", 0},
+        {"18446744073709551615", 18446744073709551615u},
+        {"1e19", 10000000000000000000u},
+    };
+    for (const auto& [text, expected] : accepted) {
+        SCOPED_TRACE(text);
+        std::uint64_t value = 7;
+        EXPECT_TRUE(parseWholeCount(text, value));
+        EXPECT_EQ(value, expected);
+    }
+    for (const char* text : {"1.5e3", "1.0", "-5", "+5", "1e", "e5", "1e-3", "18446744073709551616", "2e19", "",
+                             " 5", "5 ", "0x10", "1e6x"}) {
+        SCOPED_TRACE(text);
+        std::uint64_t value = 7;
+        EXPECT_FALSE(parseWholeCount(text, value));
+        EXPECT_EQ(value, 7u);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Output.H>
@@ -30,6 +31,7 @@ constexpr int kFontSize = 10;
 PlatformWindow dialog;
 DialogEvents events{};
 std::map<int, Fl_Input*> fields;
+std::map<int, Fl_Check_Button*> checkBoxes;
 
 // A push button is pressed by a click, or by Space or Enter while it has the
 // keyboard focus; FLTK's button knows only the first two.
@@ -107,6 +109,14 @@ void addItem(const DialogItem& item)
         widget = field;
         break;
     }
+    case DialogItemKind::CheckBox: {
+        auto* box = new Fl_Check_Button(x, y, w, h, item.text);
+        // A click or Space flips the box, which tells the dialog at once.
+        box->callback(buttonPressed);
+        checkBoxes[item.id] = box;
+        widget = box;
+        break;
+    }
     }
     widget->labelsize(kFontSize);
     widget->argument(item.id);
@@ -145,6 +155,7 @@ void destroyFltkDialog()
     delete dialog.window;
     dialog.window = nullptr;
     fields.clear();
+    checkBoxes.clear();
 }
 
 void platformSetDialogItemText(WindowHandle window, int id, const char* text)
@@ -152,6 +163,12 @@ void platformSetDialogItemText(WindowHandle window, int id, const char* text)
     const auto field = fields.find(id);
     if (window == &dialog && field != fields.end())
         field->second->value(text);
+}
+
+bool platformIsDialogItemChecked(WindowHandle window, int id)
+{
+    const auto box = checkBoxes.find(id);
+    return window == &dialog && box != checkBoxes.end() && box->second->value() != 0;
 }
 
 void platformGetDialogItemText(WindowHandle window, int id, char* buffer, int bufferSize)

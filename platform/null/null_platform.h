@@ -15,12 +15,12 @@
 
 #include "platform/platform.h"
 
-// A message waiting in the fake queue. Commands, typing and keys go to the
-// dialog; the rest to the main window.
+// A message waiting in the fake queue. Commands, typing, ticks of a check
+// box and keys go to the dialog; the rest to the main window.
 struct NullMessage {
-    enum class Kind { LeftPress, Size, Paint, Close, Command, Type, Escape, EnterInField, Quit };
+    enum class Kind { LeftPress, Size, Paint, Close, Command, Type, Tick, Escape, EnterInField, Quit };
     Kind kind;
-    std::uint32_t a = 0;  // x, width, command id, field id or exit code
+    std::uint32_t a = 0;  // x, width, command id, field or check box id, or exit code
     std::uint32_t b = 0;  // y or height
     char text[52] = {};   // what Type puts into the field
 };
@@ -60,6 +60,8 @@ struct NullPlatform {
     bool dialogExists = false;
     int showCommand = -1;
     std::map<int, std::string> dialogItems;
+    // The check boxes that are ticked.
+    std::map<int, bool> dialogChecks;
     std::deque<NullMessage> queue;
     bool quitPosted = false;
     int quitCode = 0;
@@ -101,6 +103,8 @@ void queueMessage(const NullMessage& message);
 void queueLeftPress(std::uint32_t x, std::uint32_t y);
 void queueCommand(unsigned id);
 void queueTyping(int fieldId, const std::string& text);
+// A click on a check box: it flips, then tells its dialog.
+void queueTick(int checkBoxId);
 void queueClose();
 
 // The presented colour at (x, y) from the lower left corner, as 0xRRGGBB.

@@ -16,7 +16,7 @@ NullMessage messageOf(const PlatformMessage& message)
 bool forDialog(NullMessage::Kind kind)
 {
     using Kind = NullMessage::Kind;
-    return kind == Kind::Command || kind == Kind::Type || kind == Kind::Escape ||
+    return kind == Kind::Command || kind == Kind::Type || kind == Kind::Tick || kind == Kind::Escape ||
            kind == Kind::EnterInField;
 }
 
@@ -48,6 +48,8 @@ void queueTyping(int fieldId, const std::string& text)
     text.copy(message.text, sizeof message.text - 1);
     queueMessage(message);
 }
+
+void queueTick(int checkBoxId) { queueMessage({NullMessage::Kind::Tick, static_cast<std::uint32_t>(checkBoxId)}); }
 
 void queueClose() { queueMessage({NullMessage::Kind::Close}); }
 
@@ -87,6 +89,12 @@ bool platformIsDialogMessage(WindowHandle dialog, PlatformMessage& message)
         platform.dialogItems[static_cast<int>(held.a)] = held.text;
         platform.dialogEvents.command(dialog, held.a);
         break;
+    case NullMessage::Kind::Tick: {
+        bool& ticked = platform.dialogChecks[static_cast<int>(held.a)];
+        ticked = !ticked;
+        platform.dialogEvents.command(dialog, held.a);
+        break;
+    }
     case NullMessage::Kind::Escape:
         platform.dialogEvents.command(dialog, 2);
         break;

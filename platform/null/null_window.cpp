@@ -82,6 +82,12 @@ void platformGetDialogItemText(WindowHandle dialog, int id, char* buffer, int bu
     buffer[length] = '\0';
 }
 
+bool platformIsDialogItemChecked(WindowHandle dialog, int id)
+{
+    const auto box = platform.dialogChecks.find(id);
+    return dialog == &dialogWindow && box != platform.dialogChecks.end() && box->second;
+}
+
 void platformValidateWindow(WindowHandle window)
 {
     platform.calls.push_back(window == &mainWindow ? "ValidateMainWindow" : "ValidateOther");

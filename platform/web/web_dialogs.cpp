@@ -6,10 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
@@ -35,18 +32,15 @@ bool confirmName(FileDialogRecord& record, const std::string& path)
 
 }  // namespace
 
-// Called by the page once the user has picked a file for Otworz: its bytes go
-// into the page's memory under its own name, where the reader opens it.
-// Returns that path, or nullptr when the file could not be kept.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* vellomarStorePickedFile(const char* name, const char* data, int size)
+// Called by the page once the user has picked a file for Otworz: where in the
+// page's memory it keeps the file's bytes, under the file's own name, for the
+// reader to open.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vellomarPickedFilePath(const char* name)
 {
     static std::string path;
     mkdir(kPickedFolder, 0755);
     path = std::string(kPickedFolder) + "/" + std::filesystem::path(name).filename().string();
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(data, size);
-    file.close();
-    return file ? path.c_str() : nullptr;
+    return path.c_str();
 }
 
 void platformMessageBox(WindowHandle, const char* text, const char* caption, MessageIcon icon)
@@ -76,10 +70,7 @@ void webOfferDownloads()
         // Only a finished save carries the name; a pending file of a failed one is dropped.
         if (entry.path().filename() != kDownloadName)
             continue;
-        std::ifstream file(entry.path(), std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        webOfferDownload(entry.path().filename().c_str(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                         static_cast<int>(bytes.size()));
+        webOfferDownload(entry.path().filename().c_str(), entry.path().c_str());
     }
     std::filesystem::remove_all(kDownloadFolder, error);
 }

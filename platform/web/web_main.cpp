@@ -3,9 +3,10 @@
 // message, then the idle pass), and the rest the program asks for at the end
 // of a turn decides when the next one comes: at once when it asks for none
 // (running flat out, or between the slices of a long frame), after a timeout
-// when a step will be due, at the next animation frame when it waits for a
-// message only. The turns pause while a message box is open, as the desktop
-// loop waits behind a modal box.
+// when a step will be due. When it waits for a message only (stopped), and
+// while a message box is open, as the desktop loop waits behind a modal box,
+// the loop is paused: the page asks the browser for nothing until an event
+// of the page wakes it.
 #include <emscripten.h>
 
 #include <cmath>
@@ -14,10 +15,20 @@
 
 namespace {
 
+bool resting = false;
+
+void restUntilWoken()
+{
+    // The turn after waking comes at once.
+    emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+    emscripten_pause_main_loop();
+    resting = true;
+}
+
 void scheduleNextTurn(double rest)
 {
     if (rest < 0) {
-        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+        restUntilWoken();
         return;
     }
     const int milliseconds = static_cast<int>(std::floor(rest * 1000));
@@ -30,7 +41,7 @@ void scheduleNextTurn(double rest)
 void turn()
 {
     if (webMessageBoxOpen()) {
-        scheduleNextTurn(kWaitWithoutLimit);
+        restUntilWoken();
         return;
     }
     int exitCode = 0;
@@ -43,6 +54,17 @@ void turn()
 }
 
 }  // namespace
+
+void webWake()
+{
+    if (!resting)
+        return;
+    resting = false;
+    emscripten_resume_main_loop();
+}
+
+// Called by the page when its message box closes.
+extern "C" EMSCRIPTEN_KEEPALIVE void vellomarWake() { webWake(); }
 
 int main()
 {

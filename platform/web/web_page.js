@@ -1,6 +1,7 @@
 // Web backend: the page's side of the dialog, the message box, the file
 // picker and downloads. Linked into the program as an emscripten JS library.
 mergeInto(LibraryManager.library, {
+  $webPage__deps: ['$FS'],
   $webPage: {
     form: null,
     pickedFile: null,
@@ -27,15 +28,17 @@ mergeInto(LibraryManager.library, {
           return;
         }
         file.arrayBuffer().then(function(buffer) {
-          var bytes = new Uint8Array(buffer);
-          var data = _malloc(Math.max(bytes.length, 1));
-          HEAPU8.set(bytes, data);
           var name = allocateUTF8(file.name);
-          var stored = _vellomarStorePickedFile(name, data, bytes.length);
+          var where = UTF8ToString(_vellomarPickedFilePath(name));
           _free(name);
-          _free(data);
+          // The file's bytes become the page's memory file as they are, in one piece.
           // A file the page could not keep is opened by its bare name, which is not there.
-          webPage.pickedFile = stored ? UTF8ToString(stored) : file.name;
+          try {
+            FS.writeFile(where, new Uint8Array(buffer), {canOwn: true});
+            webPage.pickedFile = where;
+          } catch (error) {
+            webPage.pickedFile = file.name;
+          }
           _vellomarCommand(id);
         });
       };
@@ -88,6 +91,16 @@ mergeInto(LibraryManager.library, {
     } else if (kind == 2) {
       element = document.createElement('span');
       element.textContent = label;
+    } else if (kind == 5) {
+      // The box carries the id, so the page finds and ticks it as the dialog's item.
+      element = document.createElement('label');
+      var box = document.createElement('input');
+      box.type = 'checkbox';
+      if (id >= 0) box.id = String(id);
+      id = -1;
+      box.onchange = function() { _vellomarCommand(Number(box.id)); };
+      element.appendChild(box);
+      element.appendChild(document.createTextNode(label));
     } else {
       element = document.createElement('input');
       element.type = 'text';
@@ -101,7 +114,7 @@ mergeInto(LibraryManager.library, {
         element.tabIndex = -1;
       }
     }
-    element.className = ['button', 'group', 'label', 'field', 'field read-only'][kind];
+    element.className = ['button', 'group', 'label', 'field', 'field read-only', 'check'][kind];
     if (id >= 0) element.id = String(id);
     webPage.place(element, x, y, cx, cy);
     webPage.form.appendChild(element);
@@ -112,6 +125,11 @@ mergeInto(LibraryManager.library, {
     if (!element) return;
     if (element.tagName == 'INPUT') element.value = UTF8ToString(text);
     else element.textContent = UTF8ToString(text);
+  },
+
+  webIsItemChecked: function(id) {
+    var element = document.getElementById(String(id));
+    return element && element.type == 'checkbox' && element.checked ? 1 : 0;
   },
 
   webGetItemText: function(id, buffer, size) {
@@ -125,6 +143,8 @@ mergeInto(LibraryManager.library, {
     document.getElementById('message-caption').textContent = UTF8ToString(caption);
     document.getElementById('message-text').textContent = UTF8ToString(text);
     box.classList.toggle('error', error != 0);
+    // The program's loop rests while the box is open; closing it wakes the loop.
+    box.onclose = function() { _vellomarWake(); };
     if (!box.open) box.showModal();
     document.getElementById('message-ok').focus();
   },
@@ -142,14 +162,21 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  webOfferDownload: function(name, data, size) {
-    var blob = new Blob([HEAPU8.slice(data, data + size)], {type: 'text/plain'});
-    var link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = UTF8ToString(name);
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
+  // The file's bytes come straight from the page's memory file system.
+  webOfferDownload__deps: ['$FS'],
+  webOfferDownload: function(name, path) {
+    var bytes = FS.readFile(UTF8ToString(path));
+    var fileName = UTF8ToString(name);
+    // The download is made in a task of its own, so that the page answers
+    // between writing a large file and handing it over.
+    setTimeout(function() {
+      var link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
+      link.download = fileName;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
+    }, 0);
   },
 });

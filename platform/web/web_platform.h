@@ -24,7 +24,11 @@ struct WebMessage {
     std::uint32_t a = 0;  // x, or the item's id
     std::uint32_t b = 0;  // y
 };
+// Queues the message and wakes the loop if it rests.
 void webQueueMessage(const WebMessage& message);
+// Has the next turn of the loop come at once if the loop rests (paused
+// while stopped or behind a message box); otherwise nothing.
+void webWake();
 
 // The rest the program asked for in the turn just taken (kWaitWithoutLimit:
 // until a message comes; 0: none), forgotten once read.

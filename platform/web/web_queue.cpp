@@ -26,7 +26,11 @@ WebMessage messageOf(const PlatformMessage& message)
 
 static_assert(sizeof(WebMessage) <= sizeof(PlatformMessage::native), "a message fits the record");
 
-void webQueueMessage(const WebMessage& message) { queue.push_back(message); }
+void webQueueMessage(const WebMessage& message)
+{
+    queue.push_back(message);
+    webWake();
+}
 
 // Called by the page's handlers.
 extern "C" {

@@ -75,5 +75,10 @@ void platformGetDialogItemText(WindowHandle dialog, int id, char* buffer, int bu
         webGetItemText(id, buffer, bufferSize);
 }
 
+bool platformIsDialogItemChecked(WindowHandle dialog, int id)
+{
+    return dialog == &dialogWindow && dialogExists && webIsItemChecked(id) != 0;
+}
+
 // The browser shows the canvas's last frame until the next one; nothing to mark.
 void platformValidateWindow(WindowHandle) {}

@@ -44,3 +44,8 @@ void platformGetDialogItemText(WindowHandle dialog, int id, char* buffer, int bu
         buffer[0] = '\0';
     GetWindowTextA(GetDlgItem(toHwnd(dialog), id), buffer, bufferSize);
 }
+
+bool platformIsDialogItemChecked(WindowHandle dialog, int id)
+{
+    return IsDlgButtonChecked(toHwnd(dialog), id) == BST_CHECKED;
+}

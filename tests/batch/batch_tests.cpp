@@ -15,7 +15,7 @@
 namespace {
 
 // The model's own path: a lattice stepped one step at a time, by default as
-// the main loop steps it.
+// the main loop steps it (which the runner does with --generator original).
 template <typename Sites = OriginalSites, typename Generator = OriginalGenerator>
 struct ModelRunWith {
     OwnedLattice lattice;
@@ -81,7 +81,8 @@ TEST(BatchRun, MatchesTheModelSteppedOneStepAtATime)
                      ", P " + std::to_string(c.probBelief));
         TempFolder folder;
         std::vector<std::string> args = c.start;
-        args.insert(args.end(), {"--steps", std::to_string(c.steps), "--output", folder.file("final.spn")});
+        args.insert(args.end(), {"--generator", "original", "--steps", std::to_string(c.steps), "--output",
+                                 folder.file("final.spn")});
         const CommandResult result = runCommand(args);
 
         ModelRun model(c.width, c.height, c.probOne, c.seed);
@@ -133,12 +134,16 @@ void expectRunMatchesTheModel(const std::vector<std::string>& choice)
 TEST(BatchRun, MatchesTheModelForEveryGeneratorAndSiteChoice)
 {
     {
-        SCOPED_TRACE("the defaults, spelled out");
+        SCOPED_TRACE("the defaults: pcg64, original sites");
+        expectRunMatchesTheModel<OriginalSites, Pcg64Generator>({});
+    }
+    {
+        SCOPED_TRACE("original generator, original sites");
         expectRunMatchesTheModel<OriginalSites, OriginalGenerator>({"--generator", "original", "--sites", "original"});
     }
     {
         SCOPED_TRACE("original generator, uniform sites");
-        expectRunMatchesTheModel<UniformSites, OriginalGenerator>({"--sites", "uniform"});
+        expectRunMatchesTheModel<UniformSites, OriginalGenerator>({"--generator", "original", "--sites", "uniform"});
     }
     {
         SCOPED_TRACE("pcg64, original sites");
@@ -177,8 +182,8 @@ TEST(BatchRun, StartsFromAFileAsTheOpenCommandReadsIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         writeBytes(folder.file("start.spn"), c.text);
-        const CommandResult result = runCommand({"--input", folder.file("start.spn"), "--seed", "12", "--steps",
-                                                 "4000", "--output", folder.file("final.spn")});
+        const CommandResult result = runCommand({"--input", folder.file("start.spn"), "--seed", "12", "--generator",
+                                                 "original", "--steps", "4000", "--output", folder.file("final.spn")});
 
         OwnedLattice start(c.expected.width, c.expected.height);
         std::copy_n(c.expected.cells[0], c.expected.cellCount(), start.cells[0]);
@@ -209,7 +214,7 @@ TEST(BatchRun, UntilConsensusStopsAfterTheFirstUniformStep)
             model.step();
         const std::vector<std::string> start{"--width", std::to_string(c.width), "--height", std::to_string(c.height),
                                              "--p1",    std::to_string(c.probOne), "--seed", std::to_string(c.seed),
-                                             "--until-consensus"};
+                                             "--generator", "original", "--until-consensus"};
 
         std::vector<std::string> args = start;
         args.insert(args.end(), {"--max-steps", std::to_string(first + 1000)});
@@ -243,12 +248,15 @@ TEST(BatchRun, CsvHasAHeaderAndTheShareOfOnesAndTheObservablesEveryKStepsAndAtTh
         // Seed 4 reaches consensus on 6 x 6 after a few thousand steps: the
         // last line is that step.
         {{"--until-consensus", "--max-steps", "1000000"}, 1000, {}},
+        // A line every step: the steps are taken one at a time, the count
+        // of ones kept step by step, to the step of the consensus.
+        {{"--until-consensus", "--max-steps", "1000000"}, 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run[0] + " " + c.run.back() + ", every " + std::to_string(c.every));
         TempFolder folder;
-        std::vector<std::string> args{"--width", "6", "--height", "6", "--seed", "4", "--csv", folder.file("run.csv"),
-                                      "--every", std::to_string(c.every)};
+        std::vector<std::string> args{"--width", "6", "--height", "6", "--seed", "4", "--generator", "original",
+                                      "--csv", folder.file("run.csv"), "--every", std::to_string(c.every)};
         args.insert(args.end(), c.run.begin(), c.run.end());
         const CommandResult result = runCommand(args);
         ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -290,6 +298,44 @@ TEST(BatchRun, CsvHasAHeaderAndTheShareOfOnesAndTheObservablesEveryKStepsAndAtTh
     }
 }
 
+// A CSV line every step has the steps taken one at a time and the ones
+// counted as they change: the run itself must be the same as without it.
+TEST(BatchRun, ACsvLineEveryStepLeavesTheRunAsItIs)
+{
+    const std::vector<std::string> choices[] = {
+        {"--generator", "original"},
+        {"--generator", "original", "--sites", "uniform"},
+        {"--generator", "pcg64", "--belief", "0.6"},
+        {"--generator", "pcg64", "--sites", "uniform"},
+    };
+    for (const std::vector<std::string>& choice : choices) {
+        SCOPED_TRACE(choice[1] + " " + choice.back());
+        TempFolder folder;
+        std::vector<std::string> run{"--width", "30", "--height", "17", "--p1", "0.45", "--seed", "9",
+                                     "--until-consensus", "--max-steps", "3000000"};
+        run.insert(run.end(), choice.begin(), choice.end());
+        std::vector<std::string> plain = run;
+        plain.insert(plain.end(), {"--output", folder.file("plain.spn")});
+        std::vector<std::string> sampled = run;
+        sampled.insert(sampled.end(),
+                       {"--output", folder.file("sampled.spn"), "--csv", folder.file("run.csv"), "--every", "1"});
+        const CommandResult expected = runCommand(plain);
+        const CommandResult result = runCommand(sampled);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, expected.out);
+        EXPECT_EQ(readBytes(folder.file("sampled.spn")), readBytes(folder.file("plain.spn")));
+        const std::vector<std::string> lines = linesOf(readBytes(folder.file("run.csv")));
+        const std::vector<std::string> summary = linesOf(expected.out);
+        ASSERT_EQ(summary.size(), 2u);
+        const std::string steps = summary[1].substr(summary[1].find(',') + 1);
+        EXPECT_EQ(lines.size(), std::stoull(steps) + 2) << "a line a step, and the header";
+        // The last line is the consensus: its share of ones is 0 or 1.
+        const std::string last = lines.back();
+        const std::string ones = last.substr(last.find(',') + 1, 2);
+        EXPECT_TRUE(ones == "0," || ones == "1,") << last;
+    }
+}
+
 TEST(BatchRun, ReplicasMatchSingleRunsFromTheirSeedsWhateverTheThreads)
 {
     TempFolder folder;
@@ -299,10 +345,10 @@ TEST(BatchRun, ReplicasMatchSingleRunsFromTheirSeedsWhateverTheThreads)
         {"--input", folder.file("start.spn"), "--steps", "150"},
     };
     const std::vector<std::string> choices[] = {
+        {"--generator", "original"},
+        {"--generator", "original", "--sites", "uniform"},
         {},
         {"--sites", "uniform"},
-        {"--generator", "pcg64"},
-        {"--generator", "pcg64", "--sites", "uniform"},
     };
     for (const std::vector<std::string>& choice : choices) {
         for (std::vector<std::string> start : starts) {
@@ -335,6 +381,44 @@ TEST(BatchRun, ReplicasMatchSingleRunsFromTheirSeedsWhateverTheThreads)
     }
 }
 
+// The original generator's consecutive seeds give correlated runs: said in
+// one line whenever more than one run is made with it, and only then.
+TEST(BatchRun, ManyRunsOfTheOriginalGeneratorAreToldOfTheirCorrelatedSeeds)
+{
+    TempFolder folder;
+    struct Case {
+        std::vector<std::string> args;
+        bool noted;
+    };
+    const std::string out = folder.file("out");
+    const Case cases[] = {
+        {{"--steps", "10", "--replicas", "3", "--generator", "original"}, true},
+        {{"sweep", "--sizes", "4", "--p1", "0.5", "--replicas", "2", "--max-steps", "1e5", "--out", out,
+          "--generator", "original"},
+         true},
+        {{"--steps", "10", "--generator", "original"}, false},
+        {{"sweep", "--sizes", "4", "--p1", "0.5", "--replicas", "1", "--max-steps", "1e5", "--out", out,
+          "--generator", "original"},
+         false},
+        {{"--steps", "10", "--replicas", "3"}, false},
+        {{"sweep", "--sizes", "4", "--p1", "0.5", "--replicas", "2", "--max-steps", "1e5", "--out", out}, false},
+        {{"--steps", "10", "--replicas", "3", "--generator", "pcg64"}, false},
+    };
+    const std::string note = "vellomar-batch: note: the original generator's consecutive seeds give correlated runs";
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& arg : c.args)
+            shown += arg + " ";
+        SCOPED_TRACE(shown);
+        const CommandResult result = runCommand(c.args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::size_t notes = 0;
+        for (const std::string& line : linesOf(result.err))
+            notes += line.rfind(note, 0) == 0;
+        EXPECT_EQ(notes, c.noted ? 1u : 0u) << result.err;
+    }
+}
+
 TEST(BatchRun, WritesThroughLinksAndLeavesThemLinks)
 {
     TempFolder folder;
@@ -364,6 +448,8 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
     std::filesystem::create_hard_link(folder.file("kept.spn"), folder.file("hard.csv"));
     const std::string outOfBounds =
         file + ": the lattice size in its header is outside the bounds (1 to 131077 a side, at most 16777216 cells)";
+    const std::string frames = folder.file("frames");
+    std::filesystem::create_symlink(frames + "/step_050.png", folder.file("link-to-frame.png"));
     const std::string notAHeader = file + ": line 1 is not a lattice header \"W = <width>, H = <height>\"";
     struct Case {
         std::vector<std::string> args;
@@ -425,7 +511,9 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{"--steps", "5", "--input", "/proc/self/mem"}, "", true, "cannot read /proc/self/mem"},
         {{"--steps", "5", "--input", file, "--p1", "0.3"}, "W = 3, H = 3\r\n", true, "--input excludes --p1"},
         {{"--steps", "5", "--input", file}, "W = 0, H = 5\r\n", true, outOfBounds},
-        {{"--steps", "5", "--input", file}, "W = -3, H = 5\r\n", true, notAHeader},
+        {{"--steps", "5", "--input", file}, "W = -3, H = 5\r\n", true, outOfBounds + ": a side of -3 is below 1"},
+        {{"--steps", "5", "--input", file}, "W = 4294967296, H = 5\r\n", true,
+         outOfBounds + ": a side of 4294967296 is above 131077"},
         {{"--steps", "5", "--input", file}, "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", true, notAHeader},
         {{"--steps", "5", "--input", file}, "hello\n", true, notAHeader},
         {{"--steps", "5", "--input", "/dev/null"}, "", true,
@@ -450,6 +538,20 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{"--steps", "5", "--csv", csv, "--png", csv}, "", false, "--csv and --png name the same file " + csv},
         {{"--steps", "5", "--csv", folder.file("plot.gp"), "--plot", folder.file("plot.png")}, "", false,
          "--csv and the script of --plot name the same file " + folder.file("plot.gp")},
+        // An output among the pictures of the time-lapse: at a multiple of
+        // --png-every, at the last step, or at any step until a consensus.
+        {{"--steps", "10", "--png-dir", frames, "--png-every", "5", "--csv", frames + "/step_05.png"}, "", false,
+         "--csv and the time-lapse pictures of --png-dir name the same file " + frames + "/step_05.png"},
+        {{"--steps", "12", "--png-dir", frames, "--png-every", "5", "--output", frames + "/./step_12.png"}, "", false,
+         "--output and the time-lapse pictures of --png-dir name the same file " + frames + "/./step_12.png"},
+        {{"--until-consensus", "--max-steps", "100", "--png-dir", frames, "--png-every", "7", "--png",
+          folder.file("link-to-frame.png")},
+         "", false,
+         "--png and the time-lapse pictures of --png-dir name the same file " + folder.file("link-to-frame.png")},
+        // The time-lapse's folder, made before the other outputs are tried, goes again.
+        {{"--steps", "5", "--png-dir", folder.file("lapse/deep"), "--png-every", "1", "--output",
+          folder.file("no/such/x.spn")},
+         "", false, "cannot write " + folder.file("no/such/x.spn")},
         // Control characters in names are shown escaped, so the message stays one line.
         {{"--steps", "5", "--output", folder.file("no\nsuch/x.spn")}, "", false,
          "cannot write " + folder.file("no\\nsuch/x.spn")},

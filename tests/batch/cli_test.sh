@@ -88,6 +88,30 @@ code=0
 [ "$code" = 2 ] || fail "--csv to a descriptor open for reading exits with $code"
 [ "$(cat "$dir/read-only")" = kept ] || fail "--csv to a descriptor open for reading changed its file"
 
+# Inputs of endless or huge zeros are refused as they are read, never read
+# whole: under a memory limit far below their size, at once.
+truncate -s 2G "$dir/sparse.spn"
+printf 'W = 3, H = 3\n' > "$dir/sparse-header.spn"
+truncate -s 2G "$dir/sparse-header.spn"
+for input in /dev/zero "$dir/sparse.spn" "$dir/sparse-header.spn"; do
+  code=0
+  (ulimit -v 400000; timeout 20 "$batch" --input "$input" --steps 1 > "$dir/out" 2> "$dir/err") || code=$?
+  [ "$code" = 2 ] || fail "--input $input exits with $code: $(cat "$dir/err")"
+  [ "$(wc -l < "$dir/err")" = 1 ] || fail "--input $input gives $(wc -l < "$dir/err") lines on stderr"
+done
+rm "$dir/sparse.spn" "$dir/sparse-header.spn"
+
+# A sweep too large for memory (10000 sizes x 10000 values of P, 100 million
+# points) is refused before anything is made.
+sizes=$(seq -s , -f '1x%.0f' 1 10000)
+code=0
+(ulimit -v 2000000; timeout 60 "$batch" sweep --sizes "$sizes" --p1 0:0.9999:0.0001 --max-steps 10 --out "$dir/huge" \
+  > "$dir/out" 2> "$dir/err") || code=$?
+[ "$code" = 2 ] || fail "a sweep too large for memory exits with $code: $(tail -c 200 "$dir/err")"
+[ "$(cat "$dir/err")" = "vellomar-batch: a sweep of 100000000 points does not fit in memory" ] \
+  || fail "a sweep too large for memory: $(tail -c 200 "$dir/err")"
+[ ! -e "$dir/huge" ] || fail "a sweep too large for memory made its folder"
+
 # Results that cannot reach standard output: one line on stderr and exit 1,
 # whether the disk is full, the descriptor is closed or a small file system
 # fills up halfway.
@@ -108,6 +132,9 @@ if [ "$(id -u)" = 0 ]; then
   mount -t tmpfs -o size=64k tmpfs "$dir/small" && small="$dir/small"
   [ -n "$small" ] || fail "cannot mount a 64 KB tmpfs"
   one_failure "$batch" --steps 0 --replicas 6000 > "$small/results"
+  # The lines that reached the disk are whole: a line cut by the full disk goes.
+  [ "$(tail -c 1 "$small/results" | od -An -tx1 | tr -d ' ')" = 0a ] || fail "a full disk left a result line in part"
+  awk -F, 'NF != 4 { exit 1 }' "$small/results" || fail "a full disk left a result line in part"
   # A CSV that fills the small disk: the lattice file stays as it was, and
   # neither file is left in part.
   rm -f "$small/results"
@@ -115,6 +142,14 @@ if [ "$(id -u)" = 0 ]; then
   one_failure "$batch" --steps 20000 --csv "$small/run.csv" --output "$dir/old.spn" > "$dir/out"
   [ "$(cat "$dir/old.spn")" = old ] || fail "a CSV that filled the disk let the lattice file be replaced"
   [ -z "$(ls "$small")" ] || fail "a CSV that filled the disk left $(ls "$small")"
+  # A sweep whose runs.csv fills the small disk: cut back to its last whole
+  # row, and no summary of rows that were lost.
+  one_failure "$batch" sweep --sizes 3 --p1 0.5 --replicas 5000 --max-steps 1e3 --threads 1 --out "$small/sweep" \
+    > "$dir/out"
+  [ "$(tail -c 1 "$small/sweep/runs.csv" | od -An -tx1 | tr -d ' ')" = 0a ] || fail "a full disk left a row in part"
+  awk -F, 'NF != 10 { exit 1 }' "$small/sweep/runs.csv" || fail "a full disk left a row in part"
+  [ ! -e "$small/sweep/summary.csv" ] || fail "a full disk left a summary"
+  rm -r "$small/sweep"
   umount "$small" && small=
 else
   echo "not root: the full tmpfs case is left out"

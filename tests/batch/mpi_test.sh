@@ -100,6 +100,15 @@ for run in "1 2" "2 1" "3 2"; do
 done
 rm -r "$dir/sweep.alone"
 
+# Standard input reaches rank 0 alone: it reads the lattice and hands it to
+# the other ranks.
+"$batch" --input "$dir/start.spn" --steps 150 --replicas 12 > "$dir/alone" || fail "one process exits with $?"
+code=0
+job 3 "$batch" --input /dev/stdin --steps 150 --replicas 12 < "$dir/start.spn" > "$dir/job" 2> "$dir/job.err" \
+  || code=$?
+[ "$code" = 0 ] || fail "--input /dev/stdin under mpirun exits with $code: $(cat "$dir/job.err")"
+cmp -s "$dir/alone" "$dir/job" || fail "--input /dev/stdin under mpirun gives other lines than one process"
+
 # The pid of the given rank of the job started by mpirun.
 rankPid() {
   for child in $(pgrep -P "$mpirun_pid"); do
@@ -110,37 +119,54 @@ rankPid() {
   done
 }
 
-# A long job, with a rank lost once some lines are out: by SIGKILL (the
-# launcher ends the job at once) or by SIGSTOP (silent; the runner's own
-# watch gives up on it).
 long="--width 100 --height 100 --until-consensus --max-steps 100000000 --seed 3"
-for case in "KILL 1 died or was killed" "STOP 2 stopped answering"; do
-  set -- $case
-  signal=$1 rank=$2
-  shift 2
+# Starts vellomar-batch on 3 ranks with the options after $1, its standard
+# output into $1 and its standard error into $1.err.
+start_job() {
+  out=$1
+  shift
   # Emptied here: the job's own redirection comes when it has started.
-  : > "$dir/cut"
-  # shellcheck disable=SC2086
-  "$mpirun" -q --oversubscribe -n 3 "$batch" $long --replicas 1000 --threads 1 > "$dir/cut" 2> "$dir/cut.err" &
+  : > "$out"
+  "$mpirun" -q --oversubscribe -n 3 "$batch" "$@" > "$out" 2> "$out.err" &
   mpirun_pid=$!
+}
+# Waits at most 60 s for $2 lines in the file $1.
+await_lines() {
   tries=0
-  until [ "$(wc -l < "$dir/cut")" -ge 4 ]; do
+  until [ -f "$1" ] && [ "$(wc -l < "$1")" -ge "$2" ]; do
     tries=$((tries + 1))
-    [ "$tries" -le 600 ] || fail "no lines from the long job in 60 s"
+    [ "$tries" -le 600 ] || fail "no $2 lines in $1 from the job in 60 s"
     sleep 0.1
   done
-  pid=$(rankPid "$rank")
-  [ -n "$pid" ] || fail "rank $rank not found"
-  kill -"$signal" "$pid"
+}
+# Waits at most $1 s for the job to end (failing with "the job goes on $2"),
+# its exit code into code.
+await_job_end() {
   tries=0
   while kill -0 "$mpirun_pid" 2>/dev/null; do
     tries=$((tries + 1))
-    [ "$tries" -le 600 ] || fail "the job goes on 60 s after rank $rank got SIG$signal"
+    [ "$tries" -le $(($1 * 10)) ] || fail "the job goes on $2"
     sleep 0.1
   done
   code=0
   wait "$mpirun_pid" || code=$?
   mpirun_pid=
+}
+
+# A long job, with a rank lost once some lines are out: by SIGKILL (the
+# launcher ends the job at once) or by SIGSTOP (silent; the runner's own
+# watch gives up on it).
+for case in "KILL 1 died or was killed" "STOP 2 stopped answering"; do
+  set -- $case
+  signal=$1 rank=$2
+  shift 2
+  # shellcheck disable=SC2086
+  start_job "$dir/cut" $long --replicas 1000 --threads 1
+  await_lines "$dir/cut" 4
+  pid=$(rankPid "$rank")
+  [ -n "$pid" ] || fail "rank $rank not found"
+  kill -"$signal" "$pid"
+  await_job_end 60 "60 s after rank $rank got SIG$signal"
   [ "$code" != 0 ] || fail "a job that lost rank $rank by SIG$signal exits with 0"
   [ "$(wc -l < "$dir/cut.err")" = 1 ] || fail "SIG$signal: $(wc -l < "$dir/cut.err") lines: $(cat "$dir/cut.err")"
   grep -qF "rank $rank $*" "$dir/cut.err" || fail "SIG$signal: the line says: $(cat "$dir/cut.err")"
@@ -151,5 +177,58 @@ for case in "KILL 1 died or was killed" "STOP 2 stopped answering"; do
   # shellcheck disable=SC2086
   timeout 120 "$batch" $long --replicas "$rows" --threads 2 > "$dir/expected"
   cmp -s "$dir/expected" "$dir/cut" || fail "SIG$signal: the lines differ from one process's"
+done
+
+# A sweep in the folder of an earlier one whose rank is killed: nothing of
+# the earlier study stands beside its rows.
+"$batch" sweep --sizes 5 --p1 0.5 --replicas 2 --max-steps 1e5 --out "$dir/reused" > /dev/null \
+  || fail "the earlier sweep exits with $?"
+start_job "$dir/reused.out" sweep --sizes 100 --p1 0,0.5 --replicas 100 --max-steps 1e8 --threads 1 \
+  --out "$dir/reused"
+# The earlier study has 3 rows; the runs at 0 give 100 at once.
+await_lines "$dir/reused/runs.csv" 50
+pid=$(rankPid 1)
+[ -n "$pid" ] || fail "rank 1 of the sweep not found"
+kill -KILL "$pid"
+await_job_end 60 "60 s after rank 1 of the sweep was killed"
+[ "$code" != 0 ] || fail "a sweep that lost rank 1 exits with 0"
+[ "$(ls "$dir/reused")" = runs.csv ] || fail "a sweep that lost a rank left beside its rows: $(ls "$dir/reused")"
+rm -r "$dir/reused"
+
+# A whole job stopped and continued for longer than the silence limit (10 s),
+# SIGSTOP then SIGCONT on every rank as Slurm's suspend does it: the silence
+# while the watchers themselves were stopped counts against no rank, and the
+# job goes on to its end with every line.
+# shellcheck disable=SC2086
+start_job "$dir/suspended" $long --replicas 100 --threads 1
+await_lines "$dir/suspended" 4
+pids="$(rankPid 0) $(rankPid 1) $(rankPid 2)"
+[ "$(echo $pids | wc -w)" = 3 ] || fail "the ranks of the job to suspend not found: $pids"
+# shellcheck disable=SC2086
+kill -STOP $pids
+# The stop itself is what is tested: longer than the silence limit.
+sleep 12
+# shellcheck disable=SC2086
+kill -CONT $pids
+await_job_end 120 "120 s after it was continued"
+[ "$code" = 0 ] || fail "a job stopped and continued exits with $code: $(cat "$dir/suspended.err")"
+[ ! -s "$dir/suspended.err" ] || fail "a job stopped and continued says: $(cat "$dir/suspended.err")"
+# shellcheck disable=SC2086
+timeout 120 "$batch" $long --replicas 100 --threads 2 > "$dir/expected"
+cmp -s "$dir/expected" "$dir/suspended" || fail "a job stopped and continued gives other lines than one process"
+
+# Ctrl-C on mpirun: it hands the ranks SIGTERM, and rank 0 says so every
+# time, however the ranks' ends fall out, before the launcher ends the job
+# (with mpirun's own second between SIGTERM and SIGKILL, as a user has it).
+export OMPI_MCA_odls_base_sigkill_timeout=1
+for attempt in 1 2 3 4 5; do
+  # shellcheck disable=SC2086
+  start_job "$dir/stopped" $long --replicas 1000 --threads 1
+  await_lines "$dir/stopped" 2
+  kill -INT "$mpirun_pid"
+  await_job_end 60 "60 s after Ctrl-C"
+  [ "$code" != 0 ] || fail "a job stopped by Ctrl-C exits with 0"
+  [ "$(cat "$dir/stopped.err")" = "vellomar-batch: stopped by signal 15" ] \
+    || fail "Ctrl-C, attempt $attempt: rank 0 says: $(cat "$dir/stopped.err")"
 done
 echo "mpi_test: all passed"

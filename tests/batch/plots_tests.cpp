@@ -63,7 +63,7 @@ TEST(SweepPlots, DrawsBothPicturesInBothFormatsWithACurvePerSize)
     TempFolder folder;
     writeSummary(folder);
     std::string reason;
-    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, {SiteChoice::Original}, false, reason),
+    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, {SiteChoice::Original}, reason),
               PlotResult::Drawn)
         << reason;
     EXPECT_EQ(folder.listing(),
@@ -78,6 +78,15 @@ TEST(SweepPlots, DrawsBothPicturesInBothFormatsWithACurvePerSize)
     }
     EXPECT_EQ(readBytes(folder.file("plots.gp")), sweepPlotScript({{20, 20}, {50, 30}}));
     EXPECT_NE(readBytes(folder.file("consensus_time.svg")).find("mean consensus time per site"), std::string::npos);
+
+    // As the user draws them again, straight to the pictures' own names.
+    const std::string drawn = readBytes(folder.file("exit_probability.svg"));
+    for (const char* picture : {"exit_probability.svg", "consensus_time.png"})
+        std::filesystem::remove(folder.file(picture));
+    ASSERT_EQ(std::system(("cd '" + folder.path().string() + "' && gnuplot plots.gp").c_str()), 0);
+    EXPECT_EQ(folder.listing(),
+              "consensus_time.png;consensus_time.svg;exit_probability.png;exit_probability.svg;plots.gp;summary.csv;");
+    EXPECT_EQ(readBytes(folder.file("exit_probability.svg")), drawn);
 }
 
 TEST(SweepPlots, DrawACurvePerSizeAndSiteChoiceWhenASweepComparesThem)
@@ -86,7 +95,7 @@ TEST(SweepPlots, DrawACurvePerSizeAndSiteChoiceWhenASweepComparesThem)
     writeSummary(folder, {"original", "uniform"});
     std::string reason;
     const std::vector<SiteChoice> sites{SiteChoice::Original, SiteChoice::Uniform};
-    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, sites, false, reason), PlotResult::Drawn)
+    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, sites, reason), PlotResult::Drawn)
         << reason;
     EXPECT_EQ(readBytes(folder.file("plots.gp")), sweepPlotScript({{20, 20}, {50, 30}}, sites));
     for (const char* picture : {"exit_probability", "consensus_time"}) {
@@ -114,9 +123,11 @@ TEST(SweepPlots, DrawTheActiveBondsAgainstTimeOnLogarithmicAxesWhenObserved)
     writeBytes(folder.file("observables.csv"), observables);
     std::string reason;
     const std::vector<SiteChoice> sites{SiteChoice::Original, SiteChoice::Uniform};
-    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, sites, true, reason), PlotResult::Drawn)
+    SweepPictures observing;
+    observing.observables = true;
+    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, sites, reason, observing), PlotResult::Drawn)
         << reason;
-    EXPECT_EQ(readBytes(folder.file("plots.gp")), sweepPlotScript({{20, 20}, {50, 30}}, sites, true));
+    EXPECT_EQ(readBytes(folder.file("plots.gp")), sweepPlotScript({{20, 20}, {50, 30}}, sites, observing));
     EXPECT_EQ(pngSize(folder.file("observables.png")), std::make_pair(900u, 600u));
     const std::string svg = readBytes(folder.file("observables.svg"));
     for (const char* text : {"20 x 20, original sites", "50 x 30, uniform sites", "active bonds", "time per site"})
@@ -130,7 +141,7 @@ TEST(SweepPlots, WithoutGnuplotSaysWhyInOneLine)
     TempFolder emptyPath;
     PathSetting path(emptyPath.path().string());
     std::string reason;
-    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, {SiteChoice::Original}, false, reason),
+    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, {SiteChoice::Original}, reason),
               PlotResult::NoPlotter);
     EXPECT_EQ(reason, "gnuplot is not installed (Debian package gnuplot-nox)");
     EXPECT_EQ(folder.listing(), "plots.gp;summary.csv;");
@@ -140,7 +151,7 @@ TEST(SweepPlots, AFailingGnuplotGivesItsLastMessage)
 {
     TempFolder folder;
     std::string reason;
-    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, {SiteChoice::Original}, false, reason), PlotResult::Failed);
+    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, {SiteChoice::Original}, reason), PlotResult::Failed);
     EXPECT_EQ(reason.rfind("gnuplot failed: ", 0), 0u) << reason;
     EXPECT_NE(reason.find("\"plots.gp\" line"), std::string::npos) << reason;
     EXPECT_EQ(reason.find('\n'), std::string::npos);

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -91,6 +92,17 @@ TEST(BatchPictures, TimeLapseHasAPictureEveryKStepsAndAtTheEndBesideTheCsv)
     }
 }
 
+TEST(BatchPictures, OutputsGoIntoTheFolderTheTimeLapseMakes)
+{
+    TempFolder folder;
+    const std::string lapse = folder.file("new/lapse");
+    const CommandResult result = runCommand({"--steps", "20", "--png-every", "10", "--png-dir", lapse, "--csv",
+                                             lapse + "/run.csv", "--output", lapse + "/final.spn", "--png",
+                                             lapse + "/final.png"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(TempFolder::listingOf(lapse), "final.png;final.spn;run.csv;step_00.png;step_10.png;step_20.png;");
+}
+
 TEST(BatchPictures, PlotOfACsvRunIsDrawnWithItsScriptBesideOnEitherTimeAxis)
 {
     for (const bool logTime : {false, true}) {
@@ -160,28 +172,49 @@ TEST(BatchInterrupt, ReplicasKeepTheLinesPrintedInSeedOrder)
     }
 }
 
+// The time-lapse's pictures put in place before the stop stay, and are told.
 TEST(BatchInterrupt, ASingleRunLeavesNoFileAndNoTemporaryFile)
 {
-    TempFolder folder;
-    const std::string output = folder.file("output");
-    std::filesystem::create_directory(output);
-    BatchProcess batch({"--width", "100", "--height", "100", "--steps", "1e13", "--csv", output + "/long.csv",
-                        "--every", "1000", "--output", output + "/final.spn", "--png", output + "/final.png"},
-                       folder.file("stdout"), folder.file("stderr"));
-    ASSERT_TRUE(batch.started());
-    // The CSV's pending file shows that the run has begun.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (TempFolder::listingOf(output).empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_NE(TempFolder::listingOf(output), "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    batch.signal(SIGINT);
-    ASSERT_TRUE(batch.waitForEnd(std::chrono::seconds(20)));
-    ASSERT_TRUE(WIFEXITED(batch.status()));
-    EXPECT_EQ(WEXITSTATUS(batch.status()), 130);
-    EXPECT_EQ(TempFolder::listingOf(output), "");
-    EXPECT_EQ(readBytes(folder.file("stdout")), "");
-    EXPECT_EQ(readBytes(folder.file("stderr")), "vellomar-batch: interrupted; no file written\n");
+    for (const bool timeLapse : {false, true}) {
+        SCOPED_TRACE(timeLapse ? "with a time-lapse" : "without a time-lapse");
+        TempFolder folder;
+        const std::string output = folder.file("output");
+        std::filesystem::create_directory(output);
+        std::vector<std::string> args{"--width", "100", "--height", "100", "--steps", "1e13", "--csv",
+                                      output + "/long.csv", "--every", "1000", "--output", output + "/final.spn",
+                                      "--png", output + "/final.png"};
+        if (timeLapse)
+            args.insert(args.end(), {"--png-dir", output + "/lapse", "--png-every", "1e6"});
+        BatchProcess batch(args, folder.file("stdout"), folder.file("stderr"));
+        ASSERT_TRUE(batch.started());
+        // The CSV's pending file shows that the run has begun.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (TempFolder::listingOf(output).empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_NE(TempFolder::listingOf(output), "");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        batch.signal(SIGINT);
+        ASSERT_TRUE(batch.waitForEnd(std::chrono::seconds(20)));
+        ASSERT_TRUE(WIFEXITED(batch.status()));
+        EXPECT_EQ(WEXITSTATUS(batch.status()), 130);
+        EXPECT_EQ(readBytes(folder.file("stdout")), "");
+        if (!timeLapse) {
+            EXPECT_EQ(TempFolder::listingOf(output), "");
+            EXPECT_EQ(readBytes(folder.file("stderr")), "vellomar-batch: interrupted; no file written\n");
+            continue;
+        }
+        EXPECT_EQ(TempFolder::listingOf(output), "lapse;");
+        const std::string frames = TempFolder::listingOf(output + "/lapse");
+        const auto count = std::count(frames.begin(), frames.end(), ';');
+        EXPECT_GT(count, 0);
+        std::size_t named = 0;
+        for (std::size_t at = 0; (at = frames.find("step_", at)) != std::string::npos; ++at)
+            ++named;
+        EXPECT_EQ(named, std::size_t(count)) << "a picture in part: " << frames;
+        EXPECT_EQ(readBytes(folder.file("stderr")), "vellomar-batch: interrupted; kept the " + std::to_string(count) +
+                                                        " time-lapse pictures in " + output +
+                                                        "/lapse, no other file written\n");
+    }
 }
 
 }  // namespace

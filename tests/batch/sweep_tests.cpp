@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../temp_folder.h"
@@ -63,7 +65,7 @@ TEST_P(SweepRows, EqualSingleRunsOfTheirSeedsWhateverTheThreads)
 {
     const SweepChoice& choice = GetParam();
     const std::string beliefColumn = choice.belief.empty() ? "1" : choice.belief;
-    const std::string generatorColumn = choice.generator.empty() ? "original" : choice.generator;
+    const std::string generatorColumn = choice.generator.empty() ? "pcg64" : choice.generator;
     const std::vector<std::string> siteColumns =
         choice.sites == "original,uniform" ? std::vector<std::string>{"original", "uniform"}
                                            : std::vector<std::string>{choice.sites.empty() ? "original" : choice.sites};
@@ -82,7 +84,7 @@ TEST_P(SweepRows, EqualSingleRunsOfTheirSeedsWhateverTheThreads)
     EXPECT_EQ(rows[0], "width,height,p1,belief,seed,steps,ones,consensus,generator,sites");
     const std::vector<std::string> points = linesOf(summary);
     ASSERT_EQ(points.size(), 1u + 2 * 2 * siteColumns.size());
-    EXPECT_EQ(points[0], std::string(kSummaryHeader) + ",generator,sites");
+    EXPECT_EQ(points[0], std::string(kSummaryHeader) + ",generator,sites,cycles");
     std::size_t row = 1;
     bool someUnfinished = false;
     for (const char* size : {"8,8", "6,5"})
@@ -92,7 +94,7 @@ TEST_P(SweepRows, EqualSingleRunsOfTheirSeedsWhateverTheThreads)
                 const std::string choiceColumns = "," + generatorColumn + "," + sites;
                 const std::string& pointRow = points[(row - 1) / 5 + 1];
                 EXPECT_EQ(pointRow.substr(0, point.size() + 1), point + ",");
-                EXPECT_EQ(pointRow.substr(pointRow.size() - choiceColumns.size()), choiceColumns);
+                EXPECT_EQ(pointRow.substr(pointRow.size() - choiceColumns.size() - 2), choiceColumns + ",0");
                 for (int seed = 11; seed < 16; ++seed, ++row) {
                     const std::vector<std::string> fields = fieldsOf(rows[row]);
                     ASSERT_EQ(fields.size(), 10u) << rows[row];
@@ -267,13 +269,13 @@ TEST(Sweep, SummaryCountsAndWilsonBoundsAgreeWithTheRuns)
     }
     const std::vector<std::string> summary = linesOf(readBytes(folder.file("out/summary.csv")));
     ASSERT_EQ(summary.size(), 4u);
-    EXPECT_EQ(summary[0], std::string(kSummaryHeader) + ",generator,sites");
+    EXPECT_EQ(summary[0], std::string(kSummaryHeader) + ",generator,sites,cycles");
     const char* points[] = {"0.2", "0.5", "0.8"};
     for (std::size_t p = 0; p < 3; ++p) {
         SCOPED_TRACE(points[p]);
         const std::vector<std::string> f = fieldsOf(summary[p + 1]);
-        ASSERT_EQ(f.size(), 18u);
-        EXPECT_EQ(f[16] + "," + f[17], "original,original");
+        ASSERT_EQ(f.size(), 19u);
+        EXPECT_EQ(f[16] + "," + f[17] + "," + f[18], "pcg64,original,0");
         const Counts& counts = byPoint[points[p]];
         EXPECT_EQ(f[0] + "," + f[1] + "," + f[2] + "," + f[3], std::string("10,10,") + points[p] + ",1");
         EXPECT_EQ(f[4], "40");
@@ -296,6 +298,71 @@ TEST(Sweep, SummaryCountsAndWilsonBoundsAgreeWithTheRuns)
     EXPECT_GT(std::stod(fieldsOf(summary[3])[8]), 0.5);
 }
 
+// On lattices this small the exit probability is known exactly: 1 x 1 ends
+// as it was filled, and at 0.5 both opinions win alike (the runs left
+// unfinished, such as the 2 x 2 chequerboards that never change, favour
+// neither). The default generator's runs of consecutive seeds must be
+// independent enough for the Wilson interval of 4000 runs to hold it; the
+// original generator gives 1 x 1 at 0.3 an exit probability of 0.75 and
+// 2 x 2 at 0.5 one of 0.86.
+TEST(Sweep, ExitProbabilitiesOfTinyLatticesLieInTheirWilsonIntervals)
+{
+    TempFolder folder;
+    const CommandResult result = runCommand({"sweep", "--sizes", "1,2,3", "--p1", "0.3,0.5", "--replicas", "4000",
+                                             "--max-steps", "1e4", "--out", folder.file("out")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::map<std::string, double> exact{
+        {"1,1,0.3", 0.3}, {"1,1,0.5", 0.5}, {"2,2,0.5", 0.5}, {"3,3,0.5", 0.5}};
+    const std::vector<std::string> summary = linesOf(readBytes(folder.file("out/summary.csv")));
+    ASSERT_EQ(summary.size(), 7u);
+    std::size_t checked = 0;
+    for (std::size_t p = 1; p < summary.size(); ++p) {
+        const std::vector<std::string> f = fieldsOf(summary[p]);
+        const auto known = exact.find(f[0] + "," + f[1] + "," + f[2]);
+        if (known == exact.end())
+            continue;
+        SCOPED_TRACE(summary[p]);
+        ++checked;
+        EXPECT_LE(std::stod(f[9]), known->second);
+        EXPECT_GE(std::stod(f[10]), known->second);
+    }
+    EXPECT_EQ(checked, exact.size());
+}
+
+// With the original generator and --belief below 1 the steps repeat every
+// 2^30 steps. Seed 1 on 40 x 40 at this belief comes back after the second
+// period to the lattice of the first, and would repeat it for ever; seed 2
+// reaches a consensus within the first period.
+TEST(Sweep, ARunBackAtItsLatticeOfAPeriodBeforeEndsAsACycle)
+{
+    TempFolder folder;
+    const std::vector<std::string> options{"--belief", "0.00001", "--generator", "original", "--max-steps", "1e10"};
+    std::vector<std::string> args{"sweep", "--sizes", "40", "--p1", "0.5", "--replicas", "2", "--threads", "2",
+                                  "--out", folder.file("out")};
+    args.insert(args.end(), options.begin(), options.end());
+    const CommandResult result = runCommand(args);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<std::string> rows = linesOf(readBytes(folder.file("out/runs.csv")));
+    ASSERT_EQ(rows.size(), 3u);
+    const std::uint64_t period = std::uint64_t(1) << 30;
+    const std::vector<std::string> cycled = fieldsOf(rows[1]);
+    EXPECT_EQ(cycled[7], "cycle") << rows[1];
+    EXPECT_EQ(cycled[5], std::to_string(2 * period)) << rows[1];
+    EXPECT_NE(fieldsOf(rows[2])[7], "cycle") << rows[2];
+    EXPECT_NE(fieldsOf(rows[2])[7], "none") << rows[2];
+
+    const std::vector<std::string> summary = linesOf(readBytes(folder.file("out/summary.csv")));
+    ASSERT_EQ(summary.size(), 2u);
+    EXPECT_EQ(summary[0], std::string(kSummaryHeader) + ",generator,sites,cycles");
+    const std::vector<std::string> point = fieldsOf(summary[1]);
+    ASSERT_EQ(point.size(), 19u);
+    EXPECT_EQ(point[4] + "," + point[7] + "," + point[18], "2,0,1") << "runs, unfinished, cycles";
+
+    std::vector<std::string> single{"--width", "40", "--height", "40", "--seed", "1", "--until-consensus"};
+    single.insert(single.end(), options.begin(), options.end());
+    EXPECT_EQ(linesOf(runCommand(single).out).at(1), "1," + cycled[5] + "," + cycled[6] + ",cycle");
+}
+
 TEST(Sweep, RefusesBadOptionsWithOneLineAndMakesNothing)
 {
     TempFolder folder;
@@ -313,7 +380,7 @@ TEST(Sweep, RefusesBadOptionsWithOneLineAndMakesNothing)
         {{"--p1", "0.3:0.7:0.15"}, "--p1 0.3:0.7:0.15: the step 0.15 does not divide the range 0.3 to 0.7 (it would "
                                    "end at 0.60)"},
         {{"--sizes", "0"}, "--sizes 0: the size 0 is outside the lattice bounds (1 to 131077 a side, at most "
-                           "16777216 cells)"},
+                           "16777216 cells): a side of 0 is below 1"},
         {{"--max-steps", "1.5e3"}, "--max-steps: 1.5e3 is not a whole number of steps (write digits, or digits with "
                                    "a whole exponent such as 5e7)"},
         {{"--max-steps", "0"}, "--max-steps: Value 0 not in range 1 to 9223372036854775807"},
@@ -376,6 +443,20 @@ TEST(Sweep, TwoOfItsFilesOnOneFileAreRefused)
     EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "summary.csv;");
 }
 
+// What cannot be removed of an earlier study would stand beside the rows.
+TEST(Sweep, AFileOfAnEarlierSweepThatCannotBeRemovedIsRefused)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder.file("out/summary.csv/kept"));
+    const CommandResult result =
+        runCommand({"sweep", "--sizes", "6", "--p1", "0.5", "--max-steps", "100", "--out", folder.file("out")});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "vellomar-batch: cannot remove " + folder.file("out/summary.csv") +
+                              " of an earlier sweep: Directory not empty\n");
+    EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "summary.csv;");
+}
+
 TEST(Sweep, AFolderWithALineFeedInItsNameIsShownEscaped)
 {
     TempFolder folder;
@@ -428,6 +509,106 @@ TEST(Sweep, WithoutPicturesWritesTheCsvFilesAndSaysWhyInOneLine)
     }
 }
 
+// A folder holds one study: a sweep in a folder of an earlier one removes
+// the earlier summary, script and pictures before its first row, however it
+// ends; its own pictures appear only when gnuplot has drawn them all.
+TEST(Sweep, AReusedFolderKeepsNothingOfTheEarlierStudy)
+{
+    enum class End { Done, NoGnuplot, GnuplotFailsLate, Interrupted, Killed };
+    struct Case {
+        End end;
+        const char* listing;
+    };
+    const Case cases[] = {
+        {End::Done, "consensus_time.png;consensus_time.svg;exit_probability.png;exit_probability.svg;plots.gp;"
+                    "runs.csv;summary.csv;"},
+        {End::NoGnuplot, "plots.gp;runs.csv;summary.csv;"},
+        {End::GnuplotFailsLate, "plots.gp;runs.csv;summary.csv;"},
+        {End::Interrupted, "runs.csv;summary.csv;"},
+        {End::Killed, "runs.csv;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.end));
+        TempFolder folder;
+        const std::string out = folder.file("out");
+        const CommandResult earlier = runCommand(
+            {"sweep", "--sizes", "5", "--p1", "0.5", "--replicas", "2", "--max-steps", "1e5", "--out", out});
+        ASSERT_EQ(earlier.exitCode, 0) << earlier.err;
+        ASSERT_EQ(TempFolder::listingOf(out), "consensus_time.png;consensus_time.svg;exit_probability.png;"
+                                              "exit_probability.svg;plots.gp;runs.csv;summary.csv;");
+        const std::string searchPath = std::getenv("PATH");
+        if (c.end == End::GnuplotFailsLate) {
+            // gnuplot draws every picture, then fails.
+            std::ofstream(folder.file("gnuplot"))
+                << "#!/bin/sh\nPATH=${PATH#*:} gnuplot \"$@\"\necho 'failed late' >&2\nexit 1\n";
+            std::filesystem::permissions(folder.file("gnuplot"), std::filesystem::perms::owner_all);
+        }
+        if (c.end == End::NoGnuplot || c.end == End::GnuplotFailsLate)
+            ::setenv("PATH", (folder.path().string() + (c.end == End::NoGnuplot ? "" : ":" + searchPath)).c_str(), 1);
+        if (c.end == End::Interrupted || c.end == End::Killed) {
+            // The runs of 0 end at once; those of 0.5 on 400 x 400 take seconds.
+            BatchProcess later({"sweep", "--sizes", "400", "--p1", "0,0.5", "--replicas", "2", "--max-steps", "1e12",
+                                "--out", out},
+                               folder.file("stdout"), folder.file("stderr"));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (readBytes(folder.file("out/runs.csv")).find("\n400,400,0,1,2,") == std::string::npos)
+            {
+                ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no row of the later sweep";
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            later.signal(c.end == End::Interrupted ? SIGINT : SIGKILL);
+            ASSERT_TRUE(later.waitForEnd(std::chrono::seconds(20)));
+        } else {
+            const CommandResult later = runCommand(
+                {"sweep", "--sizes", "4", "--p1", "0.5", "--replicas", "2", "--max-steps", "1e5", "--out", out});
+            ::setenv("PATH", searchPath.c_str(), 1);
+            EXPECT_EQ(later.exitCode, c.end == End::GnuplotFailsLate ? 1 : 0) << later.err;
+        }
+        EXPECT_EQ(TempFolder::listingOf(out), c.listing);
+        const std::vector<std::string> rows = linesOf(readBytes(folder.file("out/runs.csv")));
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_NE(rows[1].rfind("5,5,", 0), 0u) << rows[1];
+        if (std::filesystem::exists(folder.file("out/summary.csv"))) {
+            for (const std::string& row : linesOf(readBytes(folder.file("out/summary.csv"))))
+                EXPECT_NE(row.rfind("5,5,", 0), 0u) << row;
+        }
+    }
+}
+
+// Points where every run agrees from the start (1 x 1, P = 1) have no time
+// to draw on a logarithmic scale, and runs that all end unfinished have
+// nothing to draw at all: the rest is drawn, one line tells what was left
+// out, and the sweep has succeeded.
+TEST(Sweep, PicturesWithNothingToShowAreLeftOutAndSaid)
+{
+    struct Case {
+        std::vector<std::string> sweep;
+        std::string listing;
+        std::string err;
+    };
+    const std::string exitOnly = "exit_probability.png;exit_probability.svg;plots.gp;runs.csv;summary.csv;";
+    const std::string noTime = "vellomar-batch: no consensus_time picture: no run reached a consensus after a step, "
+                               "so there is no time to draw on its logarithmic scale\n";
+    const Case cases[] = {
+        {{"--sizes", "1", "--p1", "0.3,0.5"}, exitOnly, noTime},
+        {{"--sizes", "6,1x1", "--p1", "1"}, exitOnly, noTime},
+        {{"--sizes", "30", "--p1", "0.5", "--max-steps", "10"}, "runs.csv;summary.csv;",
+         "vellomar-batch: no pictures: no run reached a consensus; the CSV files are written\n"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        std::vector<std::string> args{"sweep", "--replicas", "3", "--out", folder.file("out")};
+        args.insert(args.end(), c.sweep.begin(), c.sweep.end());
+        if (std::find(args.begin(), args.end(), "--max-steps") == args.end())
+            args.insert(args.end(), {"--max-steps", "1e5"});
+        SCOPED_TRACE(args[args.size() - 3]);
+        const CommandResult result = runCommand(args);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(TempFolder::listingOf(folder.file("out")), c.listing);
+    }
+}
+
 TEST(Sweep, InterruptedKeepsEveryRowFinishedInOrderAndNoTemporaryFile)
 {
     for (const auto& [signal, exitCode] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
@@ -463,8 +644,8 @@ TEST(Sweep, InterruptedKeepsEveryRowFinishedInOrderAndNoTemporaryFile)
             EXPECT_EQ(rows[k + 1], sweepRunRow(plan, computeSweepRun(plan, k, steps)));
         // No run of 3 ends at 1: the Wilson interval is 0 to z^2 / (3 + z^2).
         EXPECT_EQ(linesOf(readBytes(folder.file("out/summary.csv"))),
-                  (std::vector<std::string>{std::string(kSummaryHeader) + ",generator,sites",
-                                            "400,400,0,1,3,0,3,0,0,0,0.561497035639,0,0,0,0,0,original,original"}));
+                  (std::vector<std::string>{std::string(kSummaryHeader) + ",generator,sites,cycles",
+                                            "400,400,0,1,3,0,3,0,0,0,0.561497035639,0,0,0,0,0,pcg64,original,0"}));
         const std::vector<std::string> said = linesOf(readBytes(folder.file("stderr")));
         ASSERT_EQ(said.size(), 1u);
         EXPECT_EQ(said[0], "vellomar-batch: interrupted; " + folder.file("out/runs.csv") + " keeps the first " +
@@ -478,8 +659,8 @@ TEST(Sweep, InterruptedKeepsEveryRowFinishedInOrderAndNoTemporaryFile)
         // The whole point: its lattices of zeros at both times.
         EXPECT_EQ(linesOf(readBytes(folder.file("out/observables.csv"))),
                   (std::vector<std::string>{observablesCsvHeader(),
-                                            "400,400,0,1,original,original,0,0,3,0,0,0,0,1,0,1,0,1,0,1,0",
-                                            "400,400,0,1,original,original,1,160000,3,0,0,0,0,1,0,1,0,1,0,1,0"}));
+                                            "400,400,0,1,pcg64,original,0,0,3,0,0,0,0,1,0,1,0,1,0,1,0",
+                                            "400,400,0,1,pcg64,original,1,160000,3,0,0,0,0,1,0,1,0,1,0,1,0"}));
     }
 }
 

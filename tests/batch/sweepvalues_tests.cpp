@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "batch/numbertext.h"
 #include "batch/sweepvalues.h"
 
 namespace {
@@ -102,11 +101,15 @@ TEST(SizeList, ReadsSidesAndPairs)
 
 TEST(SizeList, RefusesWithAReason)
 {
-    const std::string bounds = " is outside the lattice bounds (1 to 131077 a side, at most 16777216 cells)";
+    const std::string bounds = " is outside the lattice bounds (1 to 131077 a side, at most 16777216 cells): ";
     const std::pair<const char*, std::string> cases[] = {
-        {"0", "the size 0" + bounds},
-        {"20,131078", "the size 131078" + bounds},
-        {"5000x5000", "the size 5000x5000" + bounds},
+        {"0", "the size 0" + bounds + "a side of 0 is below 1"},
+        {"20,131078", "the size 131078" + bounds + "a side of 131078 is above 131077"},
+        {"5000x5000", "the size 5000x5000" + bounds + "5000 x 5000 is 25000000 cells, more than 16777216"},
+        // A side within its bound, but far too many cells.
+        {"131077", "the size 131077" + bounds + "131077 x 131077 is 17181179929 cells, more than 16777216"},
+        {"99999999999999999999x1", "the size 99999999999999999999x1" + bounds +
+                                       "a side of 9223372036854775807 is above 131077"},
         {"20x", "\"20x\" is not a size such as 50 or 30x20"},
         {"x20", "\"x20\" is not a size such as 50 or 30x20"},
         {"-5", "\"-5\" is not a size such as 50 or 30x20"},
@@ -121,34 +124,6 @@ TEST(SizeList, RefusesWithAReason)
         EXPECT_FALSE(parseSizeList(text, sizes, error));
         EXPECT_EQ(error, reason);
         EXPECT_TRUE(sizes.empty());
-    }
-}
-
-TEST(WholeCount, TakesDigitsWithAWholeExponentOnly)
-{
-    const std::pair<const char*, std::uint64_t> accepted[] = {
-        {"0", 0},
-        {"1000000", 1000000},
-        {"1e6", 1000000},
-        {"5E7", 50000000},
-        {"15e2", 1500},
-        {"1e+3", 1000},
-        {"0e99", 0},
-        {"18446744073709551615", 18446744073709551615u},
-        {"1e19", 10000000000000000000u},
-    };
-    for (const auto& [text, expected] : accepted) {
-        SCOPED_TRACE(text);
-        std::uint64_t value = 7;
-        EXPECT_TRUE(parseWholeCount(text, value));
-        EXPECT_EQ(value, expected);
-    }
-    for (const char* text : {"1.5e3", "1.0", "-5", "+5", "1e", "e5", "1e-3", "18446744073709551616", "2e19", "",
-                             " 5", "5 ", "0x10", "1e6x"}) {
-        SCOPED_TRACE(text);
-        std::uint64_t value = 7;
-        EXPECT_FALSE(parseWholeCount(text, value));
-        EXPECT_EQ(value, 7u);
     }
 }
 

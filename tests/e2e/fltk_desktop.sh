@@ -44,8 +44,6 @@ start_xvfb() {
   fail "no free display for Xvfb"
 }
 
-window_named() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
-window_shown() { [ -n "$(window_named "$1")" ]; }
 window_gone() { ! window_shown "$1"; }
 
 # --- the dialog's template, in dialog units, turned into pixels ------------
@@ -58,6 +56,7 @@ declare -A item=(
   [random]="11 71 37 14" [save]="76 107 38 14" [open]="36 107 36 14"
   [width]="30 19 28 12" [height]="80 19 31 12" [file]="36 91 78 12"
   [steps]="13 179 55 13" [per_frame]="13 236 44 13" [rate]="62 236 52 13"
+  [fill]="9 266 100 10"
 )
 
 # x y width height of an item in the dialog's client area, in pixels.
@@ -71,6 +70,15 @@ click_item() {
   local x y w h
   read -r x y w h <<<"$(item_rect "$1")"
   xdotool mousemove --window "$dialog" $((x + w / 2)) $((y + h / 2)) click 1
+}
+
+# The text of an editable field, copied through the clipboard.
+field_text() {
+  xdotool windowfocus --sync "$dialog"
+  click_item "$1"
+  xdotool key ctrl+a ctrl+c
+  sleep 0.2
+  timeout 5 xclip -o -selection clipboard
 }
 
 # Replaces the text of a field by typing.
@@ -174,14 +182,14 @@ choose_file() {
   xdotool key ctrl+a ctrl+c
   click_item "$button"
   wait_until 10 window_shown "$title" || fail "no chooser \"$title\""
-  xdotool windowfocus --sync "$(window_named "$title")"
+  xdotool windowfocus --sync "$(window_id "$title")"
   xdotool key ctrl+a ctrl+v Return
 }
 
 # Answers a question or message window with Enter (Yes, or OK).
 answer() {
   wait_until 10 window_shown "$1" || fail "no window \"$1\""
-  xdotool windowfocus --sync "$(window_named "$1")"
+  xdotool windowfocus --sync "$(window_id "$1")"
   xdotool key Return
   wait_until 10 window_gone "$1" || fail "\"$1\" stays open"
 }
@@ -196,8 +204,8 @@ program_pid=$!
 
 wait_until 20 window_shown "Model Vellomar" || fail "no main window titled \"Model Vellomar\""
 wait_until 10 window_shown "Parametry" || fail "no dialog titled \"Parametry\""
-main=$(window_named "Model Vellomar")
-dialog=$(window_named "Parametry")
+main=$(window_id "Model Vellomar")
+dialog=$(window_id "Parametry")
 read -r client_w client_h <<<"$(xdotool getwindowgeometry "$main" | awk '/Geometry/ { sub("x", " ", $2); print $2 }')"
 echo "client area ${client_w}x$client_h"
 
@@ -293,9 +301,10 @@ wait_until 10 file_holds "$work/saved.spn" "$work/expected.spn" || fail "Zapisz 
 listed_names() {
   local last='' name k
   for ((k = 0; k < 20; k++)); do
+    mark_clipboard
     xdotool key Down Tab Tab Tab ctrl+a ctrl+c
-    sleep 0.2
-    name=$(timeout 5 xclip -o -selection clipboard)
+    wait_until 10 clipboard_copied || fail "Otworz: the chooser's name field could not be copied"
+    name=$(clipboard_text)
     [ "$name" = "$last" ] && break
     last=$name
     [ -f "$name" ] && basename "$name"
@@ -310,7 +319,7 @@ type_into file "$work/list/"
 xdotool key ctrl+a ctrl+c
 click_item open
 wait_until 10 window_shown "Open" || fail "no chooser \"Open\""
-xdotool windowfocus --sync "$(window_named "Open")"
+xdotool windowfocus --sync "$(window_id "Open")"
 xdotool key ctrl+a ctrl+v Return shift+Tab shift+Tab shift+Tab
 listed=$(listed_names | sort | tr '\n' ' ')
 [ "$listed" = "CAPITALS.SPN test60.spn " ] || fail "Otworz: the chooser lists '$listed', not CAPITALS.SPN and test60.spn alone"
@@ -345,15 +354,78 @@ type_into file "$work/folder"
 xdotool key ctrl+a ctrl+c
 click_item open
 wait_until 10 window_shown "Open" || fail "no chooser \"Open\""
-xdotool windowfocus --sync "$(window_named "Open")"
+xdotool windowfocus --sync "$(window_id "Open")"
 xdotool key ctrl+a ctrl+v Delete Return
 sleep 1
 kill -0 "$program_pid" 2>/dev/null || fail "Otworz of a folder ended the program"
 wait_until 10 window_shown "Open" || fail "Otworz of a folder: the chooser did not stay open"
-xdotool windowfocus --sync "$(window_named "Open")"
+xdotool windowfocus --sync "$(window_id "Open")"
 xdotool key Escape
 wait_until 10 window_gone "Open" || fail "Otworz of a folder: the chooser stays open after Escape"
 expect_grid 20 20 "$pattern" "Otworz of a folder"
+
+# The window-filling view. Unticked, 128 x 128 keeps cells of 3 pixels with
+# one coloured pixel inside black lines, and 256 x 256 cells of one pixel in
+# the lower left corner of the grid area, exactly as before; ticked, both
+# cover the grid area.
+coloured_in() {
+  shoot "$main" "$work/fill.png"
+  convert "$work/fill.png" -crop "$3x$4+$1+$2" +repage -depth 8 txt:- |
+    awk '!/^#/ { c = toupper(substr($3, 2, 6)); if (c == "FF0000" || c == "0000FF") n++ } END { print n + 0 }'
+}
+gx=$((client_w / 20)) gy=$((client_h / 20))
+area_w=$((client_w - 2 * gx)) area_h=$((client_h - 2 * gy))
+coloured_area() { coloured_in "$gx" "$gy" "$area_w" "$area_h"; }
+area_count_is() { [ "$(coloured_area)" -eq "$1" ]; }
+area_at_least() { [ "$(coloured_area)" -ge $((area_w * area_h * $1 / 100)) ]; }
+tick_fill() {
+  local before
+  before=$(grid_sum)
+  click_item fill
+  wait_until 10 grid_changed_from "$before" || fail "Wypelnij okno: the picture does not change at once"
+}
+grid_sum() {
+  shoot "$main" "$work/grid.png"
+  region_sum "$work/grid.png" 0 0 "$client_w" $((client_h - client_h / 20))
+}
+grid_changed_from() { [ "$(grid_sum)" != "$1" ]; }
+for side in 128 256; do
+  type_into width $side
+  type_into height $side
+  click_item random
+  slot_w=$((area_w / side)) slot_h=$((area_h / side))
+  inner_w=$((slot_w >= 3 ? slot_w - 2 : slot_w)) inner_h=$((slot_h >= 3 ? slot_h - 2 : slot_h))
+  wait_until 20 area_count_is $((side * side * inner_w * inner_h)) ||
+    fail "$side x $side unticked: $(coloured_area) coloured pixels, not $((side * side * inner_w * inner_h))"
+  if ((slot_w >= 3)); then
+    expect_grid $side $side random "$side x $side unticked"
+  else
+    corner=$(coloured_in "$gx" $((client_h - gy - side * slot_h)) $((side * slot_w)) $((side * slot_h)))
+    [ "$corner" -eq $((side * side * slot_w * slot_h)) ] || fail "$side x $side unticked: not in the lower left corner"
+  fi
+  tick_fill
+  wait_until 10 area_at_least 90 || fail "$side x $side ticked: $(coloured_area) of $((area_w * area_h)) pixels coloured"
+  tick_fill
+  wait_until 10 area_count_is $((side * side * inner_w * inner_h)) || fail "$side x $side unticked again: not as before"
+done
+
+# Steps per frame written with an exponent: "1e6" is a million steps a frame.
+type_into width 200
+type_into height 200
+click_item random
+type_into per_frame 1e6
+steps_before=$(item_sum steps)
+click_item start
+wait_until 20 changed_from "$steps_before" || fail "1e6 steps a frame: the step count does not change"
+click_item stop
+wait_until 10 steps_still || fail "Stop with 1e6 steps a frame: the step count goes on changing"
+# The first frame alone shows a million; read as 1, a frame would show 1.
+count=$(field_text steps)
+[ "$count" -ge 1000000 ] 2>/dev/null || fail "1e6 steps a frame: the count shows '$count' after the first frame"
+
+# The prepared lattice again, for the checks that follow.
+choose_file "Open" "$work/prepared.spn" open
+expect_grid 20 20 "$pattern" "Otworz after the steps with an exponent"
 
 # A window manager that ignores the fixed size may resize the window: the
 # picture then fills the new client area, and a click flips the cell drawn
@@ -371,7 +443,7 @@ expect_grid 20 20 "$pattern 1,0" "a click after the window was resized to 440x60
 # Steps per frame: a 1000 x 1000 lattice filled at random shows red and blue
 # in every quarter of the grid area; with 1000 steps a frame Start makes the
 # picture change and shows the rate in its field, Stop freezes the picture
-# and empties the rate.
+# and shows 0/s again.
 rate_empty=$(item_sum rate)
 type_into width 1000
 type_into height 1000
@@ -389,11 +461,6 @@ quarters_red_and_blue() {
   done
 }
 wait_until 20 quarters_red_and_blue || fail "Random with W = H = 1000: red and blue do not both show in every quarter"
-grid_sum() {
-  shoot "$main" "$work/grid.png"
-  region_sum "$work/grid.png" 0 0 "$client_w" $((client_h - client_h / 20))
-}
-grid_changed_from() { [ "$(grid_sum)" != "$1" ]; }
 grid_still() {
   local before
   before=$(grid_sum)
@@ -412,7 +479,7 @@ wait_until 10 grid_still || fail "Stop with 1000 steps a frame: the picture goes
 grid_stopped=$(grid_sum)
 sleep 1
 [ "$(grid_sum)" = "$grid_stopped" ] || fail "Stop with 1000 steps a frame: the picture moved after a second"
-wait_until 10 rate_gone || fail "Stop: the steps per second stay shown"
+wait_until 10 rate_gone || fail "Stop: the steps per second do not go back to 0/s"
 
 # Closing the main window ends the program with 0, the dialog with it.
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }

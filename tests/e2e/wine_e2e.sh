@@ -41,8 +41,8 @@ timeout 180 wineboot --init >"$work/wineboot.log" 2>&1 || fail "the Wine prefix 
 cd "$work"
 wine "$exe" >"$work/program.log" 2>&1 &
 app_pid=$!
-wait_until 60 window_exists "Model Vellomar" || fail "no window \"Model Vellomar\""
-wait_until 20 window_exists Parametry || fail "no window \"Parametry\""
+wait_until 60 window_shown "Model Vellomar" || fail "no window \"Model Vellomar\""
+wait_until 20 window_shown Parametry || fail "no window \"Parametry\""
 pass "the windows Model Vellomar and Parametry appear"
 
 # Start-up: a 20 x 20 lattice of zeros, all blue.
@@ -75,25 +75,30 @@ shows_red_and_blue() {
 wait_until 10 shows_red_and_blue || fail "Random did not show a 30 x 10 grid of red and blue: $random_grid"
 pass "Random shows a 30 x 10 grid of red and blue"
 
-# Zapisz: the file holds that lattice in the file format.
+# Zapisz: the file holds that lattice in the file format. The expected bytes
+# are kept in a file: a wait compares them again and again, which a pipe
+# would give only once.
+expected="$work/expected.txt"
+{
+  printf 'W = 30, H = 10\r\n'
+  for ((row = 0; row < 10; ++row)); do
+    for ((column = 0; column < 30; ++column)); do printf '%s ' "${random_grid:row*30+column:1}"; done
+    printf '\r\n'
+  done
+} >"$expected"
 saved="$work/saved.spn"
 press Zapisz
 choose_file "Save As" "$saved"
-wait_until 10 test -s "$saved" || fail "Zapisz wrote no file"
-expected_file="W = 30, H = 10"$'\r\n'
-for ((row = 0; row < 10; ++row)); do
-  line=
-  for ((column = 0; column < 30; ++column)); do line+="${random_grid:row*30+column:1} "; done
-  expected_file+="$line"$'\r\n'
-done
-cmp -s "$saved" <(printf '%s' "$expected_file") || fail "the saved file's bytes are not those of the lattice shown"
+wait_until 10 file_holds "$saved" "$expected" || {
+  [ -s "$saved" ] || fail "Zapisz wrote no file"
+  fail "the saved file's bytes are not those of the lattice shown"
+}
 pass "Zapisz writes the lattice shown, in the file format"
 
 # Answers the chooser's question whether to replace a file (Wine titles it
 # "Error"): Return takes Yes.
 confirm_replace() {
-  wait_until 10 window_exists Error || fail "no question whether to replace $1"
-  sleep 0.5
+  wait_until 10 window_shown Error || fail "no question whether to replace $1"
   xdotool key Return
   wait_until 20 window_gone "Save As" || fail "the Save As chooser did not close after Yes for $1"
 }
@@ -104,7 +109,8 @@ ln -s real.spn "$work/link.spn"
 press Zapisz
 choose_file_keep_open "Save As" "$work/link.spn"
 confirm_replace link.spn
-wait_until 10 cmp -s "$work/real.spn" <(printf '%s' "$expected_file") || fail "Zapisz through a link: the file it leads to was not written"
+back_to_dialog
+wait_until 10 file_holds "$work/real.spn" "$expected" || fail "Zapisz through a link: the file it leads to was not written"
 [ -L "$work/link.spn" ] || fail "Zapisz through a link replaced the link by a file"
 pass "Zapisz through a symbolic link writes the file it leads to and keeps the link"
 
@@ -117,9 +123,9 @@ confirm_replace readonly.spn
 message_about_readonly() { xdotool search --onlyvisible --name 'readonly\.spn$' >/dev/null 2>&1; }
 no_message_about_readonly() { ! message_about_readonly; }
 wait_until 10 message_about_readonly || fail "Zapisz over a read-only file: no message"
-sleep 0.5
 xdotool key Return
 wait_until 10 no_message_about_readonly || fail "the message about the read-only file stays open"
+back_to_dialog
 [ "$(cat "$work/readonly.spn")" = old ] || fail "Zapisz replaced a read-only file"
 pass "Zapisz over a read-only file is refused and keeps the file"
 
@@ -128,7 +134,7 @@ windows_folder="Z:${work//\//\\}\\"
 long_name=$(repeat l $((259 - ${#windows_folder} - 4))).spn
 press Zapisz
 choose_file "Save As" "$work/$long_name"
-wait_until 10 cmp -s "$work/$long_name" <(printf '%s' "$expected_file") || fail "Zapisz of a 259-character path wrote no file"
+wait_until 10 file_holds "$work/$long_name" "$expected" || fail "Zapisz of a 259-character path wrote no file"
 pass "Zapisz saves a path of 259 characters"
 
 # Start makes the step count grow, Stop freezes it.
@@ -182,9 +188,10 @@ read_field H
 pass "Otworz shows the opened 3 x 2 lattice, and W and H follow"
 
 # Closing the main window (Alt+F4) ends the program with exit code 0. The
-# click in the top-left margin makes the window active and flips no cell.
+# click in the top-left margin makes the window active, which the dialog's
+# title bar shows, and flips no cell.
 click_main 1 1
-sleep 0.3
+wait_until 10 dialog_is inactive || fail "a click on the main window did not make it active"
 chord Alt_L F4
 wait_until 20 program_ended || fail "the program did not end after the main window was closed"
 status=0

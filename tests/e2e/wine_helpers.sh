@@ -18,10 +18,10 @@ pass() { echo "ok: $*"; }
 # shellcheck source=x11_helpers.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x11_helpers.sh"
 
-window_id() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
 window_exists() { [ -n "$(window_id "$1")" ]; }
 window_gone() { ! window_exists "$1"; }
 program_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+file_holds() { [ -f "$1" ] && cmp -s "$1" "$2"; }
 
 # Xvfb picks a free display itself and writes its number to the given descriptor.
 start_display() {
@@ -95,7 +95,7 @@ overlay_digest() {
 # --- keyboard and mouse -----------------------------------------------------
 
 # The dialog's tab stops in template order; the focus starts on Start.
-tab_stops=(Start Stop Reset Random Zapisz ProbOne FileName W H ProbBelief StepCount Szybciej Wolniej Otworz StepsPerFrame)
+tab_stops=(Start Stop Reset Random Zapisz ProbOne FileName W H ProbBelief StepCount Szybciej Wolniej Otworz StepsPerFrame FillWindow)
 focus=0
 
 stop_index() {
@@ -132,24 +132,38 @@ select_field() {
 
 type_into() { select_field "$1"; xdotool type --delay 50 "$2"; }
 
-clipboard_filled() {
-  local text
-  text=$(xclip -o -selection clipboard 2>/dev/null) && [ -n "$text" ] && [ "$text" != "no copy" ]
-}
-
 # The text of a field into $field, copied to the clipboard and read from
-# there. The clipboard holds a marker first, so a copy that did not happen
-# shows. Not to be run in a subshell, which would lose the focus it moves.
+# there. Not to be run in a subshell, which would lose the focus it moves.
 read_field() {
-  printf 'no copy' | xclip -selection clipboard
+  mark_clipboard
   select_field "$1"
   chord Control_L c
-  wait_until 5 clipboard_filled || fail "field $1 could not be copied"
-  field=$(xclip -o -selection clipboard)
+  wait_until 5 clipboard_copied || fail "field $1 could not be copied"
+  field=$(clipboard_text)
 }
 
 # Clicks the main window at a client position.
 click_main() { xdotool mousemove --window "$(window_id "Model Vellomar")" "$1" "$2" click 1; }
+
+# The colour of the dialog's title bar, which Wine draws: "active" in the
+# colour of an active window's title bar, "inactive" in grey. Keys go to the
+# active window, so a key meant for a window waits for that colour.
+caption_colour() {
+  local id width
+  id=$(window_id Parametry)
+  read -r width _ < <(window_size "$id")
+  case $(import -window "$id" -crop "1x1+$((width / 2))+10" -depth 8 rgb:- | od -An -tx1 | tr -d ' ') in
+    3296fa) echo active ;;
+    808080) echo inactive ;;
+    *) echo other ;;
+  esac
+}
+dialog_is() { [ "$(caption_colour)" = "$1" ]; }
+
+# Waits until a chooser or message owned by the dialog has closed and given
+# the dialog back its activation: keys sent earlier would go to the window
+# that is closing.
+back_to_dialog() { wait_until 10 dialog_is active || fail "the dialog did not become active again"; }
 
 # Makes the dialog active again by a click on its empty bottom-left corner;
 # it gives the focus back to the item that had it.
@@ -158,19 +172,19 @@ activate_dialog() {
   id=$(window_id Parametry)
   read -r width height < <(window_size "$id")
   xdotool mousemove --window "$id" 8 $((height - 7)) click 1
-  sleep 0.3
+  wait_until 10 dialog_is active || fail "a click did not make the dialog active"
 }
 
 # Types a path into the open chooser and confirms it.
 choose_file() {
   choose_file_keep_open "$@"
   wait_until 20 window_gone "$1" || fail "the $1 chooser did not close"
+  back_to_dialog
 }
 
 # The same, for a chooser that asks a question before it closes.
 choose_file_keep_open() {
-  wait_until 20 window_exists "$1" || fail "the $1 chooser did not open"
-  sleep 0.5
+  wait_until 20 window_shown "$1" || fail "the $1 chooser did not open"
   xdotool type --delay 30 "Z:${2//\//\\}"
   xdotool key Return
 }

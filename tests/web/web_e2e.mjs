@@ -16,7 +16,7 @@ const height = 446;
 const click = { x: 96, y: 313 };
 // The dialog's buttons and fields in its template order, which is its Tab order.
 const dialogTabOrder = ['1000', '1001', '1002', '1004', '1005', '1007', '1008', '1009', '1010', '1011', '1012',
-  '1014', '1016', '1018', '1020'];
+  '1014', '1016', '1018', '1020', '1022'];
 
 const started = [];
 let failures = 0;
@@ -140,6 +140,18 @@ async function main() {
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
 
+    // Counts what the page asks the browser to call back: animation frames,
+    // timeouts and messages (emscripten's immediate turns).
+    await page.evaluateOnNewDocument(() => {
+      window.callbacksAsked = 0;
+      for (const name of ['requestAnimationFrame', 'setTimeout', 'postMessage']) {
+        const original = window[name];
+        window[name] = function(...args) {
+          window.callbacksAsked++;
+          return original.apply(this, args);
+        };
+      }
+    });
     await page.goto(`http://127.0.0.1:${port}/`);
     await waitFor('the program to start', 30, () => page.evaluate(() => !!window.Module && Module.calledRun));
 
@@ -163,6 +175,7 @@ async function main() {
       'labels and group boxes carry the dialog\'s texts');
 
     await checkPicture(page, 'start.rgb', 'the 20 x 20 blue grid at start-up');
+    await checkRests(page, 'at start-up');
     const offset = await canvasOffset(page);
     await page.mouse.click(offset.x + click.x, offset.y + click.y);
     await checkPicture(page, 'click.rgb', 'a click turns exactly the cell under it red');
@@ -178,9 +191,11 @@ async function main() {
 
     await page.click('[id="1005"]');
     const saved = path.join(downloads, 'siec.spn');
-    await waitFor('the download of Zapisz', 10, async () => fs.existsSync(saved));
-    check(fs.readFileSync(saved).equals(fs.readFileSync(path.join(reference, 'saved.spn'))),
-      'Zapisz downloads the bytes the desktop program writes');
+    const savedReference = fs.readFileSync(path.join(reference, 'saved.spn'));
+    // Until the download is complete the file is missing or short.
+    const downloaded = await waitFor('the download of Zapisz', 10,
+      async () => fs.existsSync(saved) && fs.readFileSync(saved).equals(savedReference)).catch(() => false);
+    check(downloaded, 'Zapisz downloads the bytes the desktop program writes');
     check((await fieldText(page, 1008)).endsWith('siec.spn'), 'Zapisz shows the name in the file field');
 
     // Steps per frame: a refused value refuses the whole Start.
@@ -194,21 +209,29 @@ async function main() {
 
     await typeInto(page, 1020, '1000');
     await page.click('[id="1000"]');
-    const counts = [];
+    const counts = [0];
     for (let k = 0; k < 3; k++) {
-      await sleep(400);
-      counts.push(Number(await fieldText(page, 1012)));
+      counts.push(await waitFor('the step count to grow', 10, async () => {
+        const count = Number(await fieldText(page, 1012));
+        return count > counts[counts.length - 1] ? count : 0;
+      }));
     }
-    check(counts[0] >= 1000 && counts[1] > counts[0] && counts[2] > counts[1],
-      `Start with 1000 steps per frame grows the count (${counts.join(', ')})`);
-    const rate = await fieldText(page, 1021);
+    counts.shift();
+    check(counts[0] >= 1000, `Start with 1000 steps per frame grows the count a thousand at a time (${counts.join(', ')})`);
+    const rate = await waitFor('the steps per second', 10, async () => {
+      const text = await fieldText(page, 1021);
+      return /^[0-9]+\/s$/.test(text) ? text : '';
+    }).catch(async () => fieldText(page, 1021));
     check(/^[0-9]+\/s$/.test(rate), `the steps per second show while running (${rate})`);
+    // Stop empties the steps per second: from then on the count must stay.
     await page.click('[id="1001"]');
-    await sleep(200);
+    await waitFor('Stop to empty the steps per second', 10, async () => (await fieldText(page, 1021)) === '')
+      .catch(() => {});
     const stopped = await fieldText(page, 1012);
     await sleep(500);
-    check(stopped === await fieldText(page, 1012) && (await fieldText(page, 1021)) === '',
-      `Stop freezes the count at ${stopped} and empties the steps per second`);
+    check(stopped === await fieldText(page, 1012), `Stop freezes the count at ${stopped}`);
+    check((await fieldText(page, 1021)) === '0/s', 'the steps per second show 0/s after Stop');
+    await checkRests(page, 'after Stop');
     // Stop may end a frame where it is: the lattice is the one after exactly the steps counted.
     execFileSync(makeReference, [reference, String(click.x), String(click.y), stopped]);
     await checkPicture(page, 'steps.rgb', `the lattice after ${stopped} steps is the headless platform's`);
@@ -235,6 +258,54 @@ async function main() {
     check(badSize.caption.endsWith('zla.spn') && badSize.text === 'Nieprawidlowy rozmiar sieci',
       `a file with a refused size shows its message under the file's name (${badSize.caption}: ${badSize.text})`);
     await checkPicture(page, 'opened.rgb', 'the refused file changed nothing');
+    // One step a frame on 400 x 400: the pace, for the record (the desktop
+    // program's is measured beside it with bench/desktop_rest.sh).
+    await typeInto(page, 1009, '400');
+    await typeInto(page, 1010, '400');
+    await page.click('[id="1004"]');
+    await typeInto(page, 1020, '1');
+    await page.click('[id="1000"]');
+    await waitFor('the steps per second', 10, async () => (await fieldText(page, 1021)) !== '0/s');
+    await sleep(1100);
+    const pace = await fieldText(page, 1021);
+    check(/^[0-9]+\/s$/.test(pace), `one step a frame on 400 x 400 runs at ${pace}`);
+    console.log(`measured: one step a frame on 400 x 400: ${pace}`);
+    await page.click('[id="1001"]');
+
+    // A 4096 x 4096 lattice saved and opened again; the longest stall of the
+    // page in each, for the record.
+    await page.evaluate(() => {
+      window.longestTask = 0;
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) window.longestTask = Math.max(window.longestTask, entry.duration);
+      }).observe({ entryTypes: ['longtask'] });
+    });
+    await typeInto(page, 1009, '4096');
+    await typeInto(page, 1010, '4096');
+    await randomAndWait(page, '4096 x 4096');
+    fs.rmSync(saved);
+    await page.evaluate(() => { window.longestTask = 0; });
+    await page.click('[id="1005"]');
+    const bigSize = 'W = 4096, H = 4096\r\n'.length + 4096 * (4096 * 2 + 2);
+    await waitFor('the download of the big lattice', 30,
+      async () => fs.existsSync(saved) && fs.statSync(saved).size === bigSize);
+    await sleep(200);
+    const saveStall = await page.evaluate(() => window.longestTask);
+    const bigFile = path.join(downloads, 'duza.spn');
+    fs.renameSync(saved, bigFile);
+    check(fs.readFileSync(bigFile, 'latin1').startsWith('W = 4096, H = 4096\r\n'), 'Zapisz of 4096 x 4096 downloads it whole');
+    await typeInto(page, 1009, '20');
+    await typeInto(page, 1010, '20');
+    await randomAndWait(page, '20 x 20');
+    await page.evaluate(() => { window.longestTask = 0; });
+    const [bigChooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), page.click('[id="1018"]')]);
+    await bigChooser.accept([bigFile]);
+    await waitFor('Otworz of the big lattice', 30, async () => (await fieldText(page, 1009)) === '4096');
+    await sleep(200);
+    const openStall = await page.evaluate(() => window.longestTask);
+    check((await fieldText(page, 1010)) === '4096', 'Otworz of 4096 x 4096 reads its size');
+    console.log(`measured: the page's longest stall in Zapisz of 4096 x 4096: ${Math.round(saveStall)} ms, ` +
+      `in Otworz: ${Math.round(openStall)} ms`);
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
 
     // A browser that gives the page no WebGL gets the program's start-up message, not a blank page.
@@ -255,6 +326,22 @@ async function main() {
     fs.rmSync(profile, { recursive: true, force: true });
     fs.rmSync(downloads, { recursive: true, force: true });
   }
+}
+
+// Presses Random and waits until the canvas shows a new picture.
+async function randomAndWait(page, what) {
+  const before = await canvasPixels(page);
+  await page.click('[id="1004"]');
+  await waitFor(`Random to fill ${what}`, 20, async () => !(await canvasPixels(page)).equals(before));
+}
+
+// A stopped page rests: over 2 s it asks the browser for hardly any callbacks.
+async function checkRests(page, when) {
+  await sleep(300);
+  const before = await page.evaluate(() => window.callbacksAsked);
+  await sleep(2000);
+  const asked = (await page.evaluate(() => window.callbacksAsked)) - before;
+  check(asked <= 5, `the stopped page rests ${when}: ${asked} callbacks asked for in 2 s`);
 }
 
 // The message box's caption, text and buttons once it is open; Enter closes it.

@@ -28,6 +28,7 @@ constexpr std::uint32_t kDsModalFrame = 0x80;
 constexpr std::uint32_t kDsSetFont = 0x40;
 constexpr std::uint32_t kWsExToolWindow = 0x80;
 constexpr std::uint32_t kBsPushButton = 0x0;
+constexpr std::uint32_t kBsAutoCheckBox = 0x3;
 constexpr std::uint32_t kBsGroupBox = 0x7;
 constexpr std::uint32_t kSsLeft = 0x0;
 constexpr std::uint32_t kEsLeft = 0x0;
@@ -273,6 +274,7 @@ constexpr ItemKind kLabel{kStaticClass, kWsChild | kWsVisible | kWsGroup | kSsLe
 constexpr ItemKind kField{kEditClass,
                           kWsChild | kWsVisible | kWsBorder | kWsTabStop | kEsLeft | kEsAutoHScroll};
 constexpr ItemKind kReadOnlyField{kEditClass, kWsChild | kWsVisible | kWsBorder | kEsLeft | kEsAutoHScroll | kEsReadOnly};
+constexpr ItemKind kCheckBox{kButtonClass, kWsChild | kWsVisible | kWsTabStop | kBsAutoCheckBox};
 
 struct ExpectedItem {
     std::int32_t id;
@@ -344,25 +346,28 @@ TEST(DialogTemplate, ItemsFollowTheTableInTemplateOrder)
     }
 }
 
-TEST(DialogTemplate, StepsPerFrameGroupClosesTheDialogBelowTheButtons)
+TEST(DialogTemplate, ItemsAddedAfterTheOriginalOnesCloseTheDialogBelowTheButtons)
 {
     const DialogTemplate dialog = loadDialog();
     EXPECT_EQ(dialog.cx, 127);
-    EXPECT_EQ(dialog.cy, 256);
-    ASSERT_GE(dialog.items.size(), 3u);
+    EXPECT_EQ(dialog.cy, 280);
     struct Expected {
         std::uint32_t id;
         const char* text;
         std::uint32_t style;
         std::int16_t x, y, cx, cy;
     } expected[] = {
-        {0xFFFF, "Kroki na klatke", kWsChild | kWsVisible | kBsGroupBox, 7, 226, 113, 26},
+        {0xFFFF, "Kroki na klatke", kWsChild | kWsVisible | kBsGroupBox, 7, 226, 113, 36},
         {1020, "", kWsChild | kWsVisible | kWsBorder | kWsTabStop | kEsLeft | kEsAutoHScroll, 13, 236, 44, 13},
         {1021, "", kWsChild | kWsVisible | kWsBorder | kEsLeft | kEsAutoHScroll | kEsReadOnly, 62, 236, 52, 13},
+        {0xFFFF, "kroki/klatke", kWsChild | kWsVisible | kWsGroup | kSsLeft, 13, 251, 46, 8},
+        {0xFFFF, "kroki/sekunde", kWsChild | kWsVisible | kWsGroup | kSsLeft, 62, 251, 52, 8},
+        {1022, "Wypelnij okno", kWsChild | kWsVisible | kWsTabStop | kBsAutoCheckBox, 9, 266, 100, 10},
     };
-    const std::size_t first = dialog.items.size() - std::size(expected);
+    // The 23 items the dialog always had come first.
+    ASSERT_EQ(dialog.items.size(), 23 + std::size(expected));
     for (std::size_t k = 0; k < std::size(expected); ++k) {
-        const DialogItem& item = dialog.items[first + k];
+        const DialogItem& item = dialog.items[23 + k];
         SCOPED_TRACE(expected[k].text);
         EXPECT_EQ(item.id & 0xFFFF, expected[k].id);
         EXPECT_EQ(item.title.text, expected[k].text);
@@ -372,13 +377,13 @@ TEST(DialogTemplate, StepsPerFrameGroupClosesTheDialogBelowTheButtons)
         EXPECT_EQ(item.cx, expected[k].cx);
         EXPECT_EQ(item.cy, expected[k].cy);
     }
-    // The new field is the last tab stop: the tab order of the others stays.
+    // The new items are the last tab stops: the tab order of the others stays.
     std::vector<std::uint32_t> tabStops;
     for (const DialogItem& item : dialog.items)
         if (item.style & kWsTabStop)
             tabStops.push_back(item.id);
     const std::vector<std::uint32_t> expectedStops{1000, 1001, 1002, 1004, 1005, 1007, 1008, 1009,
-                                                   1010, 1011, 1012, 1014, 1016, 1018, 1020};
+                                                   1010, 1011, 1012, 1014, 1016, 1018, 1020, 1022};
     EXPECT_EQ(tabStops, expectedStops);
 }
 
