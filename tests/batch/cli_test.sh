@@ -88,29 +88,35 @@ code=0
 [ "$code" = 2 ] || fail "--csv to a descriptor open for reading exits with $code"
 [ "$(cat "$dir/read-only")" = kept ] || fail "--csv to a descriptor open for reading changed its file"
 
-# Inputs of endless or huge zeros are refused as they are read, never read
-# whole: under a memory limit far below their size, at once.
-truncate -s 2G "$dir/sparse.spn"
-printf 'W = 3, H = 3\n' > "$dir/sparse-header.spn"
-truncate -s 2G "$dir/sparse-header.spn"
-for input in /dev/zero "$dir/sparse.spn" "$dir/sparse-header.spn"; do
-  code=0
-  (ulimit -v 400000; timeout 20 "$batch" --input "$input" --steps 1 > "$dir/out" 2> "$dir/err") || code=$?
-  [ "$code" = 2 ] || fail "--input $input exits with $code: $(cat "$dir/err")"
-  [ "$(wc -l < "$dir/err")" = 1 ] || fail "--input $input gives $(wc -l < "$dir/err") lines on stderr"
-done
-rm "$dir/sparse.spn" "$dir/sparse-header.spn"
+# The memory limits below cannot hold a program built with AddressSanitizer,
+# which reserves terabytes of address space for itself at start.
+if readelf -d "$batch" | grep -q 'libasan'; then
+  echo "skipped under AddressSanitizer: the runs under a memory limit"
+else
+  # Inputs of endless or huge zeros are refused as they are read, never read
+  # whole: under a memory limit far below their size, at once.
+  truncate -s 2G "$dir/sparse.spn"
+  printf 'W = 3, H = 3\n' > "$dir/sparse-header.spn"
+  truncate -s 2G "$dir/sparse-header.spn"
+  for input in /dev/zero "$dir/sparse.spn" "$dir/sparse-header.spn"; do
+    code=0
+    (ulimit -v 400000; timeout 20 "$batch" --input "$input" --steps 1 > "$dir/out" 2> "$dir/err") || code=$?
+    [ "$code" = 2 ] || fail "--input $input exits with $code: $(cat "$dir/err")"
+    [ "$(wc -l < "$dir/err")" = 1 ] || fail "--input $input gives $(wc -l < "$dir/err") lines on stderr"
+  done
+  rm "$dir/sparse.spn" "$dir/sparse-header.spn"
 
-# A sweep too large for memory (10000 sizes x 10000 values of P, 100 million
-# points) is refused before anything is made.
-sizes=$(seq -s , -f '1x%.0f' 1 10000)
-code=0
-(ulimit -v 2000000; timeout 60 "$batch" sweep --sizes "$sizes" --p1 0:0.9999:0.0001 --max-steps 10 --out "$dir/huge" \
-  > "$dir/out" 2> "$dir/err") || code=$?
-[ "$code" = 2 ] || fail "a sweep too large for memory exits with $code: $(tail -c 200 "$dir/err")"
-[ "$(cat "$dir/err")" = "vellomar-batch: a sweep of 100000000 points does not fit in memory" ] \
-  || fail "a sweep too large for memory: $(tail -c 200 "$dir/err")"
-[ ! -e "$dir/huge" ] || fail "a sweep too large for memory made its folder"
+  # A sweep too large for memory (10000 sizes x 10000 values of P, 100 million
+  # points) is refused before anything is made.
+  sizes=$(seq -s , -f '1x%.0f' 1 10000)
+  code=0
+  (ulimit -v 2000000; timeout 60 "$batch" sweep --sizes "$sizes" --p1 0:0.9999:0.0001 --max-steps 10 --out "$dir/huge" \
+    > "$dir/out" 2> "$dir/err") || code=$?
+  [ "$code" = 2 ] || fail "a sweep too large for memory exits with $code: $(tail -c 200 "$dir/err")"
+  [ "$(cat "$dir/err")" = "vellomar-batch: a sweep of 100000000 points does not fit in memory" ] \
+    || fail "a sweep too large for memory: $(tail -c 200 "$dir/err")"
+  [ ! -e "$dir/huge" ] || fail "a sweep too large for memory made its folder"
+fi
 
 # Results that cannot reach standard output: one line on stderr and exit 1,
 # whether the disk is full, the descriptor is closed or a small file system

@@ -335,6 +335,9 @@ TEST(Sweep, ExitProbabilitiesOfTinyLatticesLieInTheirWilsonIntervals)
 // reaches a consensus within the first period.
 TEST(Sweep, ARunBackAtItsLatticeOfAPeriodBeforeEndsAsACycle)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "billions of steps, too slow under the sanitizers: the plain build runs it";
+#endif
     TempFolder folder;
     const std::vector<std::string> options{"--belief", "0.00001", "--generator", "original", "--max-steps", "1e10"};
     std::vector<std::string> args{"sweep", "--sizes", "40", "--p1", "0.5", "--replicas", "2", "--threads", "2",
