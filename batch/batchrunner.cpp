@@ -13,7 +13,7 @@
 #include "batch/interruption.h"
 #include "batch/latticepng.h"
 #include "batch/mpifarm.h"
-#include "batch/observedcolumns.h"
+#include "files/observedcolumns.h"
 #include "batch/outputnames.h"
 #include "batch/plots.h"
 #include "batch/pointsummary.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/observedcolumns.h"
+#include "files/observedcolumns.h"
 #include "model/observables.h"
 
 // Reads --observe: times per site as a list ("1,2,5,10"), or "log:FROM:TO:N",

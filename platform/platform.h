@@ -4,7 +4,7 @@
 // and the file system, grouped by area; neutral code (model/, files/,
 // display/, shell/) calls only these, and each backend under platform/
 // implements them all. Up: the program's entry point and the events of its
-// two windows, which a backend reports through the handlers the program
+// three windows, which a backend reports through the handlers the program
 // hands it with the window class and the dialog. A backend knows nothing of
 // the program beyond this header.
 #include <cstdint>
@@ -53,6 +53,17 @@ struct MainWindowEvents {
     void (*leftPress)(std::uint32_t x, std::uint32_t y);
 };
 
+// The plot window's events: those of the main window, but that its close
+// box only hides it, which the backend does before it reports `close`.
+struct PlotWindowEvents {
+    void (*create)(WindowHandle window);
+    void (*close)();
+    void (*size)(std::uint32_t clientWidth, std::uint32_t clientHeight);
+    void (*paint)(WindowHandle window);
+    // x from the left and y from the top of the client area, in pixels.
+    void (*leftPress)(std::uint32_t x, std::uint32_t y);
+};
+
 // The dialog's events.
 struct DialogEvents {
     void (*init)(WindowHandle dialog);
@@ -79,6 +90,14 @@ void platformSetDialogItemText(WindowHandle dialog, int id, const char* text);
 void platformGetDialogItemText(WindowHandle dialog, int id, char* buffer, int bufferSize);
 // Whether the check box with the given id is ticked; false for any other item.
 bool platformIsDialogItemChecked(WindowHandle dialog, int id);
+// Creates the plot window "Przebieg" owned by `owner`, hidden, with a client
+// area of kPlotClientWidth x kPlotClientHeight, reporting to `events`; its
+// create and size events come inside this call. nullptr on failure.
+constexpr std::uint32_t kPlotClientWidth = 480;
+constexpr std::uint32_t kPlotClientHeight = 360;
+WindowHandle platformCreatePlotWindow(WindowHandle owner, const PlotWindowEvents& events);
+// Shows the plot window and brings it to the front.
+void platformShowPlotWindow(WindowHandle window);
 // Marks the whole client area of the window as up to date.
 void platformValidateWindow(WindowHandle window);
 

@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "shell/cnumbers.h"
 #include "shell/filecommands.h"
+#include "shell/plotwindow.h"
 #include "shell/program.h"
 #include "shell/programstate.h"
 #include "text/textscan.h"
@@ -65,6 +66,13 @@ bool readEnteredSize(WindowHandle dialog, std::int64_t& width, std::int64_t& hei
         return true;
     refuseSize(dialog);
     return false;
+}
+
+// The lattice was replaced or cleared: its plot starts again from here.
+void restartSeries()
+{
+    programState.runRecord.restart(programState.state.cells, programState.state.width, programState.state.height,
+                                   programState.state.stepCount);
 }
 
 // The size read by readEnteredSize, applied when the lattice can be had;
@@ -126,8 +134,13 @@ void start(WindowHandle dialog, char*)
         return;
     }
     endFrame();
+    const Lattice before = programState.state.cells;
     if (!storeEnteredSize(dialog, width, height))
         return;
+    if (programState.state.cells != before) {
+        restartSeries();
+        presentPlot();
+    }
     state.probOne = probOne;
     state.probBelief = readProbability(dialog, IDC_PROB_BELIEF);
     state.stepsPerFrame = static_cast<std::uint32_t>(steps);
@@ -147,6 +160,7 @@ void reset(WindowHandle dialog, char*)
     state.frameStepsLeft = 0;
     clearLattice(state.cells, state.width, state.height);
     state.stepCount = 0;
+    restartSeries();
     setIntegerField(dialog, IDC_STEP_COUNT, 0);
     restartStepRate();
     presentFrame();
@@ -164,6 +178,7 @@ void randomize(WindowHandle dialog, char*)
         return;
     state.probOne = probOne;
     randomFill(state.cells, state.width, state.height, state.probOne, randomState);
+    restartSeries();
     presentFrame();
 }
 
@@ -184,7 +199,8 @@ void slower(WindowHandle, char*) { state.stepInterval = static_cast<float>(state
 void open(WindowHandle dialog, char* fileName)
 {
     endFrame();
-    openLatticeFile(dialog, fileName);
+    if (openLatticeFile(dialog, fileName))
+        restartSeries();
     setField(dialog, IDC_FILE_NAME, fileName);
     setIntegerField(dialog, IDC_WIDTH, state.width);
     setIntegerField(dialog, IDC_HEIGHT, state.height);
@@ -198,6 +214,8 @@ void fillWindow(WindowHandle dialog, char*)
     presentFrame();
 }
 
+void plot(WindowHandle dialog, char*) { openPlotWindow(dialog); }
+
 // The buttons' and the check box's commands by item id; the other items run none.
 struct Command {
     unsigned id;
@@ -206,7 +224,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {IDC_START, start},   {IDC_STOP, stop},     {IDC_RESET, reset},   {IDC_RANDOM, randomize},
     {IDC_SAVE, save},     {IDC_FASTER, faster}, {IDC_SLOWER, slower}, {IDC_OPEN, open},
-    {IDC_FILL_WINDOW, fillWindow},
+    {IDC_FILL_WINDOW, fillWindow}, {IDC_PLOT, plot},
 };
 
 }  // namespace

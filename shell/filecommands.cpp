@@ -4,12 +4,24 @@
 #include <fstream>
 
 #include "files/latticefile.h"
+#include "files/seriesfile.h"
 #include "text/printable.h"
 
 namespace {
 
-void prepareChooser(WindowHandle owner, char* fileName, char* titleBuffer, std::uint32_t flags)
+// The choosers' filter and the extension a name typed without one gets.
+struct FileKind {
+    const char* filter;
+    const char* defaultExtension;
+};
+constexpr FileKind kLatticeFiles{"SPN Files (*.SPN)\0*.spn\0", "spn"};
+constexpr FileKind kSeriesFiles{"CSV Files (*.CSV)\0*.csv\0", "csv"};
+
+void prepareChooser(WindowHandle owner, char* fileName, char* titleBuffer, std::uint32_t flags,
+                    const FileKind& kind = kLatticeFiles)
 {
+    fileDialogRecord.filter = kind.filter;
+    fileDialogRecord.defaultExtension = kind.defaultExtension;
     fileDialogRecord.owner = owner;
     fileDialogRecord.file = fileName;
     fileDialogRecord.fileTitle = titleBuffer;
@@ -22,12 +34,12 @@ void initFileDialogs(WindowHandle owner)
 {
     fileDialogRecord = FileDialogRecord{};
     fileDialogRecord.owner = owner;
-    fileDialogRecord.filter = "SPN Files (*.SPN)\0*.spn\0";
+    fileDialogRecord.filter = kLatticeFiles.filter;
     fileDialogRecord.filterIndex = 0;
     fileDialogRecord.maxFile = kFileNameBufferSize;
     fileDialogRecord.maxFileTitle = kFileNameBufferSize;
     fileDialogRecord.flags = 0;
-    fileDialogRecord.defaultExtension = "spn";
+    fileDialogRecord.defaultExtension = kLatticeFiles.defaultExtension;
 }
 
 bool chooseSaveFile(WindowHandle owner, char* fileName)
@@ -51,10 +63,19 @@ void saveLatticeFile(WindowHandle owner, char* fileName, std::uint32_t width, st
         platformMessageBox(owner, "Blad zapisu pliku", printable(fileName).c_str(), MessageIcon::Error);
 }
 
-void openLatticeFile(WindowHandle owner, char* fileName)
+void saveSeriesFile(WindowHandle owner, char* fileName, const ObservedSeries& series)
+{
+    prepareChooser(owner, fileName, programState.saveTitleBuffer, kChooserOverwritePrompt, kSeriesFiles);
+    if (!platformGetSaveFileName(fileDialogRecord))
+        return;
+    if (!writeSeriesFile(fileName, series))
+        platformMessageBox(owner, "Blad zapisu pliku", printable(fileName).c_str(), MessageIcon::Error);
+}
+
+bool openLatticeFile(WindowHandle owner, char* fileName)
 {
     if (!chooseOpenFile(owner, fileName))
-        return;
+        return false;
     // Only a plain file: opening a pipe would wait for a writer, and the
     // program with it.
     std::error_code notFound;
@@ -63,9 +84,11 @@ void openLatticeFile(WindowHandle owner, char* fileName)
         file.open(fileName, std::ios::binary);
     if (!file.is_open()) {
         platformMessageBox(owner, "Blad otwarcia pliku", printable(fileName).c_str(), MessageIcon::None);
-        return;
+        return false;
     }
-    if (readLatticeFile(file, state.cells, state.width, state.height) == ReadResult::SizeRefused)
+    const ReadResult read = readLatticeFile(file, state.cells, state.width, state.height);
+    if (read == ReadResult::SizeRefused)
         platformMessageBox(owner, "Nieprawidlowy rozmiar sieci", printable(fileName).c_str(),
                            MessageIcon::Error);
+    return read != ReadResult::SizeRefused;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "model/lattice.h"
+#include "model/observedseries.h"
 #include "platform/platform.h"
 #include "shell/programstate.h"
 
@@ -19,5 +20,9 @@ void saveLatticeFile(WindowHandle owner, char* fileName, std::uint32_t width, st
 // "Otworz": asks for a name and reads it into `state`; a file that cannot be
 // opened, or anything but a plain file (a folder, a pipe, a device), is
 // reported with "Blad otwarcia pliku" at once, a size outside
-// the lattice bounds with "Nieprawidlowy rozmiar sieci".
-void openLatticeFile(WindowHandle owner, char* fileName);
+// the lattice bounds with "Nieprawidlowy rozmiar sieci". True when the
+// lattice was read into, whole or in part.
+bool openLatticeFile(WindowHandle owner, char* fileName);
+// The plot's "Zapisz CSV": asks for a name in the chooser of ".csv" files
+// and writes the series there as saveLatticeFile writes a lattice.
+void saveSeriesFile(WindowHandle owner, char* fileName, const ObservedSeries& series);

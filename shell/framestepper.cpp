@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/originalgenerator.h"
+
 namespace {
 
 // About a second of the fastest engine on one core: a slice never runs for
@@ -12,7 +14,8 @@ constexpr std::uint64_t kMostSliceSteps = std::uint64_t{1} << 28;
 }  // namespace
 
 std::uint64_t FrameStepper::takeSlice(std::uint64_t left, Lattice cells, std::uint32_t width, std::uint32_t height,
-                                      float probBelief, std::uint32_t& generatorState, double (*now)())
+                                      float probBelief, std::uint32_t& generatorState, double (*now)(),
+                                      LatticeObservables* observed)
 {
     // Compared bit for bit, so that a probability that is not a number is one too.
     if (!engine_ || engineBlock_ != cells[0] || engineWidth_ != width || engineHeight_ != height ||
@@ -25,7 +28,13 @@ std::uint64_t FrameStepper::takeSlice(std::uint64_t left, Lattice cells, std::ui
     }
     const std::uint64_t steps = std::min(left, sliceSteps_);
     const double start = now();
-    engine_->run(steps, generatorState);
+    if (observed) {
+        OriginalGenerator generator(generatorState);
+        engine_->run(steps, generator, *observed);
+        generatorState = generator.state;
+    } else {
+        engine_->run(steps, generatorState);
+    }
     const double seconds = now() - start;
     // Only a whole slice tells how long one takes.
     if (steps == sliceSteps_ && seconds < kSliceSeconds / 2)

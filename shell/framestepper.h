@@ -15,9 +15,11 @@ public:
     // many single steps, and returns how many it took. `now` is the
     // time in seconds on any steady clock; it sizes the slices: they start at
     // one step and double while a whole slice takes under half of
-    // kSliceSeconds, and halve when one takes over twice as long.
+    // kSliceSeconds, and halve when one takes over twice as long. With
+    // `observed` (of the same lattice), the steps keep its observables exact.
     std::uint64_t takeSlice(std::uint64_t left, Lattice cells, std::uint32_t width, std::uint32_t height,
-                            float probBelief, std::uint32_t& generatorState, double (*now)());
+                            float probBelief, std::uint32_t& generatorState, double (*now)(),
+                            LatticeObservables* observed = nullptr);
 
     // Starts counting the rate afresh at `nowSeconds`.
     void restartRate(double nowSeconds);

@@ -56,8 +56,11 @@ void onMainWindowLeftPress(std::uint32_t x, std::uint32_t y)
     CellIndex cell;
     if (cellUnderPointer(x, y, cell)) {
         if (cell.i < state.width && cell.j < state.height) {
-            std::uint8_t& opinion = state.cells[cell.i][cell.j];
-            opinion = opinion == 0 ? 1 : 0;
+            // Through the run's observables, so that the plot shows the flip.
+            const SimulationState& simulation = programState.state;
+            RunRecord& record = programState.runRecord;
+            record.follow(simulation.cells, simulation.width, simulation.height, simulation.stepCount);
+            record.flipCell(cell.i, cell.j, simulation.stepCount);
         }
         state.lastCellI = static_cast<std::int32_t>(cell.i);
         state.lastCellJ = static_cast<std::int32_t>(cell.j);

@@ -8,6 +8,7 @@
 #include "shell/cnumbers.h"
 #include "shell/controldialog.h"
 #include "shell/mainwindow.h"
+#include "shell/plotwindow.h"
 #include "shell/programstate.h"
 #include "shell/steptimer.h"
 
@@ -49,6 +50,7 @@ void presentFrame()
         drawScene(currentScene());
     platformSwapBuffers(deviceContext);
     platformValidateWindow(mainWindowHandle);
+    presentPlot();
 }
 
 void showStepCount()
@@ -79,11 +81,17 @@ void idlePass(float& timeAccumulator)
         state.frameStepsLeft = state.stepsPerFrame;
         programState.framePictureSeconds = secondsSinceStart();
     }
-    const std::uint64_t taken = frameStepper.takeSlice(state.frameStepsLeft, state.cells, state.width, state.height,
-                                                       state.probBelief, randomState, secondsSinceStart);
+    SimulationState& simulation = programState.state;
+    RunRecord& record = programState.runRecord;
+    record.follow(simulation.cells, simulation.width, simulation.height, simulation.stepCount);
+    const std::uint64_t taken = programState.frameStepper.takeSlice(
+        simulation.frameStepsLeft, simulation.cells, simulation.width, simulation.height, simulation.probBelief,
+        programState.randomState, secondsSinceStart, &record.observables());
     state.frameStepsLeft -= taken;
     state.stepCount += taken;
     showStepRate(taken);
+    if (simulation.frameStepsLeft == 0)
+        record.sample(simulation.stepCount);
     if (state.frameStepsLeft > 0) {
         // A long frame shows where it stands now and then, so the picture
         // does not seem frozen; the steps it takes stay the same.
@@ -101,6 +109,7 @@ void endFrame()
     if (state.frameStepsLeft == 0)
         return;
     state.frameStepsLeft = 0;
+    programState.runRecord.sample(programState.state.stepCount);
     showStepCount();
     presentFrame();
 }
@@ -161,6 +170,7 @@ bool loopTurn(int& exitCode)
 
 void shutDownProgram()
 {
+    releasePlotWindow();
     deleteRasterFont(fontBase);
     destroyLattice(state.cells);
     state.cells = nullptr;

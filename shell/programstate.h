@@ -6,6 +6,7 @@
 #include "model/random.h"
 #include "platform/platform.h"
 #include "shell/framestepper.h"
+#include "shell/runrecord.h"
 
 struct StepTimer;
 
@@ -39,6 +40,19 @@ struct SimulationState {
     bool fillWindow = false;
 };
 
+// The plot window "Przebieg": made on the first "Wykres", hidden by its
+// close box, with a GL context and raster font of its own.
+struct PlotWindowState {
+    WindowHandle window = nullptr;
+    DeviceContext deviceContext = nullptr;
+    GlContext glContext = nullptr;
+    std::uint32_t fontBase = 0;
+    std::uint32_t clientWidth = 0;
+    std::uint32_t clientHeight = 0;
+    bool shown = false;
+    bool logTime = false;
+};
+
 // Everything the desktop program keeps for the whole process, in one record:
 // a reader finds it in one place, and a test puts back a fresh process with
 // one assignment (after releasing the lattice).
@@ -68,6 +82,10 @@ struct ProgramState {
 
     // The slices of the frames' steps, and the rate they are taken at.
     FrameStepper frameStepper;
+
+    // The observables of the run and their series, and the window that plots them.
+    RunRecord runRecord;
+    PlotWindowState plotWindow;
 
     // The record shared by the Save As and Open choosers, filled once by
     // initFileDialogs, and each chooser's buffer for the chosen name without

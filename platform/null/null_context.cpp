@@ -2,11 +2,14 @@
 // context, its presented picture, and glyph lists from FreeType.
 #include <GL/osmesa.h>
 
+#include <algorithm>
+
 #include "platform/freetype/freetype_glyphs.h"
 #include "platform/null/null_internal.h"
 #include "platform/null/null_platform.h"
 
 struct PlatformDeviceContext {
+    bool plot = false;
     std::vector<std::uint8_t> backBuffer;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -20,33 +23,50 @@ struct PlatformGlContext {
 
 namespace {
 
+PlatformDeviceContext plotContextRecord()
+{
+    PlatformDeviceContext record;
+    record.plot = true;
+    return record;
+}
+
 PlatformDeviceContext mainDeviceContext;
-// The context made and not yet deleted, which a fresh machine no longer has.
-GlContext liveContext = nullptr;
+PlatformDeviceContext plotDeviceContext = plotContextRecord();
+// The contexts made and not yet deleted, which a fresh machine no longer has.
+std::vector<GlContext> liveContexts;
+
+std::uint32_t pixelOf(const std::vector<std::uint8_t>& screen, std::uint32_t width, std::uint32_t x, std::uint32_t y)
+{
+    const std::size_t at = (std::size_t(y) * width + x) * 4;
+    if (x >= width || at + 3 >= screen.size())
+        return 0xFFFFFFFF;
+    return std::uint32_t(screen[at]) << 16 | std::uint32_t(screen[at + 1]) << 8 | screen[at + 2];
+}
 
 }  // namespace
 
 void resetNullDeviceContext()
 {
-    if (liveContext)
-        platformDeleteGlContext(liveContext);
+    while (!liveContexts.empty())
+        platformDeleteGlContext(liveContexts.back());
     mainDeviceContext = PlatformDeviceContext{};
+    plotDeviceContext = plotContextRecord();
 }
 
 std::uint32_t screenPixel(std::uint32_t x, std::uint32_t y)
 {
-    const NullPlatform& platform = nullPlatform();
-    const std::size_t at = (std::size_t(y) * mainDeviceContext.width + x) * 4;
-    if (x >= mainDeviceContext.width || at + 3 >= platform.screen.size())
-        return 0xFFFFFFFF;
-    return std::uint32_t(platform.screen[at]) << 16 | std::uint32_t(platform.screen[at + 1]) << 8 |
-           platform.screen[at + 2];
+    return pixelOf(nullPlatform().screen, mainDeviceContext.width, x, y);
 }
 
-DeviceContext platformGetDeviceContext(WindowHandle)
+std::uint32_t plotScreenPixel(std::uint32_t x, std::uint32_t y)
+{
+    return pixelOf(nullPlatform().plotScreen, plotDeviceContext.width, x, y);
+}
+
+DeviceContext platformGetDeviceContext(WindowHandle window)
 {
     nullPlatform().calls.push_back("GetDeviceContext");
-    return &mainDeviceContext;
+    return window == nullPlotWindow() ? &plotDeviceContext : &mainDeviceContext;
 }
 
 void platformSetPixelFormat(DeviceContext dc, const PixelFormatRequest& request)
@@ -62,9 +82,10 @@ GlContext platformCreateGlContext(DeviceContext dc)
     if (nullPlatform().refuseGlContext)
         return nullptr;
     OSMesaContext mesa = OSMesaCreateContextExt(OSMESA_RGBA, dc->depthBits, 0, 0, nullptr);
-    if (mesa)
-        liveContext = new PlatformGlContext{mesa};
-    return mesa ? liveContext : nullptr;
+    if (!mesa)
+        return nullptr;
+    liveContexts.push_back(new PlatformGlContext{mesa});
+    return liveContexts.back();
 }
 
 void platformMakeCurrent(DeviceContext dc, GlContext context)
@@ -76,10 +97,15 @@ void platformMakeCurrent(DeviceContext dc, GlContext context)
         return;
     }
     platform.calls.push_back("MakeCurrent");
-    // The viewport follows the client area the window has at this moment.
-    dc->width = platform.clientWidth;
-    dc->height = platform.clientHeight;
-    dc->backBuffer.assign(std::size_t(dc->width) * dc->height * 4, 0);
+    // The buffer follows the client area the window has at this moment, and
+    // keeps its picture while that stays, as a window's back buffer does.
+    const std::uint32_t width = dc->plot ? kPlotClientWidth : platform.clientWidth;
+    const std::uint32_t height = dc->plot ? kPlotClientHeight : platform.clientHeight;
+    if (width != dc->width || height != dc->height || dc->backBuffer.empty()) {
+        dc->width = width;
+        dc->height = height;
+        dc->backBuffer.assign(std::size_t(width) * height * 4, 0);
+    }
     OSMesaMakeCurrent(context->mesa, dc->backBuffer.data(), GL_UNSIGNED_BYTE, static_cast<GLsizei>(dc->width),
                       static_cast<GLsizei>(dc->height));
 }
@@ -89,8 +115,7 @@ void platformDeleteGlContext(GlContext context)
     nullPlatform().calls.push_back("DeleteGlContext");
     if (!context)
         return;
-    if (context == liveContext)
-        liveContext = nullptr;
+    liveContexts.erase(std::remove(liveContexts.begin(), liveContexts.end(), context), liveContexts.end());
     OSMesaDestroyContext(context->mesa);
     delete context;
 }
@@ -103,6 +128,11 @@ void platformSwapBuffers(DeviceContext dc)
         return;
     if (OSMesaGetCurrentContext())
         glFinish();
+    if (dc->plot) {
+        platform.plotScreen = dc->backBuffer;
+        ++platform.plotPresentCount;
+        return;
+    }
     platform.screen = dc->backBuffer;
     ++platform.presentCount;
 }

@@ -4,5 +4,6 @@
 
 WindowHandle nullMainWindow();
 WindowHandle nullDialog();
+WindowHandle nullPlotWindow();
 // Drops the main window's device context, and any GL context still alive.
 void resetNullDeviceContext();

@@ -18,7 +18,20 @@
 // A message waiting in the fake queue. Commands, typing, ticks of a check
 // box and keys go to the dialog; the rest to the main window.
 struct NullMessage {
-    enum class Kind { LeftPress, Size, Paint, Close, Command, Type, Tick, Escape, EnterInField, Quit };
+    enum class Kind {
+        LeftPress,
+        Size,
+        Paint,
+        Close,
+        Command,
+        Type,
+        Tick,
+        Escape,
+        EnterInField,
+        Quit,
+        PlotLeftPress,
+        PlotClose
+    };
     Kind kind;
     std::uint32_t a = 0;  // x, width, command id, field or check box id, or exit code
     std::uint32_t b = 0;  // y or height
@@ -49,6 +62,7 @@ struct NullPlatform {
     bool refuseDialog = false;
     bool refuseFont = false;
     bool refuseGlContext = false;
+    bool refusePlotWindow = false;
     bool refuseCounterFrequency = false;
 
     // The window system's state.
@@ -58,6 +72,11 @@ struct NullPlatform {
     std::uint32_t clientHeight = 446;
     bool mainWindowExists = false;
     bool dialogExists = false;
+    PlotWindowEvents plotWindowEvents{};
+    bool plotWindowExists = false;
+    bool plotWindowShown = false;
+    // How often the plot window was shown and brought to the front.
+    int plotWindowRaised = 0;
     int showCommand = -1;
     std::map<int, std::string> dialogItems;
     // The check boxes that are ticked.
@@ -78,6 +97,9 @@ struct NullPlatform {
     int presentCount = 0;
     // The presented picture, RGBA, rows from the bottom.
     std::vector<std::uint8_t> screen;
+    // The plot window's, likewise.
+    int plotPresentCount = 0;
+    std::vector<std::uint8_t> plotScreen;
 
     // The user's answer in a chooser: fills record.file and returns true to
     // confirm, or returns false to cancel. Unset: every chooser is cancelled.
@@ -106,6 +128,11 @@ void queueTyping(int fieldId, const std::string& text);
 // A click on a check box: it flips, then tells its dialog.
 void queueTick(int checkBoxId);
 void queueClose();
+// A left press in the plot window, (x, y) from its top left, and its close box.
+void queuePlotLeftPress(std::uint32_t x, std::uint32_t y);
+void queuePlotClose();
 
 // The presented colour at (x, y) from the lower left corner, as 0xRRGGBB.
 std::uint32_t screenPixel(std::uint32_t x, std::uint32_t y);
+// The same in the plot window's presented picture.
+std::uint32_t plotScreenPixel(std::uint32_t x, std::uint32_t y);

@@ -25,6 +25,8 @@ void destroyMainWindow()
 {
     NullPlatform& platform = nullPlatform();
     platform.dialogExists = false;
+    platform.plotWindowExists = false;
+    platform.plotWindowShown = false;
     platform.mainWindowExists = false;
     platform.mainWindowEvents.destroy();
 }
@@ -52,6 +54,13 @@ void queueTyping(int fieldId, const std::string& text)
 void queueTick(int checkBoxId) { queueMessage({NullMessage::Kind::Tick, static_cast<std::uint32_t>(checkBoxId)}); }
 
 void queueClose() { queueMessage({NullMessage::Kind::Close}); }
+
+void queuePlotLeftPress(std::uint32_t x, std::uint32_t y)
+{
+    queueMessage({NullMessage::Kind::PlotLeftPress, x, y});
+}
+
+void queuePlotClose() { queueMessage({NullMessage::Kind::PlotClose}); }
 
 bool platformPeekMessage(PlatformMessage& message)
 {
@@ -125,6 +134,16 @@ void platformDispatchMessage(PlatformMessage& message)
         break;
     case NullMessage::Kind::Close:
         destroyMainWindow();
+        break;
+    case NullMessage::Kind::PlotLeftPress:
+        if (platform.plotWindowShown)
+            platform.plotWindowEvents.leftPress(held.a, held.b);
+        break;
+    case NullMessage::Kind::PlotClose:
+        if (platform.plotWindowShown) {
+            platform.plotWindowShown = false;
+            platform.plotWindowEvents.close();
+        }
         break;
     default:
         break;

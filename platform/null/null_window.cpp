@@ -10,12 +10,14 @@ namespace {
 
 PlatformWindow mainWindow{"Model Vellomar"};
 PlatformWindow dialogWindow{"Parametry"};
+PlatformWindow plotWindow{"Przebieg"};
 NullPlatform platform;
 
 }  // namespace
 
 WindowHandle nullMainWindow() { return &mainWindow; }
 WindowHandle nullDialog() { return &dialogWindow; }
+WindowHandle nullPlotWindow() { return &plotWindow; }
 
 NullPlatform& nullPlatform() { return platform; }
 
@@ -63,6 +65,28 @@ WindowHandle platformCreateControlDialog(WindowHandle owner, const DialogEvents&
     return &dialogWindow;
 }
 
+WindowHandle platformCreatePlotWindow(WindowHandle owner, const PlotWindowEvents& events)
+{
+    platform.calls.push_back("CreatePlotWindow");
+    if (platform.refusePlotWindow || owner != &mainWindow || !platform.mainWindowExists)
+        return nullptr;
+    platform.plotWindowExists = true;
+    platform.plotWindowEvents = events;
+    events.create(&plotWindow);
+    events.size(kPlotClientWidth, kPlotClientHeight);
+    return &plotWindow;
+}
+
+void platformShowPlotWindow(WindowHandle window)
+{
+    platform.calls.push_back("ShowPlotWindow");
+    if (window != &plotWindow || !platform.plotWindowExists)
+        return;
+    platform.plotWindowShown = true;
+    ++platform.plotWindowRaised;
+    platform.plotWindowEvents.paint(window);
+}
+
 void platformSetDialogItemText(WindowHandle dialog, int id, const char* text)
 {
     if (dialog != &dialogWindow || !platform.dialogExists)
@@ -90,5 +114,7 @@ bool platformIsDialogItemChecked(WindowHandle dialog, int id)
 
 void platformValidateWindow(WindowHandle window)
 {
-    platform.calls.push_back(window == &mainWindow ? "ValidateMainWindow" : "ValidateOther");
+    platform.calls.push_back(window == &mainWindow   ? "ValidateMainWindow"
+                             : window == &plotWindow ? "ValidatePlotWindow"
+                                                     : "ValidateOther");
 }

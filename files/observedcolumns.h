@@ -5,7 +5,8 @@
 
 #include "model/observables.h"
 
-// The observables as the result files name and write them.
+// The observables as the result files name and write them: the batch
+// runner's CSV files and the desktop program's saved series.
 constexpr std::size_t kObservableCount = 6;
 extern const std::array<const char*, kObservableCount> kObservableNames;
 
@@ -16,8 +17,9 @@ std::string observableHeader();
 std::array<double, kObservableCount> observableList(const ObservedValues& values);
 
 // The values as columns, each the shortest text that reads back as the same
-// double (clusters as a whole number).
-std::string observableColumns(const ObservedValues& values);
+// double (clusters as a whole number). Without clusters, the clusters and
+// largest_cluster columns are left empty.
+std::string observableColumns(const ObservedValues& values, bool withClusters = true);
 
 // The shortest text that reads back as the same double.
 std::string shortestText(double value);
