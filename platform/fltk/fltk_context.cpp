@@ -1,5 +1,5 @@
-// FLTK backend: the main window's device context, its GL surface and the one
-// GL context (the Fl_Gl_Window's own), buffer swaps, and the raster font's
+// FLTK backend: the GL windows' device contexts, their GL surfaces and
+// contexts (each Fl_Gl_Window's own), buffer swaps, and the raster font's
 // glyph lists from fontconfig and FreeType.
 #include "platform/fltk/fltk_platform.h"
 
@@ -21,13 +21,15 @@ struct PlatformGlContext {
 namespace {
 
 PlatformDeviceContext mainDeviceContext;
+PlatformDeviceContext plotDeviceContext;
 
 }  // namespace
 
 DeviceContext platformGetDeviceContext(WindowHandle window)
 {
-    mainDeviceContext.window = window->window->as_gl_window();
-    return &mainDeviceContext;
+    PlatformDeviceContext& dc = window == &fltkPlotWindow() ? plotDeviceContext : mainDeviceContext;
+    dc.window = window->window->as_gl_window();
+    return &dc;
 }
 
 // FLTK's mode bits cannot carry a bit count: FL_DEPTH asks for a depth

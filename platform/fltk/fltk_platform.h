@@ -1,6 +1,7 @@
 #pragma once
 // FLTK backend: what its files share. The main window is an Fl_Gl_Window,
-// the "Parametry" dialog a non-modal Fl_Double_Window; both are known to the
+// the "Parametry" dialog a non-modal Fl_Double_Window, the plot window
+// "Przebieg" another Fl_Gl_Window; all are known to the
 // program by a PlatformWindow handle.
 // platform.h comes first: X11 headers, which FLTK includes, define None.
 #include "platform/platform.h"
@@ -12,9 +13,11 @@ struct PlatformWindow {
     Fl_Window* window = nullptr;
 };
 
-// The two windows of the program.
+// The three windows of the program.
 PlatformWindow& fltkMainWindow();
 PlatformWindow& fltkDialog();
+PlatformWindow& fltkPlotWindow();
 
-// Closing the main window takes the dialog with it.
+// Closing the main window takes the dialog with it, and hides the plot window.
 void destroyFltkDialog();
+void hideFltkPlotWindow();

@@ -51,6 +51,7 @@ void closeRequested(Fl_Widget* widget, void*)
     if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
         return;
     destroyFltkDialog();
+    hideFltkPlotWindow();
     events.destroy();
     widget->hide();
     mainWindow.window = nullptr;

@@ -2,11 +2,12 @@
 # End-to-end test of the Linux desktop program: the real binary on its own
 # Xvfb, driven by xdotool as a user would drive it, judged by the pixels of
 # its windows (captured with ImageMagick) and by the files it writes.
-# Usage: fltk_desktop.sh <vellomar binary> <x11_close_window helper>
+# Usage: fltk_desktop.sh <vellomar binary> <x11_close_window helper> <vellomar-batch binary>
 set -euo pipefail
 
 program=$(realpath "$1")
 close_window=$(realpath "$2")
+batch=$(realpath "$3")
 work=$(mktemp -d)
 xvfb_pid=
 program_pid=
@@ -27,6 +28,8 @@ fail() {
 
 # shellcheck source=x11_helpers.sh
 source "$(dirname "$0")/x11_helpers.sh"
+# shellcheck source=series_helpers.sh
+source "$(dirname "$0")/series_helpers.sh"
 
 start_xvfb() {
   local n
@@ -46,6 +49,15 @@ start_xvfb() {
 
 window_gone() { ! window_shown "$1"; }
 
+changed_from() { [ "$(item_sum steps)" != "$1" ]; }
+steps_still() {
+  local before
+  before=$(item_sum steps)
+  sleep 0.5
+  [ "$(item_sum steps)" = "$before" ]
+}
+
+
 # --- the dialog's template, in dialog units, turned into pixels ------------
 
 across() { echo $(((($1 * 12) + 4) / 8)); }   # x * 6 / 4, rounded
@@ -56,7 +68,7 @@ declare -A item=(
   [random]="11 71 37 14" [save]="76 107 38 14" [open]="36 107 36 14"
   [width]="30 19 28 12" [height]="80 19 31 12" [file]="36 91 78 12"
   [steps]="13 179 55 13" [per_frame]="13 236 44 13" [rate]="62 236 52 13"
-  [fill]="9 266 100 10"
+  [fill]="9 266 100 10" [plot]="7 280 38 14"
 )
 
 # x y width height of an item in the dialog's client area, in pixels.
@@ -248,6 +260,53 @@ done
 [ "${overlay_after[5,3]}" != "${overlay_after[3,5]}" ] || fail "the overlay shows the same for 3, 5 and 5, 3"
 [ "${overlay_after[0,0]}" = "$overlay_start" ] || fail "the overlay after a click on 0, 0 differs from 0, 0 at start-up"
 
+# The plot "Przebieg": closed at start-up, opened by Wykres, hidden by its
+# close box and shown again. After Random on the fresh generator, frames of
+# 1000 steps, Stop and "Zapisz CSV", every saved row is the batch runner's
+# for the same start at the same step.
+window_shown "Przebieg" && fail "the plot window is shown at start-up"
+click_item plot
+wait_until 10 window_shown "Przebieg" || fail "Wykres: no window \"Przebieg\""
+plot=$(window_id "Przebieg")
+"$close_window" "$plot"
+wait_until 10 window_gone "Przebieg" || fail "the plot window's close box does not hide it"
+window_shown "Model Vellomar" || fail "closing the plot window closed the main window"
+click_item plot
+wait_until 10 window_shown "Przebieg" || fail "Wykres after the close box: the plot window does not show again"
+# Shown again, the window is a new X window.
+plot=$(xdotool search --onlyvisible --name "^Przebieg\$" | head -n 1)
+click_item random
+type_into per_frame 1000
+steps_fresh=$(item_sum steps)
+click_item start
+wait_until 10 changed_from "$steps_fresh" || fail "Start with the plot shown: the step count does not change"
+sleep 1
+click_item stop
+wait_until 10 steps_still || fail "Stop with the plot shown: the step count goes on changing"
+count=$(field_text steps)
+[ "$count" -ge 3000 ] 2>/dev/null || fail "Przebieg: the run stopped at '$count' steps, not 3000 or more"
+plot_colours() {
+  shoot "$plot" "$work/plot.png"
+  convert "$work/plot.png" -format %c histogram:info:- >"$work/plot.colours"
+  grep -q '#FF0000' "$work/plot.colours" && grep -q '#0000FF' "$work/plot.colours"
+}
+wait_until 10 plot_colours || fail "Przebieg: no red and blue curves"
+type_into file "$work/series"
+xdotool key ctrl+a ctrl+c
+# The "Zapisz CSV" button, in the plot window's lower left corner.
+xdotool mousemove --window "$plot" 110 342 click 1
+wait_until 10 window_shown "Save As" || fail "Zapisz CSV: no chooser \"Save As\""
+xdotool windowfocus --sync "$(window_id "Save As")"
+xdotool key ctrl+a ctrl+v Return
+wait_until 10 series_matches_batch "$work/series.csv" "$batch" 20 "$work" ||
+  fail "Zapisz CSV: series.csv is not the batch runner's rows at the same steps"
+echo "saved series: $(($(wc -l <"$work/series.csv") - 1)) rows to step $(tail -n 1 "$work/series.csv" | cut -d, -f1)"
+# Hidden again, so that it covers nothing the checks below capture.
+"$close_window" "$plot"
+wait_until 10 window_gone "Przebieg" || fail "the plot window's close box does not hide it after saving"
+click_item reset
+type_into per_frame 1
+
 # A new size and a random fill.
 type_into width 30
 type_into height 10
@@ -255,13 +314,6 @@ click_item random
 expect_grid 30 10 random "Random with W = 30, H = 10"
 
 # Start makes the step count grow, Stop freezes it, Reset shows 0 and clears the lattice.
-changed_from() { [ "$(item_sum steps)" != "$1" ]; }
-steps_still() {
-  local before
-  before=$(item_sum steps)
-  sleep 0.5
-  [ "$(item_sum steps)" = "$before" ]
-}
 click_item start
 wait_until 10 changed_from "$steps_start" || fail "Start: the step count does not change"
 steps_running=$(item_sum steps)
