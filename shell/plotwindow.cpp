@@ -84,8 +84,13 @@ void onPlotWindowSize(std::uint32_t clientWidth, std::uint32_t clientHeight)
 }
 
 // Drawn afresh, as a plot costs little: the back buffer of a window just
-// shown may hold nothing yet.
-void onPlotWindowPaint(WindowHandle) { presentPlot(); }
+// shown may hold nothing yet. Marked up to date even where nothing could be
+// drawn, so that no repaint is asked for again and again.
+void onPlotWindowPaint(WindowHandle window)
+{
+    presentPlot();
+    platformValidateWindow(window);
+}
 
 void onPlotWindowLeftPress(std::uint32_t x, std::uint32_t y)
 {

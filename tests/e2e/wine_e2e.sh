@@ -2,17 +2,20 @@
 # End-to-end test of the Windows program under Wine, driven like a user would
 # drive it: start-up picture, a click on a cell, a random 30 x 10 lattice,
 # Start and Stop, Zapisz and Otworz through Wine's file choosers, and closing
-# the main window. Runs on its own Xvfb display and its own Wine prefix, both
-# made here and removed on exit; installs nothing (scripts/install-deps.sh does).
+# the main window; then, in a fresh program, the plot "Przebieg" and its
+# saved series against the batch runner's. Runs on its own Xvfb display and
+# its own Wine prefix, both made here and removed on exit; installs nothing
+# (scripts/install-deps.sh does).
 #
-# Usage: tests/e2e/wine_e2e.sh path/to/vellomar.exe
+# Usage: tests/e2e/wine_e2e.sh path/to/vellomar.exe path/to/vellomar-batch
 set -euo pipefail
 
-if [ $# -ne 1 ] || [ ! -f "$1" ]; then
-  echo "usage: $0 path/to/vellomar.exe" >&2
+if [ $# -ne 2 ] || [ ! -f "$1" ] || [ ! -x "$2" ]; then
+  echo "usage: $0 path/to/vellomar.exe path/to/vellomar-batch" >&2
   exit 2
 fi
 exe=$(realpath "$1")
+batch=$(realpath "$2")
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
@@ -32,6 +35,8 @@ trap cleanup EXIT
 
 # shellcheck source=wine_helpers.sh
 source "$(dirname "$0")/wine_helpers.sh"
+# shellcheck source=series_helpers.sh
+source "$(dirname "$0")/series_helpers.sh"
 
 # --- the test ---------------------------------------------------------------
 
@@ -199,3 +204,38 @@ wait "$app_pid" || status=$?
 app_pid=
 [ "$status" -eq 0 ] || fail "the program ended with exit code $status"
 pass "closing the main window ends the program with exit code 0"
+
+# The plot "Przebieg", in a fresh program, whose Random starts from the
+# generator's first state: closed at start-up, opened by Wykres; after
+# frames of 1000 steps and Stop, "Zapisz CSV" (the button in the plot's
+# lower left corner) saves rows that are the batch runner's at the same steps.
+wine "$exe" >"$work/program.log" 2>&1 &
+app_pid=$!
+wait_until 60 window_shown Parametry || fail "no window \"Parametry\" in the second run"
+window_shown Przebieg && fail "the plot window is shown at start-up"
+focus=0
+activate_dialog
+press Random
+press Wykres
+wait_until 20 window_shown Przebieg || fail "Wykres: no window \"Przebieg\""
+activate_dialog
+type_into StepsPerFrame 1000
+press Start
+sleep 1
+press Stop
+read_field StepCount
+((field >= 3000)) || fail "the run with the plot stopped at $field steps, not 3000 or more"
+xdotool mousemove --window "$(window_id Przebieg)" 110 342 click 1
+choose_file_keep_open "Save As" "$work/series"
+wait_until 20 window_gone "Save As" || fail "the Save As chooser of Zapisz CSV did not close"
+wait_until 10 series_matches_batch "$work/series.csv" "$batch" 20 "$work" ||
+  fail "Zapisz CSV: series.csv is not the batch runner's rows at the same steps"
+pass "Wykres shows Przebieg; its saved series ($(($(wc -l <"$work/series.csv") - 1)) rows to step $field) is the batch runner's"
+
+click_main 1 1
+wait_until 10 dialog_is inactive || fail "a click on the main window did not make it active"
+chord Alt_L F4
+wait_until 20 program_ended || fail "the program with the plot did not end after the main window was closed"
+wait "$app_pid"
+app_pid=
+pass "closing the main window ends the program with the plot window open"
