@@ -21,6 +21,9 @@ constexpr const char* kPerCellFrames = "drawScene_frames/per_cell_rectangles";
 // Frames after a number of steps: the texels that changed sent, against all of them.
 constexpr const char* kChangedTexelsFrames = "drawScene_after_steps/changed_texels";
 constexpr const char* kWholeTextureFrames = "drawScene_after_steps/whole_texture";
+// The plot's frames: per pixel column, against every sample a vertex.
+constexpr const char* kPlotColumnFrames = "plot_frames/columns";
+constexpr const char* kPlotEverySampleFrames = "plot_frames/every_sample";
 // The ".spn" writer and reader, and beside them the ones they replaced.
 constexpr const char* kSpnWriter = "spn_file/writer";
 constexpr const char* kSpnReader = "spn_file/reader";
@@ -45,6 +48,7 @@ constexpr Comparison kComparisons[] = {
     {kCoarsenedObservedEngineSteps, kCoarsenedEngineSteps, "items_per_second", "steps/s"},
     {kPictureFrames, kPerCellFrames, "frames_per_second", "frames/s"},
     {kChangedTexelsFrames, kWholeTextureFrames, "frames_per_second", "frames/s"},
+    {kPlotColumnFrames, kPlotEverySampleFrames, "frames_per_second", "frames/s"},
     {kSpnWriter, kSpnRowWriter, "bytes_per_second", "B/s"},
     {kSpnReader, kSpnSingleReader, "bytes_per_second", "B/s"},
 };

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/comparisons.h"
+#include "bench/headlesswindow.h"
 #include "display/fontmanager.h"
 #include "display/latticepicture.h"
 #include "display/latticeview.h"
@@ -19,23 +20,6 @@
 #include "shell/programstate.h"
 
 namespace {
-
-// Start-up as far as drawing needs it: the main window, whose creation makes
-// the GL context current and sets the client size, the raster font and the
-// start-up lattice.
-void openMainWindow()
-{
-    static const bool opened = [] {
-        nullPlatform().clientWidth = 472;
-        nullPlatform().clientHeight = 446;
-        platformRegisterMainWindowClass(mainWindowEvents);
-        platformCreateMainWindow();
-        fontBase = createRasterFont("Arial", 14, deviceContext);
-        state.cells = createLattice(state.width, state.height, 0);
-        return true;
-    }();
-    (void)opened;
-}
 
 // The baseline: a colour and a glRectf for every cell, each its slot inset by
 // a pixel, the corners taken as signed.

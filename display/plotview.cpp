@@ -132,18 +132,27 @@ void buildColumnCurves(const CurveMap& map, Vertices& ones, Vertices& bonds)
         const std::size_t to = low;
         const float firstX = map.screenX(map.xOf(from));
         const float lastX = map.screenX(map.xOf(to - 1));
-        const auto add = [&](Vertices& curve, const std::vector<double>& values) {
+        // Both curves' least and greatest values in one branch-free pass.
+        double onesLow = onesValues[from];
+        double onesHigh = onesLow;
+        double bondsLow = bondsValues[from];
+        double bondsHigh = bondsLow;
+        for (std::size_t k = from + 1; k < to; ++k) {
+            onesLow = std::min(onesLow, onesValues[k]);
+            onesHigh = std::max(onesHigh, onesValues[k]);
+            bondsLow = std::min(bondsLow, bondsValues[k]);
+            bondsHigh = std::max(bondsHigh, bondsValues[k]);
+        }
+        const auto add = [&](Vertices& curve, const std::vector<double>& values, double low, double high) {
             curve.insert(curve.end(), {firstX, map.screenY(values[from])});
             if (to - from == 1)
                 return;
-            const auto range = std::minmax_element(values.begin() + static_cast<std::ptrdiff_t>(from),
-                                                   values.begin() + static_cast<std::ptrdiff_t>(to));
             const float middleX = map.screenX(column);
-            curve.insert(curve.end(), {middleX, map.screenY(*range.first), middleX, map.screenY(*range.second),
-                                       lastX, map.screenY(values[to - 1])});
+            curve.insert(curve.end(), {middleX, map.screenY(low), middleX, map.screenY(high), lastX,
+                                       map.screenY(values[to - 1])});
         };
-        add(ones, onesValues);
-        add(bonds, bondsValues);
+        add(ones, onesValues, onesLow, onesHigh);
+        add(bonds, bondsValues, bondsLow, bondsHigh);
         from = to;
     }
 }
@@ -251,6 +260,10 @@ void drawPlotWith(const PlotScene& scene, void (*buildCurves)(const CurveMap&, V
     drawButton(scene, layout.saveButton, "Zapisz CSV", false);
     Vertices ones;
     Vertices bonds;
+    // At most four vertices a pixel column, or one a sample.
+    const std::size_t most = 8 * std::min<std::size_t>(series.size(), std::size_t(layout.right - layout.left + 1) * 4);
+    ones.reserve(most);
+    bonds.reserve(most);
     buildCurves(CurveMap{series, axis, layout, double(layout.right - layout.left)}, ones, bonds);
     const struct {
         const Vertices& curve;
