@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes the README's pictures from the real programs: the Linux desktop
 # program on its own Xvfb, and the Windows program under Wine on its own Xvfb
-# and in its own Wine prefix. Each is driven as a user would drive it: Random,
-# Start, a few seconds of steps, Stop and a click on one cell; the picture
-# shows the main window with the "Parametry" dialog beside it.
+# and in its own Wine prefix. Each is driven as a user would drive it:
+# Wykres, Random, Start, a few seconds of steps, Stop and a click on one
+# cell; the picture shows the main window with the "Parametry" dialog and the
+# plot "Przebieg" beside it.
 # Writes docs/images/linux.png and docs/images/windows.png; run it again
 # whenever the look of either program changes, and commit the pictures.
 set -euo pipefail
@@ -44,7 +45,8 @@ source "$repo/tests/e2e/x11_helpers.sh"
 # A display of its own: Xvfb picks a free number and writes it to descriptor 3.
 start_display() {
   rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  # Tall enough for the plot window below the main window.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   wait_until 20 test -s "$work/display" || fail "Xvfb did not start"
   DISPLAY=":$(head -n 1 "$work/display")"
@@ -77,7 +79,8 @@ first_cell_is() {
 }
 
 # Drives the running program from the keyboard (the dialog's focus starts on
-# Start; Random is three tab stops on), then pictures it into $1. Each step
+# Start; Wykres, the last tab stop, is one Shift+Tab back, and Random four
+# tab stops on from there), then pictures it into $1. Each step
 # waits for the picture it should change; the run between Start and Stop
 # lasts a few seconds, so that the picture shows an evolved lattice.
 drive_and_shoot() {
@@ -88,8 +91,14 @@ drive_and_shoot() {
   dialog=$(window_id Parametry)
   wait_until 20 first_cell_is "$main" 0000ff || fail "the start-up lattice is not drawn"
   xdotool windowfocus --sync "$dialog"
+  chord Shift_L Tab
+  xdotool key space
+  wait_until 20 window_shown Przebieg || fail "Wykres did not show the plot \"Przebieg\""
+  local plot
+  plot=$(xdotool search --onlyvisible --name "^Przebieg\$" | head -n 1)
+  xdotool windowfocus --sync "$dialog"
   before=$(picture_digest "$main")
-  xdotool key Tab Tab Tab space
+  xdotool key Tab Tab Tab Tab space
   wait_until 10 picture_changed "$main" "$before" || fail "Random did not change the picture"
   chord Shift_L Tab
   chord Shift_L Tab
@@ -107,8 +116,9 @@ drive_and_shoot() {
   wait_until 10 picture_changed "$main" "$before" || fail "the click did not change the picture"
   import -window "$main" "$work/main.png"
   import -window "$dialog" "$work/dialog.png"
-  convert "$work/main.png" -size 16x1 xc:white "$work/dialog.png" -background white -gravity North +append \
-    -strip "$work/picture.png"
+  import -window "$plot" "$work/plot.png"
+  convert "$work/main.png" -size 16x1 xc:white "$work/dialog.png" -size 16x1 xc:white "$work/plot.png" \
+    -background white -gravity North +append -strip "$work/picture.png"
   mv "$work/picture.png" "$1"
   echo "wrote $1"
 }
