@@ -96,6 +96,11 @@ drive_and_shoot() {
   wait_until 20 window_shown Przebieg || fail "Wykres did not show the plot \"Przebieg\""
   local plot
   plot=$(xdotool search --onlyvisible --name "^Przebieg\$" | head -n 1)
+  # The plot took the activation: a click on the dialog's empty lower left
+  # corner gives it back (Wine sends keys to the active window), with the
+  # focus still on Wykres.
+  read -r width height < <(xwininfo -id "$dialog" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+  xdotool mousemove --window "$dialog" 8 $((height - 7)) click 1
   xdotool windowfocus --sync "$dialog"
   before=$(picture_digest "$main")
   xdotool key Tab Tab Tab Tab space

@@ -15,17 +15,6 @@ namespace {
 // Zapisz and Otworz in a running program, with the choosers answered here.
 class FileCommands : public ProgramTest {
 protected:
-    // The user confirms `path` in every chooser; an empty path cancels.
-    void answerChoosers(const std::string& path)
-    {
-        nullPlatform().chooser = [path](FileDialogRecord& record) {
-            if (path.empty())
-                return false;
-            std::strncpy(record.file, path.c_str(), record.maxFile - 1);
-            return true;
-        };
-    }
-
     // Runs the program, presses the buttons at the first empty poll and
     // records what the windows show afterwards.
     void press(std::initializer_list<unsigned> buttons)

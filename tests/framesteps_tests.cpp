@@ -113,18 +113,7 @@ protected:
     // then Start; `atPoll` runs at every later poll and says whether to go on.
     void run(const char* stepsPerFrame, std::uint32_t side, const std::function<bool(long poll)>& atPoll)
     {
-        runProgram([&](long emptyPolls) {
-            nullPlatform().counter += 10000;
-            if (emptyPolls == 1) {
-                queueTyping(IDC_WIDTH, std::to_string(side));
-                queueTyping(IDC_HEIGHT, std::to_string(side));
-                queueCommand(IDC_RANDOM);
-                queueTyping(IDC_STEPS_PER_FRAME, stepsPerFrame);
-                queueCommand(IDC_START);
-                return true;
-            }
-            return atPoll(emptyPolls);
-        });
+        runFromRandom(side, stepsPerFrame, [] {}, atPoll);
     }
 };
 

@@ -56,35 +56,11 @@ std::vector<std::string> savedLines(const std::string& path) { return linesOf(re
 
 class Plot : public ProgramTest {
 protected:
-    // Runs the program: the size filled at random from the generator's start,
-    // the plot opened, Start with the steps per frame; `atPoll` runs at every
-    // later empty poll (10 ms apart) and says whether to go on.
+    // The size filled at random from the generator's start, the plot opened,
+    // Start with the steps per frame; `atPoll` runs at every later empty poll.
     void run(std::uint32_t side, const char* stepsPerFrame, const std::function<bool(long poll)>& atPoll)
     {
-        runProgram([&](long emptyPolls) {
-            nullPlatform().counter += 10000;
-            if (emptyPolls == 1) {
-                queueTyping(IDC_WIDTH, std::to_string(side));
-                queueTyping(IDC_HEIGHT, std::to_string(side));
-                queueCommand(IDC_RANDOM);
-                queueCommand(IDC_PLOT);
-                queueTyping(IDC_STEPS_PER_FRAME, stepsPerFrame);
-                queueCommand(IDC_START);
-                return true;
-            }
-            return atPoll(emptyPolls);
-        });
-    }
-
-    // The user confirms `path` in every chooser; an empty path cancels.
-    void answerChoosers(const std::string& path)
-    {
-        nullPlatform().chooser = [path](FileDialogRecord& record) {
-            if (path.empty())
-                return false;
-            std::strncpy(record.file, path.c_str(), record.maxFile - 1);
-            return true;
-        };
+        runFromRandom(side, stepsPerFrame, [] { queueCommand(IDC_PLOT); }, atPoll);
     }
 
     const ObservedSeries& series() { return programState.runRecord.series(); }

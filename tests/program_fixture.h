@@ -2,6 +2,7 @@
 // Runs the whole program on the headless platform.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -42,6 +43,39 @@ inline int runProgram(const std::function<bool(long emptyPolls)>& script)
 }
 
 inline std::string field(int id) { return nullPlatform().dialogItems[id]; }
+
+// The user confirms `path` in every chooser; an empty path cancels.
+inline void answerChoosers(const std::string& path)
+{
+    nullPlatform().chooser = [path](FileDialogRecord& record) {
+        if (path.empty())
+            return false;
+        std::strncpy(record.file, path.c_str(), record.maxFile - 1);
+        return true;
+    };
+}
+
+// Runs the program on the headless counter at 10 ms an empty poll: at the
+// first poll the size `side` x `side` filled at random, then `more` (further
+// commands), the steps per frame and Start; `atPoll` runs at every later
+// poll and says whether to go on.
+inline void runFromRandom(std::uint32_t side, const char* stepsPerFrame, const std::function<void()>& more,
+                          const std::function<bool(long poll)>& atPoll)
+{
+    runProgram([&](long emptyPolls) {
+        nullPlatform().counter += 10000;
+        if (emptyPolls == 1) {
+            queueTyping(IDC_WIDTH, std::to_string(side));
+            queueTyping(IDC_HEIGHT, std::to_string(side));
+            queueCommand(IDC_RANDOM);
+            more();
+            queueTyping(IDC_STEPS_PER_FRAME, stepsPerFrame);
+            queueCommand(IDC_START);
+            return true;
+        }
+        return atPoll(emptyPolls);
+    });
+}
 
 class ProgramTest : public ::testing::Test {
 protected:

@@ -3,42 +3,10 @@
 // the program's plot-window events. Its close box only hides it.
 #include "platform/fltk/fltk_platform.h"
 
-#include <FL/Fl.H>
-#include <FL/Fl_Gl_Window.H>
-
 namespace {
 
 PlatformWindow plotWindow;
 PlotWindowEvents events{};
-
-class PlotGlWindow : public Fl_Gl_Window {
-public:
-    PlotGlWindow(int x, int y)
-        : Fl_Gl_Window(x, y, static_cast<int>(kPlotClientWidth), static_cast<int>(kPlotClientHeight), "Przebieg")
-    {
-        end();
-    }
-
-    // Replaces Fl_Gl_Window::flush, which would draw() and swap on its own.
-    void flush() override { events.paint(&plotWindow); }
-
-    int handle(int event) override
-    {
-        if (event == FL_PUSH && Fl::event_button() == FL_LEFT_MOUSE) {
-            events.leftPress(static_cast<std::uint32_t>(Fl::event_x()), static_cast<std::uint32_t>(Fl::event_y()));
-            return 1;
-        }
-        return Fl_Gl_Window::handle(event);
-    }
-
-    void resize(int x, int y, int width, int height) override
-    {
-        const bool newSize = width != w() || height != h();
-        Fl_Gl_Window::resize(x, y, width, height);
-        if (newSize)
-            events.size(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-    }
-};
 
 // The close box hides the window; FLTK also calls this for Escape, which
 // closes nothing in this program.
@@ -65,7 +33,10 @@ WindowHandle platformCreatePlotWindow(WindowHandle owner, const PlotWindowEvents
 {
     events = plotEvents;
     const Fl_Window* ownerWindow = owner->window;
-    PlotGlWindow* window = new PlotGlWindow(ownerWindow->x(), ownerWindow->y() + ownerWindow->h() + 40);
+    auto* window = new EventGlWindow<PlotWindowEvents>(ownerWindow->x(), ownerWindow->y() + ownerWindow->h() + 40,
+                                                       static_cast<int>(kPlotClientWidth),
+                                                       static_cast<int>(kPlotClientHeight), "Przebieg", plotWindow,
+                                                       events);
     window->callback(closeRequested);
     plotWindow.window = window;
     events.create(&plotWindow);

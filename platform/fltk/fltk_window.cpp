@@ -3,45 +3,10 @@
 // program's main-window events.
 #include "platform/fltk/fltk_platform.h"
 
-#include <FL/Fl.H>
-#include <FL/Fl_Gl_Window.H>
-
 namespace {
 
 PlatformWindow mainWindow;
 MainWindowEvents events{};
-
-// The program draws a whole frame into the back buffer whenever the lattice
-// changes; a repaint only shows that buffer again.
-class LatticeWindow : public Fl_Gl_Window {
-public:
-    LatticeWindow() : Fl_Gl_Window(100, 100, 480, 480, "Model Vellomar")
-    {
-        size_range(480, 480, 480, 480);
-        end();
-    }
-
-    // Replaces Fl_Gl_Window::flush, which would draw() and swap on its own.
-    void flush() override { events.paint(&mainWindow); }
-
-    int handle(int event) override
-    {
-        if (event == FL_PUSH && Fl::event_button() == FL_LEFT_MOUSE) {
-            events.leftPress(static_cast<std::uint32_t>(Fl::event_x()),
-                                  static_cast<std::uint32_t>(Fl::event_y()));
-            return 1;
-        }
-        return Fl_Gl_Window::handle(event);
-    }
-
-    void resize(int x, int y, int width, int height) override
-    {
-        const bool newSize = width != w() || height != h();
-        Fl_Gl_Window::resize(x, y, width, height);
-        if (newSize)
-            events.size(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-    }
-};
 
 // The close box (or the window manager's close request): the window is
 // destroyed with the dialog it owns. FLTK also calls this for Escape, which
@@ -70,7 +35,8 @@ bool platformRegisterMainWindowClass(const MainWindowEvents& mainWindowEvents)
 
 WindowHandle platformCreateMainWindow()
 {
-    LatticeWindow* window = new LatticeWindow;
+    auto* window = new EventGlWindow<MainWindowEvents>(100, 100, 480, 480, "Model Vellomar", mainWindow, events);
+    window->size_range(480, 480, 480, 480);
     window->callback(closeRequested);
     mainWindow.window = window;
     // The GL context made here shows the window: X needs the window before

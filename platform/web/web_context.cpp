@@ -1,6 +1,7 @@
 // Web backend: the main window's OpenGL context as a WebGL context on the
-// page's canvas (through emscripten's GLFW and its legacy GL emulation), and
-// the raster font from glyph bitmaps baked in at build time.
+// page's canvas (through emscripten's GLFW and its legacy GL emulation), the
+// plot window's as a framebuffer of that context (web_plot.cpp), and the
+// raster font from glyph bitmaps baked in at build time.
 #include <GLFW/glfw3.h>
 
 #include "platform/freetype/glyph_lists.h"
@@ -10,6 +11,7 @@
 #include "text/textscan.h"
 
 struct PlatformDeviceContext {
+    bool plot = false;
     GLFWwindow* window = nullptr;
     FontHandle font = nullptr;
 };
@@ -26,19 +28,37 @@ namespace {
 
 PlatformDeviceContext mainDeviceContext;
 PlatformGlContext mainGlContext{nullptr};
+PlatformDeviceContext plotDeviceContext = [] {
+    PlatformDeviceContext dc;
+    dc.plot = true;
+    return dc;
+}();
+PlatformGlContext plotGlContext{nullptr};
 PlatformFont bakedFont{&kBakedFont};
 
 }  // namespace
 
 bool webGlContextMade() { return mainGlContext.window != nullptr; }
 
-DeviceContext platformGetDeviceContext(WindowHandle) { return &mainDeviceContext; }
+DeviceContext platformGetDeviceContext(WindowHandle window)
+{
+    return window == webPlotWindow() ? &plotDeviceContext : &mainDeviceContext;
+}
 
 // The canvas's WebGL context has one format; the request picks nothing.
 void platformSetPixelFormat(DeviceContext, const PixelFormatRequest&) {}
 
 GlContext platformCreateGlContext(DeviceContext dc)
 {
+    if (dc->plot) {
+        if (!mainGlContext.window)
+            return nullptr;
+        glfwMakeContextCurrent(mainGlContext.window);
+        if (!webMakePlotFramebuffer(kPlotClientWidth, kPlotClientHeight))
+            return nullptr;
+        plotGlContext.window = mainGlContext.window;
+        return &plotGlContext;
+    }
     if (mainGlContext.window)
         return &mainGlContext;
     if (!glfwInit())
@@ -56,13 +76,20 @@ GlContext platformCreateGlContext(DeviceContext dc)
 void platformMakeCurrent(DeviceContext, GlContext context)
 {
     glfwMakeContextCurrent(context ? context->window : nullptr);
+    if (context)
+        webBindPlotFramebuffer(context == &plotGlContext);
 }
 
 // The page keeps its canvas, and with it the context, as long as it is open.
 void platformDeleteGlContext(GlContext) {}
 
-// The browser shows what was drawn once the frame's turn returns.
-void platformSwapBuffers(DeviceContext) {}
+// The browser shows what was drawn on the main canvas once the frame's turn
+// returns; the plot's picture goes to its canvas now.
+void platformSwapBuffers(DeviceContext dc)
+{
+    if (dc->plot)
+        webShowPlotPicture(kPlotClientWidth, kPlotClientHeight);
+}
 
 FontHandle platformCreateFont(const FontRequest& request)
 {

@@ -1,5 +1,5 @@
-// Web backend: the message box as a modal box on the page, Zapisz as a
-// download of the written file, and Otworz through the browser's file picker.
+// Web backend: the message box as a modal box on the page, Zapisz (and the
+// plot's Zapisz CSV) as a download of the written file, and Otworz through the browser's file picker.
 // The files live in the page's memory only; nothing is uploaded anywhere.
 #include <emscripten.h>
 #include <sys/stat.h>
@@ -13,8 +13,16 @@
 
 namespace {
 
-// The name the browser's save dialog starts from.
+// The names the browser's save dialog starts from: the lattice, and the
+// plot's series, by the extension the chooser gives a name.
 constexpr const char* kDownloadName = "siec.spn";
+constexpr const char* kSeriesDownloadName = "przebieg.csv";
+
+const char* downloadName(const FileDialogRecord& record)
+{
+    const bool series = record.defaultExtension && std::strcmp(record.defaultExtension, "csv") == 0;
+    return series ? kSeriesDownloadName : kDownloadName;
+}
 
 bool confirmName(FileDialogRecord& record, const std::string& path)
 {
@@ -53,7 +61,7 @@ bool webMessageBoxOpen() { return webMessageShown() != 0; }
 bool platformGetSaveFileName(FileDialogRecord& record)
 {
     mkdir(kDownloadFolder, 0755);
-    return confirmName(record, std::string(kDownloadFolder) + "/" + kDownloadName);
+    return confirmName(record, std::string(kDownloadFolder) + "/" + downloadName(record));
 }
 
 // The file was picked before the command came: the page asks first, then sends Otworz.
@@ -68,7 +76,7 @@ void webOfferDownloads()
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(kDownloadFolder, error)) {
         // Only a finished save carries the name; a pending file of a failed one is dropped.
-        if (entry.path().filename() != kDownloadName)
+        if (entry.path().filename() != kDownloadName && entry.path().filename() != kSeriesDownloadName)
             continue;
         webOfferDownload(entry.path().filename().c_str(), entry.path().c_str());
     }

@@ -23,4 +23,8 @@ int webMessageShown();
 int webTakePickedFile(char* buffer, int size);
 // Hands the file at path in the page's memory to the browser as a download named `name`.
 void webOfferDownload(const char* name, const char* path);
+// Shows the plot's section and brings it into view.
+void webShowPlot();
+// Puts a picture of width x height RGBA pixels, rows from the bottom, on the plot's canvas.
+void webPresentPlot(const unsigned char* pixels, int width, int height);
 }

@@ -179,4 +179,25 @@ mergeInto(LibraryManager.library, {
       setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
     }, 0);
   },
+
+  // The plot's section: shown (and brought into view) by Wykres, hidden by
+  // its close box, which tells the program.
+  webShowPlot: function() {
+    var section = document.getElementById('plot-window');
+    section.hidden = false;
+    section.scrollIntoView({block: 'nearest'});
+  },
+
+  // The picture's rows come from the bottom, as GL reads them.
+  webPresentPlot: function(pixels, width, height) {
+    var canvas = document.getElementById('plot');
+    var context = canvas.getContext('2d');
+    var image = context.createImageData(width, height);
+    var rowBytes = width * 4;
+    for (var row = 0; row < height; ++row) {
+      var from = pixels + (height - 1 - row) * rowBytes;
+      image.data.set(HEAPU8.subarray(from, from + rowBytes), row * rowBytes);
+    }
+    context.putImageData(image, 0, 0);
+  },
 });

@@ -10,16 +10,25 @@ constexpr std::uint32_t kWebClientHeight = 446;
 
 WindowHandle webMainWindow();
 WindowHandle webDialog();
-// The handlers the program handed with the window class and the dialog.
+WindowHandle webPlotWindow();
+// The handlers the program handed with the window class, the dialog and the plot window.
 const MainWindowEvents& webMainWindowEvents();
 const DialogEvents& webDialogEvents();
+const PlotWindowEvents& webPlotWindowEvents();
 
 // True once the main window's GL context has been made on the canvas.
 bool webGlContextMade();
 
+// The plot window's context: a framebuffer of the main canvas's context,
+// made once (false when it cannot be), bound while the plot's context is
+// current, and its picture shown on the plot's canvas.
+bool webMakePlotFramebuffer(std::uint32_t width, std::uint32_t height);
+void webBindPlotFramebuffer(bool plot);
+void webShowPlotPicture(std::uint32_t width, std::uint32_t height);
+
 // A page event waiting for the program's loop.
 struct WebMessage {
-    enum class Kind { LeftPress, Command };
+    enum class Kind { LeftPress, Command, PlotLeftPress, PlotClose };
     Kind kind;
     std::uint32_t a = 0;  // x, or the item's id
     std::uint32_t b = 0;  // y

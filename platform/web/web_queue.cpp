@@ -40,6 +40,14 @@ EMSCRIPTEN_KEEPALIVE void vellomarLeftPress(int x, int y)
     webQueueMessage({WebMessage::Kind::LeftPress, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)});
 }
 
+EMSCRIPTEN_KEEPALIVE void vellomarPlotLeftPress(int x, int y)
+{
+    webQueueMessage({WebMessage::Kind::PlotLeftPress, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)});
+}
+
+// The page has hidden the plot's section already.
+EMSCRIPTEN_KEEPALIVE void vellomarPlotClose() { webQueueMessage({WebMessage::Kind::PlotClose}); }
+
 EMSCRIPTEN_KEEPALIVE void vellomarCommand(int id)
 {
     webQueueMessage({WebMessage::Kind::Command, static_cast<std::uint32_t>(id)});
@@ -78,8 +86,21 @@ bool platformIsDialogMessage(WindowHandle dialog, PlatformMessage& message)
 void platformDispatchMessage(PlatformMessage& message)
 {
     const WebMessage held = messageOf(message);
-    if (held.kind == WebMessage::Kind::LeftPress)
+    switch (held.kind) {
+    case WebMessage::Kind::LeftPress:
         webMainWindowEvents().leftPress(held.a, held.b);
+        break;
+    case WebMessage::Kind::PlotLeftPress:
+        // A press may save the series, which becomes a download.
+        webPlotWindowEvents().leftPress(held.a, held.b);
+        webOfferDownloads();
+        break;
+    case WebMessage::Kind::PlotClose:
+        webPlotWindowEvents().close();
+        break;
+    default:
+        break;
+    }
 }
 
 void platformPostQuit(int exitCode)

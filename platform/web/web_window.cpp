@@ -1,6 +1,8 @@
-// Web backend: the main window as the page's canvas and the "Parametry"
+// Web backend: the main window as the page's canvas, the "Parametry"
 // dialog as an HTML form beside it, built item by item from the dialog's one
-// list of items (resources/resource.h), in its order, which is also the Tab order.
+// list of items (resources/resource.h), in its order, which is also the Tab
+// order, and the plot window "Przebieg" as a second canvas beside the form,
+// hidden until shown.
 #include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
 #include "resources/dialogitems.h"
@@ -13,10 +15,12 @@ namespace {
 
 PlatformWindow mainWindow{"Model Vellomar"};
 PlatformWindow dialogWindow{"Parametry"};
+PlatformWindow plotWindow{"Przebieg"};
 bool dialogExists = false;
 
 MainWindowEvents mainWindowEvents{};
 DialogEvents dialogEvents{};
+PlotWindowEvents plotWindowEvents{};
 
 }  // namespace
 
@@ -24,6 +28,8 @@ WindowHandle webMainWindow() { return &mainWindow; }
 WindowHandle webDialog() { return &dialogWindow; }
 const MainWindowEvents& webMainWindowEvents() { return mainWindowEvents; }
 const DialogEvents& webDialogEvents() { return dialogEvents; }
+WindowHandle webPlotWindow() { return &plotWindow; }
+const PlotWindowEvents& webPlotWindowEvents() { return plotWindowEvents; }
 
 bool platformRegisterMainWindowClass(const MainWindowEvents& events)
 {
@@ -55,6 +61,22 @@ WindowHandle platformCreateControlDialog(WindowHandle owner, const DialogEvents&
     dialogExists = true;
     events.init(&dialogWindow);
     return &dialogWindow;
+}
+
+WindowHandle platformCreatePlotWindow(WindowHandle owner, const PlotWindowEvents& events)
+{
+    if (owner != &mainWindow)
+        return nullptr;
+    plotWindowEvents = events;
+    events.create(&plotWindow);
+    events.size(kPlotClientWidth, kPlotClientHeight);
+    return &plotWindow;
+}
+
+void platformShowPlotWindow(WindowHandle window)
+{
+    webShowPlot();
+    plotWindowEvents.paint(window);
 }
 
 void platformSetDialogItemText(WindowHandle dialog, int id, const char* text)

@@ -20,3 +20,32 @@ inline FontHandle fromHfont(HFONT font) { return reinterpret_cast<FontHandle>(fo
 // The program's module: the instance WinMain is given, wanted by class
 // registration, window creation and the dialog template lookup.
 inline HINSTANCE programInstance() { return GetModuleHandleA(nullptr); }
+
+// Registers a class of GL windows, with the program's icon, the arrow
+// cursor and a white background, whose messages go to `procedure`.
+bool registerGlWindowClass(const char* name, WNDPROC procedure);
+
+// The messages the program's GL windows share, handed to the events of
+// their window (MainWindowEvents or PlotWindowEvents); false for any other.
+template <typename Events>
+bool forwardGlWindowMessage(const Events& events, HWND window, UINT message, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        events.create(fromHwnd(window));
+        return true;
+    case WM_SIZE:
+        events.size(LOWORD(lParam), HIWORD(lParam));
+        return true;
+    case WM_PAINT:
+        events.paint(fromHwnd(window));
+        return true;
+    case WM_MOUSEMOVE:
+        return true;
+    case WM_LBUTTONDOWN:
+        events.leftPress(LOWORD(lParam), HIWORD(lParam));
+        return true;
+    default:
+        return false;
+    }
+}

@@ -16,39 +16,14 @@ constexpr DWORD kPlotWindowStyle = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTIO
 
 LRESULT CALLBACK plotWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_CREATE:
-        events.create(fromHwnd(window));
+    if (forwardGlWindowMessage(events, window, message, lParam))
         return 0;
-    case WM_CLOSE:
+    if (message == WM_CLOSE) {
         ShowWindow(window, SW_HIDE);
         events.close();
         return 0;
-    case WM_SIZE:
-        events.size(LOWORD(lParam), HIWORD(lParam));
-        return 0;
-    case WM_PAINT:
-        events.paint(fromHwnd(window));
-        return 0;
-    case WM_LBUTTONDOWN:
-        events.leftPress(LOWORD(lParam), HIWORD(lParam));
-        return 0;
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
     }
-}
-
-bool registerPlotWindowClass()
-{
-    WNDCLASSA windowClass = {};
-    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
-    windowClass.lpfnWndProc = plotWindowProc;
-    windowClass.hInstance = programInstance();
-    windowClass.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    windowClass.lpszClassName = kPlotWindowName;
-    return RegisterClassA(&windowClass) != 0;
+    return DefWindowProcA(window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -58,7 +33,7 @@ bool registerPlotWindowClass()
 WindowHandle platformCreatePlotWindow(WindowHandle owner, const PlotWindowEvents& plotEvents)
 {
     events = plotEvents;
-    static const bool registered = registerPlotWindowClass();
+    static const bool registered = registerGlWindowClass(kPlotWindowName, plotWindowProc);
     if (!registered)
         return nullptr;
     RECT frame = {0, 0, static_cast<LONG>(kPlotClientWidth), static_cast<LONG>(kPlotClientHeight)};

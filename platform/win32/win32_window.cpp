@@ -17,44 +17,35 @@ static_assert(kMainWindowStyle == 0x06CA0000, "the main window's style");
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_CREATE:
-        events.create(fromHwnd(window));
+    if (forwardGlWindowMessage(events, window, message, lParam))
         return 0;
-    case WM_DESTROY:
+    if (message == WM_DESTROY) {
         events.destroy();
         return 0;
-    case WM_SIZE:
-        events.size(LOWORD(lParam), HIWORD(lParam));
-        return 0;
-    case WM_PAINT:
-        events.paint(fromHwnd(window));
-        return 0;
-    case WM_MOUSEMOVE:
-        return 0;
-    case WM_LBUTTONDOWN:
-        events.leftPress(LOWORD(lParam), HIWORD(lParam));
-        return 0;
-    default:
-        // Closing included: the default procedure destroys the window.
-        return DefWindowProcA(window, message, wParam, lParam);
     }
+    // Closing included: the default procedure destroys the window.
+    return DefWindowProcA(window, message, wParam, lParam);
 }
 
 }  // namespace
 
-bool platformRegisterMainWindowClass(const MainWindowEvents& mainWindowEvents)
+bool registerGlWindowClass(const char* name, WNDPROC procedure)
 {
-    events = mainWindowEvents;
     WNDCLASSA windowClass = {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = mainWindowProc;
+    windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = programInstance();
     windowClass.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    windowClass.lpszClassName = kMainWindowName;
+    windowClass.lpszClassName = name;
     return RegisterClassA(&windowClass) != 0;
+}
+
+bool platformRegisterMainWindowClass(const MainWindowEvents& mainWindowEvents)
+{
+    events = mainWindowEvents;
+    return registerGlWindowClass(kMainWindowName, mainWindowProc);
 }
 
 WindowHandle platformCreateMainWindow()

@@ -2,21 +2,21 @@
 // free port, drives headless Chromium through puppeteer-core as a user would,
 // and compares what the page shows and writes with the headless platform's
 // reference (web_reference). Everything it starts it stops by process id.
-// Usage: node web_e2e.mjs SITE_FOLDER REFERENCE_FOLDER WEB_REFERENCE SCREENSHOT.png
+// Usage: node web_e2e.mjs SITE_FOLDER REFERENCE_FOLDER WEB_REFERENCE SCREENSHOT.png VELLOMAR_BATCH
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-const [site, reference, makeReference, screenshotPath] = process.argv.slice(2);
+const [site, reference, makeReference, screenshotPath, batch] = process.argv.slice(2);
 const width = 472;
 const height = 446;
 // The centre of cell (3, 5) of the 20 x 20 grid, from the top left; web_reference gets the same point.
 const click = { x: 96, y: 313 };
 // The dialog's buttons and fields in its template order, which is its Tab order.
 const dialogTabOrder = ['1000', '1001', '1002', '1004', '1005', '1007', '1008', '1009', '1010', '1011', '1012',
-  '1014', '1016', '1018', '1020', '1022'];
+  '1014', '1016', '1018', '1020', '1022', '1023'];
 
 const started = [];
 let failures = 0;
@@ -308,6 +308,8 @@ async function main() {
       `in Otworz: ${Math.round(openStall)} ms`);
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
 
+    await checkPlot(page, port, downloads);
+
     // A browser that gives the page no WebGL gets the program's start-up message, not a blank page.
     const blind = await browser.newPage();
     await blind.evaluateOnNewDocument(() => {
@@ -326,6 +328,66 @@ async function main() {
     fs.rmSync(profile, { recursive: true, force: true });
     fs.rmSync(downloads, { recursive: true, force: true });
   }
+}
+
+// The plot "Przebieg" on a fresh page, whose Random starts from the
+// generator's first state: hidden at start-up, shown by Wykres beside the
+// panel, hidden by its close box; after frames of 1000 steps and Stop, its
+// "Zapisz CSV" downloads rows that are the batch runner's at the same steps.
+async function checkPlot(page, port, downloads) {
+  await page.setViewport({ width: 1320, height: 560 });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(`http://127.0.0.1:${port}/`);
+  await waitFor('the program to start again', 30, () => page.evaluate(() => !!window.Module && Module.calledRun));
+  const plotShown = () => page.$eval('#plot-window', (section) => !section.hidden);
+  check(!(await plotShown()), 'the plot is hidden at start-up');
+  await page.click('[id="1023"]');
+  await waitFor('Wykres to show the plot', 10, plotShown);
+  await page.click('#plot-close');
+  await waitFor('the close box to hide the plot', 10, async () => !(await plotShown()));
+  await page.click('[id="1023"]');
+  await waitFor('Wykres to show the plot again', 10, plotShown);
+  check(true, 'Wykres shows the plot, its close box hides it, Wykres shows it again');
+  await page.click('[id="1004"]');
+  await typeInto(page, 1020, '1000');
+  await page.click('[id="1000"]');
+  await waitFor('3000 steps', 20, async () => Number(await fieldText(page, 1012)) >= 3000);
+  await page.click('[id="1001"]');
+  const colours = await page.$eval('#plot', (canvas) => {
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let red = 0;
+    let blue = 0;
+    for (let k = 0; k < data.length; k += 4) {
+      if (data[k] === 255 && data[k + 1] === 0 && data[k + 2] === 0) red++;
+      if (data[k] === 0 && data[k + 1] === 0 && data[k + 2] === 255) blue++;
+    }
+    return { red, blue };
+  });
+  check(colours.red > 100 && colours.blue > 100,
+    `the plot shows the red and blue curves (${colours.red} and ${colours.blue} pixels)`);
+  const box = await page.$eval('#plot', (canvas) => {
+    const rect = canvas.getBoundingClientRect();
+    return { x: rect.left, y: rect.top };
+  });
+  // The "Zapisz CSV" button, in the plot's lower left corner.
+  await page.mouse.click(box.x + 110, box.y + 342);
+  const saved = path.join(downloads, 'przebieg.csv');
+  const batchFile = path.join(downloads, 'batch.csv');
+  const matches = async () => {
+    if (!fs.existsSync(saved)) return false;
+    const lines = fs.readFileSync(saved, 'latin1').split('\n').filter((line) => line);
+    const last = lines.length > 2 ? lines[lines.length - 1].split(',')[0] : '';
+    if (!/^[0-9]+$/.test(last)) return false;
+    execFileSync(batch, ['--generator', 'original', '--width', '20', '--height', '20', '--p1', '0.5', '--seed', '1',
+      '--csv', batchFile, '--steps', last, '--every', '1000']);
+    const rows = new Set(fs.readFileSync(batchFile, 'latin1').split('\n'));
+    return lines.every((line) => rows.has(line)) ? lines.length - 1 : false;
+  };
+  const rows = await waitFor('the download of Zapisz CSV', 10, matches).catch(() => false);
+  check(rows, `Zapisz CSV downloads the batch runner's rows at the same steps (${rows} rows)`);
+  await page.screenshot({ path: screenshotPath.replace(/\.png$/, '-plot.png') });
+  check(errors.length === 0, `no errors on the page with the plot${errors.length ? ': ' + errors.join('; ') : ''}`);
 }
 
 // Presses Random and waits until the canvas shows a new picture.
