@@ -18,7 +18,7 @@ namespace {
 
 constexpr long kSteps = 1000000;
 
-TEST(Soak, MillionStepsWithClicksResizesFillsResetsSavesAndOpens)
+TEST(Soak, MillionStepsWithClicksResizesFillsResetsSavesOpensAndThePlot)
 {
     resetProgram();
     // Without a GL context the frames cost nothing, and the run stays on the program's logic.
@@ -36,6 +36,16 @@ TEST(Soak, MillionStepsWithClicksResizesFillsResetsSavesAndOpens)
     long stepsBefore = 0;  // steps counted before the last Reset
     std::vector<std::size_t> warmMemory;
     bool sound = true;
+    // The plot's newest sample stays that of the lattice as it is, whatever came between.
+    int inexactSamples = 0;
+    const auto sampleIsExact = [] {
+        const ObservedSeries& series = programState.runRecord.series();
+        const SimulationState& simulation = programState.state;
+        const ObservedValues recount =
+            observedValues(LatticeObservables(simulation.cells, simulation.width, simulation.height));
+        return !series.empty() && series.onesFractions().back() == recount.onesFraction &&
+               series.activeBonds().back() == recount.activeBonds;
+    };
 
     const int exitCode = runProgram([&](long emptyPolls) {
         NullPlatform& platform = nullPlatform();
@@ -49,6 +59,7 @@ TEST(Soak, MillionStepsWithClicksResizesFillsResetsSavesAndOpens)
         }
         if (emptyPolls % 20000 == 0) {
             sound = sound && stateLatticeIsSound();
+            inexactSamples += sampleIsExact() ? 0 : 1;
             // A fixed lattice size before every measurement, so only growth shows.
             queueTyping(IDC_WIDTH, "40");
             queueTyping(IDC_HEIGHT, "40");
@@ -83,6 +94,9 @@ TEST(Soak, MillionStepsWithClicksResizesFillsResetsSavesAndOpens)
             queueCommand(IDC_STOP);
             queueCommand(IDC_START);
             break;
+        case 15:
+            queueCommand(IDC_PLOT);
+            break;
         default:
             break;
         }
@@ -91,6 +105,7 @@ TEST(Soak, MillionStepsWithClicksResizesFillsResetsSavesAndOpens)
 
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(sound);
+    EXPECT_EQ(inexactSamples, 0);
     EXPECT_GE(stepsBefore + state.stepCount, kSteps);
     ASSERT_GE(warmMemory.size(), 5u);
     const auto [least, most] = std::minmax_element(warmMemory.begin(), warmMemory.end());
