@@ -1,6 +1,7 @@
 // The Python module `vellomar`: the batch runner's model, runs and sweeps as
 // NumPy arrays and pandas DataFrames. Keywords are the runner's options.
 #include <pybind11/pybind11.h>
+#include <pybind11/stl/filesystem.h>
 
 #include "batch/startlattice.h"
 #include "python/arguments.h"
@@ -75,13 +76,13 @@ std::unique_ptr<Simulation> randomSimulation(py::handle width, py::handle height
     return std::make_unique<Simulation>(parsed.options, OwnedLattice());
 }
 
-std::unique_ptr<Simulation> fileSimulation(const std::string& path, py::handle seed, py::handle belief,
+std::unique_ptr<Simulation> fileSimulation(const std::filesystem::path& path, py::handle seed, py::handle belief,
                                            const std::string& generator, const std::string& sites,
                                            const std::string& boundary)
 {
     const ParsedOptions parsed = parsedCommandLine(runArguments({}, seed, belief, generator, sites));
     checkBoundary(boundary);
-    return std::make_unique<Simulation>(parsed.options, fileLattice(path));
+    return std::make_unique<Simulation>(parsed.options, fileLattice(path.string()));
 }
 
 py::object sweep(py::handle sizes, py::handle p1, py::handle replicas, py::handle seed, py::handle maxSteps,
@@ -141,7 +142,7 @@ PYBIND11_MODULE(vellomar, module)
         .def("observables", &Simulation::observables,
              "The observables of vellomar-batch --csv (ones_fraction, active_bonds, clusters, largest_cluster, "
              "persistence, autocorrelation), against the lattice at the start.")
-        .def("save", &Simulation::save, py::arg("path"), "Writes the lattice as the .spn file --output writes.");
+        .def("save", [](const Simulation& simulation, const std::filesystem::path& path) { simulation.save(path.string()); }, py::arg("path"), "Writes the lattice as the .spn file --output writes.");
 
     module.def("sweep", &sweep, py::kw_only(), py::arg("sizes"), py::arg("p1"), py::arg("replicas") = 100,
                py::arg("seed") = 1, py::arg("max_steps"), py::arg("belief") = 1.0, py::arg("generator") = "pcg64",
