@@ -118,8 +118,7 @@ py::dict Simulation::observables() const
 void Simulation::save(const std::string& path) const
 {
     const BusyMark mark(busy_);
-    if (!writeLatticeFile(path.c_str(), lattice_.width, lattice_.height, lattice_.cells))
-    {
+    if (!writeLatticeFile(path.c_str(), lattice_.width, lattice_.height, lattice_.cells)) {
         PyErr_SetString(PyExc_OSError, printable("cannot write " + path).c_str());
         throw py::error_already_set();
     }

@@ -22,6 +22,17 @@ def runner_options(width, height, p1, seed, belief, generator, sites):
             "--generator", generator, "--sites", sites]
 
 
+def check_observables(batch, simulation):
+    """The observables are the last line of the runner's run.csv, at the same step."""
+    header, *lines = (batch.folder / "run.csv").read_text().splitlines()
+    last = dict(zip(header.split(","), lines[-1].split(",")))
+    assert int(last.pop("step")) == simulation.steps
+    observed = simulation.observables()
+    assert observed.keys() == last.keys()
+    for name, text in last.items():
+        assert observed[name] == float(text), name
+
+
 def check_against_runner(batch, simulation, options, steps):
     batch.run(*options, "--steps", steps, "--output", "end.spn", "--csv", "run.csv", "--every", max(steps, 1))
     simulation.save(batch.folder / "mine.spn")
@@ -29,13 +40,8 @@ def check_against_runner(batch, simulation, options, steps):
     lattice = simulation.lattice
     assert lattice.dtype == np.uint8
     assert lattice.tolist() == read_spn(batch.folder / "end.spn")
-    header, *lines = (batch.folder / "run.csv").read_text().splitlines()
-    last = dict(zip(header.split(","), lines[-1].split(",")))
-    assert int(last.pop("step")) == simulation.steps == steps
-    observed = simulation.observables()
-    assert observed.keys() == last.keys()
-    for name, text in last.items():
-        assert observed[name] == float(text), name
+    assert simulation.steps == steps
+    check_observables(batch, simulation)
 
 
 @pytest.mark.parametrize("width,height,p1,seed,belief,generator,sites,steps", RANDOM_STARTS)
@@ -66,14 +72,17 @@ def test_a_file_start_gives_the_runners_lattice(batch, seed, generator, sites, b
     (24, 10, 0.6, 8, "pcg64", 10**8),
     (40, 40, 0.5, 1, "pcg64", 5000),
     (7, 7, 1.0, 1, "pcg64", 100),
+    (100, 100, 0.5, 2, "pcg64", 10**9),
 ])
 def test_run_until_consensus_stops_where_the_runner_does(batch, width, height, p1, seed, generator, max_steps):
     options = runner_options(width, height, p1, seed, 1.0, generator, "original")
     simulation = vellomar.Simulation(width=width, height=height, p1=p1, seed=seed, generator=generator)
     agreed = simulation.run_until_consensus(max_steps)
-    line = batch.run(*options, "--until-consensus", "--max-steps", max_steps, "--output", "end.spn")
+    line = batch.run(*options, "--until-consensus", "--max-steps", max_steps, "--output", "end.spn",
+                     "--csv", "run.csv", "--every", max_steps)
     _, steps, ones, consensus = line.splitlines()[-1].split(",")
     assert simulation.steps == int(steps)
     assert agreed == (consensus in ("0", "1"))
     assert int(simulation.lattice.sum()) == int(ones)
     assert simulation.lattice.tolist() == read_spn(batch.folder / "end.spn")
+    check_observables(batch, simulation)
