@@ -1,5 +1,6 @@
 #include "python/sweepframe.h"
 
+#include <iterator>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -21,38 +22,57 @@ namespace py = pybind11;
 
 namespace {
 
-// Columns by name, in the order of a result file's header.
-class Columns {
+// The columns of a result file, named by its header: whole numbers, reals
+// (NaN for an empty value) and texts, made into a DataFrame in its order.
+class Table {
 public:
-    explicit Columns(const char* header) : names_(splitAt(header, ',')) {}
+    explicit Table(const std::string& header) : names_(splitAt(header, ',')) {}
 
-    void set(const std::string& name, py::object values) { values_[name] = std::move(values); }
+    std::vector<std::int64_t>& whole(const std::string& name) { return wholes_[name]; }
+    std::vector<double>& real(const std::string& name) { return reals_[name]; }
+    std::vector<std::string>& text(const std::string& name) { return texts_[name]; }
+
+    // The columns of a point: width, height, p1, belief, generator, sites.
+    void addPoint(std::int64_t width, std::int64_t height, double p1, double belief, const std::string& generator,
+                  const std::string& sites)
+    {
+        whole("width").push_back(width);
+        whole("height").push_back(height);
+        real("p1").push_back(p1);
+        real("belief").push_back(belief);
+        text("generator").push_back(generator);
+        text("sites").push_back(sites);
+    }
+
     py::object frame() const
     {
         py::dict columns;
-        for (const std::string& name : names_)
-            columns[name.c_str()] = values_.at(name);
+        for (const std::string& name : names_) {
+            if (wholes_.count(name))
+                columns[name.c_str()] = arrayOf(wholes_.at(name));
+            else if (reals_.count(name))
+                columns[name.c_str()] = arrayOf(reals_.at(name));
+            else
+                columns[name.c_str()] = py::cast(texts_.at(name));
+        }
         return py::module_::import("pandas").attr("DataFrame")(columns);
     }
 
 private:
+    template <typename T>
+    static py::object arrayOf(const std::vector<T>& values)
+    {
+        return py::array_t<T>(py::ssize_t(values.size()), values.data());
+    }
+
     std::vector<std::string> names_;
-    std::map<std::string, py::object> values_;
+    std::map<std::string, std::vector<std::int64_t>> wholes_;
+    std::map<std::string, std::vector<double>> reals_;
+    std::map<std::string, std::vector<std::string>> texts_;
 };
 
-template <typename T>
-py::object arrayOf(const std::vector<T>& values)
-{
-    return py::array_t<T>(py::ssize_t(values.size()), values.data());
-}
-
-py::object textsOf(const std::vector<std::string>& texts) { return py::cast(texts); }
-
 // A column of the runs as a list of Python values.
-py::list columnOf(const py::object& runs, const char* name)
-{
-    return runs[name].attr("tolist")();
-}
+py::list columnOf(const py::object& runs, const char* name) { return runs[name].attr("tolist")(); }
 
 }  // namespace
 
@@ -83,49 +103,36 @@ py::object sweepFrame(const SweepOptions& options)
             throw py::error_already_set();
         }
 
-    std::vector<std::int64_t> widths, heights, seeds, steps, ones;
-    std::vector<double> p1, belief;
-    std::vector<std::string> consensus, generator, sites;
+    Table table(kRunsHeader);
+    std::vector<std::int64_t>& seeds = table.whole("seed");
+    std::vector<std::int64_t>& steps = table.whole("steps");
+    std::vector<std::int64_t>& ones = table.whole("ones");
+    std::vector<std::string>& consensus = table.text("consensus");
     for (const SweepRun& run : runs) {
         const SweepPoint& point = plan.points[run.index / plan.replicas];
-        widths.push_back(point.size.width);
-        heights.push_back(point.size.height);
-        p1.push_back(point.p1.value);
-        belief.push_back(plan.belief.value);
+        table.addPoint(point.size.width, point.size.height, point.p1.value, plan.belief.value,
+                       generatorName(plan.generator), sitesName(point.sites));
         seeds.push_back(run.seed);
         steps.push_back(std::int64_t(run.outcome.steps));
         ones.push_back(std::int64_t(run.outcome.ones));
         consensus.push_back(consensusText(run.consensus));
-        generator.push_back(generatorName(plan.generator));
-        sites.push_back(sitesName(point.sites));
     }
-    Columns columns(kRunsHeader);
-    columns.set("width", arrayOf(widths));
-    columns.set("height", arrayOf(heights));
-    columns.set("p1", arrayOf(p1));
-    columns.set("belief", arrayOf(belief));
-    columns.set("seed", arrayOf(seeds));
-    columns.set("steps", arrayOf(steps));
-    columns.set("ones", arrayOf(ones));
-    columns.set("consensus", textsOf(consensus));
-    columns.set("generator", textsOf(generator));
-    columns.set("sites", textsOf(sites));
-    return columns.frame();
+    return table.frame();
 }
 
 py::object summaryFrame(const py::object& runs)
 {
     using Point = std::tuple<std::int64_t, std::int64_t, double, double, std::string, std::string>;
-    const py::list width = columnOf(runs, "width"), height = columnOf(runs, "height"), p1 = columnOf(runs, "p1"),
-                   belief = columnOf(runs, "belief"), generator = columnOf(runs, "generator"),
-                   sites = columnOf(runs, "sites"), steps = columnOf(runs, "steps"),
-                   consensus = columnOf(runs, "consensus");
+    const py::list widths = columnOf(runs, "width"), heights = columnOf(runs, "height"),
+                   p1s = columnOf(runs, "p1"), beliefs = columnOf(runs, "belief"),
+                   generators = columnOf(runs, "generator"), siteChoices = columnOf(runs, "sites"),
+                   steps = columnOf(runs, "steps"), consensus = columnOf(runs, "consensus");
     std::vector<Point> points;
     std::map<Point, std::size_t> pointIndex;
     std::vector<PointTally> tallies;
-    for (std::size_t k = 0; k < width.size(); ++k) {
-        const Point point{width[k].cast<std::int64_t>(), height[k].cast<std::int64_t>(), p1[k].cast<double>(),
-                          belief[k].cast<double>(), py::str(generator[k]), py::str(sites[k])};
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        const Point point{widths[k].cast<std::int64_t>(), heights[k].cast<std::int64_t>(), p1s[k].cast<double>(),
+                          beliefs[k].cast<double>(), py::str(generators[k]), py::str(siteChoices[k])};
         const auto [at, added] = pointIndex.emplace(point, points.size());
         if (added) {
             points.push_back(point);
@@ -139,46 +146,24 @@ py::object summaryFrame(const py::object& runs)
         tallies[at->second].add(reached, steps[k].cast<std::uint64_t>());
     }
 
-    Columns columns((std::string(kSummaryHeader) + ",generator,sites,cycles").c_str());
-    std::vector<std::int64_t> widths, heights, runCounts, onesCounts, zerosCounts, unfinished, cycles;
-    std::vector<double> p1s, beliefs;
-    std::vector<std::vector<double>> values(8);
-    std::vector<std::string> generators, siteChoices;
-    const double missing = std::numeric_limits<double>::quiet_NaN();
-    for (std::size_t p = 0; p < points.size(); ++p) {
-        const auto& [w, h, p1Value, beliefValue, generatorName, sitesName] = points[p];
-        const PointSummary summary = pointSummaryOf(tallies[p], std::uint64_t(w) * std::uint64_t(h));
-        widths.push_back(w);
-        heights.push_back(h);
-        p1s.push_back(p1Value);
-        beliefs.push_back(beliefValue);
-        runCounts.push_back(std::int64_t(summary.runs));
-        onesCounts.push_back(std::int64_t(summary.ones));
-        zerosCounts.push_back(std::int64_t(summary.zeros));
-        unfinished.push_back(std::int64_t(summary.unfinished));
-        const double row[] = {summary.exitProbability, summary.interval.low, summary.interval.high,
-                              summary.steps.mean,      summary.steps.median, summary.steps.p10,
-                              summary.steps.p90,       summary.timePerSiteMean};
-        for (std::size_t v = 0; v < values.size(); ++v)
-            values[v].push_back(summary.decided ? row[v] : missing);
-        generators.push_back(generatorName);
-        siteChoices.push_back(sitesName);
-        cycles.push_back(std::int64_t(tallies[p].cycles));
-    }
-    columns.set("width", arrayOf(widths));
-    columns.set("height", arrayOf(heights));
-    columns.set("p1", arrayOf(p1s));
-    columns.set("belief", arrayOf(beliefs));
-    columns.set("runs", arrayOf(runCounts));
-    columns.set("ones", arrayOf(onesCounts));
-    columns.set("zeros", arrayOf(zerosCounts));
-    columns.set("unfinished", arrayOf(unfinished));
+    Table table(std::string(kSummaryHeader) + ",generator,sites,cycles");
+    const char* const countNames[] = {"runs", "ones", "zeros", "unfinished", "cycles"};
     const char* const valueNames[] = {"exit_probability", "ci_low",    "ci_high",   "steps_mean",
                                       "steps_median",     "steps_p10", "steps_p90", "time_per_site_mean"};
-    for (std::size_t v = 0; v < values.size(); ++v)
-        columns.set(valueNames[v], arrayOf(values[v]));
-    columns.set("generator", textsOf(generators));
-    columns.set("sites", textsOf(siteChoices));
-    columns.set("cycles", arrayOf(cycles));
-    return columns.frame();
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        const auto& [width, height, p1Value, beliefValue, generatorText, sitesText] = points[p];
+        const PointSummary summary = pointSummaryOf(tallies[p], std::uint64_t(width) * std::uint64_t(height));
+        table.addPoint(width, height, p1Value, beliefValue, generatorText, sitesText);
+        const std::uint64_t counts[] = {summary.runs, summary.ones, summary.zeros, summary.unfinished,
+                                        tallies[p].cycles};
+        for (std::size_t c = 0; c < std::size(counts); ++c)
+            table.whole(countNames[c]).push_back(std::int64_t(counts[c]));
+        const double values[] = {summary.exitProbability, summary.interval.low, summary.interval.high,
+                                 summary.steps.mean,      summary.steps.median, summary.steps.p10,
+                                 summary.steps.p90,       summary.timePerSiteMean};
+        const double empty = std::numeric_limits<double>::quiet_NaN();
+        for (std::size_t v = 0; v < std::size(values); ++v)
+            table.real(valueNames[v]).push_back(summary.decided ? values[v] : empty);
+    }
+    return table.frame();
 }
