@@ -82,7 +82,8 @@ for binary in "$root/usr/bin/vellomar" "$root/usr/bin/vellomar-batch" "${modules
   program=$(basename "$binary")
   [ -x "$binary" ] || [[ $binary == *.so ]] || fail "$program is not installed as a program"
   for library in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    path=$(ldd "$binary" | awk -v lib="$library" '$1 == lib { print $3 }')
+    # The dynamic loader, which the module names, is listed by its path alone.
+    path=$(ldd "$binary" | awk -v lib="$library" '$1 == lib { print $3 } $1 ~ ("/" lib "$") { print $1 }')
     [ -n "$path" ] || fail "$program needs $library, which is not found here"
     package=$(package_of "$path") || fail "no package holds $path"
     grep -qx "$package" <<<"$depends_names" || fail "$program needs $library of $package, which Depends lacks"
