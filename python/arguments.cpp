@@ -29,8 +29,9 @@ std::string optionText(py::handle value)
 
 std::string listText(py::handle values)
 {
-    if (py::isinstance<py::str>(values))
-        return values.cast<std::string>();
+    // A lone value is a list of one.
+    if (py::isinstance<py::str>(values) || !py::hasattr(values, "__iter__"))
+        return optionText(values);
     std::string text;
     for (const py::handle item : values) {
         std::string itemText;

@@ -18,7 +18,8 @@ ParsedOptions parsedCommandLine(const std::vector<std::string>& arguments);
 // any other number as the shortest text that reads back as the same double.
 std::string optionText(pybind11::handle value);
 
-// A list option: a str as it is, otherwise the items' texts joined by commas.
+// A list option: a str or a lone value as optionText gives it, otherwise the
+// items' texts joined by commas (a pair of sides as "WxH").
 std::string listText(pybind11::handle values);
 
 // Only open edges are built; any other boundary is refused (ValueError).

@@ -52,8 +52,10 @@ public:
                 columns[name.c_str()] = arrayOf(wholes_.at(name));
             else if (reals_.count(name))
                 columns[name.c_str()] = arrayOf(reals_.at(name));
-            else
+            else if (texts_.count(name))
                 columns[name.c_str()] = py::cast(texts_.at(name));
+            else
+                columns[name.c_str()] = py::list();
         }
         return py::module_::import("pandas").attr("DataFrame")(columns);
     }

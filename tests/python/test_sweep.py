@@ -19,7 +19,7 @@ SWEEPS = [
       "--belief", "0.8", "--generator", "original", "--sites", "original,uniform", "--threads", 2]),
     (dict(sizes=[1, 16], p1="0.2:0.8:0.3", replicas=12, seed=4294967290, max_steps=10**8),
      ["--sizes", "1,16", "--p1", "0.2:0.8:0.3", "--replicas", 12, "--seed", 4294967290, "--max-steps", "1e8"]),
-    (dict(sizes=[30], p1=[0.5], replicas=5, max_steps=50, generator="pcg64", sites="uniform"),
+    (dict(sizes=30, p1=0.5, replicas=5, max_steps=50, generator="pcg64", sites="uniform"),
      ["--sizes", 30, "--p1", "0.5", "--replicas", 5, "--max-steps", 50, "--sites", "uniform"]),
 ]
 
@@ -33,6 +33,13 @@ def test_sweep_and_summarise_give_the_runners_files(batch, keywords, options):
     assert as_csv(vellomar.summarise(runs)) == (study / "summary.csv").read_text()
     # runs.csv read back by pandas summarises alike.
     assert as_csv(vellomar.summarise(pd.read_csv(study / "runs.csv"))) == (study / "summary.csv").read_text()
+
+
+def test_summarise_of_no_runs_has_the_summary_columns_and_no_row():
+    runs = vellomar.sweep(sizes=[4], p1=[0.5], replicas=2, max_steps=1000)
+    summary = vellomar.summarise(runs.iloc[0:0])
+    assert len(summary) == 0
+    assert ",".join(summary.columns) == as_csv(vellomar.summarise(runs)).splitlines()[0]
 
 
 def test_summarise_refuses_an_unknown_consensus():
