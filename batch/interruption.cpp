@@ -48,6 +48,14 @@ InterruptWatch::~InterruptWatch()
 
 bool stopRequested() { return noted.load(std::memory_order_relaxed) != 0; }
 
+void requestStop()
+{
+    int none = 0;
+    noted.compare_exchange_strong(none, SIGINT);
+}
+
+void forgetStopRequest() { noted = 0; }
+
 int interruptedExitCode()
 {
     const int signal = noted.load();

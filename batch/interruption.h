@@ -16,6 +16,12 @@ public:
 // Whether a signal asked to stop since the watch began.
 bool stopRequested();
 
+// Asks the runs to stop as a noted SIGINT does, for a caller that learns of
+// an interruption its own way (the Python module, whose interpreter takes
+// Ctrl-C itself); forgetStopRequest lets later runs go on.
+void requestStop();
+void forgetStopRequest();
+
 // The exit code of a process that stopped for the signal that was noted, as
 // a shell gives it (130 for SIGINT, 143 for SIGTERM); 0 when none was.
 int interruptedExitCode();

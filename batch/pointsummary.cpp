@@ -1,7 +1,6 @@
 #include "batch/pointsummary.h"
 
 #include "batch/numbertext.h"
-#include "batch/statistics.h"
 
 const char* const kSummaryHeader =
     "width,height,p1,belief,runs,ones,zeros,unfinished,exit_probability,ci_low,ci_high,steps_mean,steps_median,"
@@ -29,6 +28,16 @@ const char* consensusText(Consensus consensus)
     return "none";
 }
 
+bool consensusOfText(std::string_view text, Consensus& consensus)
+{
+    for (const Consensus each : {Consensus::Ones, Consensus::Zeros, Consensus::None, Consensus::Cycle})
+        if (text == consensusText(each)) {
+            consensus = each;
+            return true;
+        }
+    return false;
+}
+
 void PointTally::add(Consensus consensus, std::uint64_t steps)
 {
     switch (consensus) {
@@ -48,18 +57,34 @@ void PointTally::add(Consensus consensus, std::uint64_t steps)
     consensusSteps.push_back(steps);
 }
 
+PointSummary pointSummaryOf(const PointTally& tally, std::uint64_t cellCount)
+{
+    PointSummary summary;
+    const std::uint64_t decided = tally.ones + tally.zeros;
+    summary.runs = decided + tally.unfinished + tally.cycles;
+    summary.ones = tally.ones;
+    summary.zeros = tally.zeros;
+    summary.unfinished = tally.unfinished;
+    summary.decided = decided > 0;
+    if (!summary.decided)
+        return summary;
+    summary.exitProbability = double(tally.ones) / double(decided);
+    summary.interval = wilsonInterval(tally.ones, decided);
+    summary.steps = spreadOf(tally.consensusSteps);
+    summary.timePerSiteMean = summary.steps.mean / double(cellCount);
+    return summary;
+}
+
 std::string summaryRow(const std::string& pointColumns, const PointTally& tally, std::uint64_t cellCount)
 {
-    const std::uint64_t decided = tally.ones + tally.zeros;
-    std::string row = pointColumns + "," + std::to_string(decided + tally.unfinished + tally.cycles) + "," +
-                      std::to_string(tally.ones) + "," + std::to_string(tally.zeros) + "," +
-                      std::to_string(tally.unfinished);
-    if (decided == 0)
+    const PointSummary summary = pointSummaryOf(tally, cellCount);
+    std::string row = pointColumns + "," + std::to_string(summary.runs) + "," + std::to_string(summary.ones) + "," +
+                      std::to_string(summary.zeros) + "," + std::to_string(summary.unfinished);
+    if (!summary.decided)
         return row + ",,,,,,,,";
-    const Interval interval = wilsonInterval(tally.ones, decided);
-    const Spread steps = spreadOf(tally.consensusSteps);
-    for (const double value : {double(tally.ones) / double(decided), interval.low, interval.high, steps.mean,
-                               steps.median, steps.p10, steps.p90, steps.mean / double(cellCount)})
+    for (const double value : {summary.exitProbability, summary.interval.low, summary.interval.high,
+                               summary.steps.mean, summary.steps.median, summary.steps.p10, summary.steps.p90,
+                               summary.timePerSiteMean})
         row += "," + significantText(value);
     return row;
 }

@@ -173,10 +173,8 @@ SweepRun sweepRunOfRow(std::uint64_t k, const std::string& row)
     if (!number(columns[0], run.seed) || !number(columns[1], run.outcome.steps) ||
         !number(columns[2], run.outcome.ones))
         return run;
-    run.consensus = columns[3] == "1"       ? Consensus::Ones
-                    : columns[3] == "0"     ? Consensus::Zeros
-                    : columns[3] == "cycle" ? Consensus::Cycle
-                                            : Consensus::None;
+    if (!consensusOfText(columns[3], run.consensus))
+        run.consensus = Consensus::None;
     run.finished = true;
     return run;
 }

@@ -3,6 +3,7 @@
 # purpose needs, and no more:
 #   run     building and starting the Linux desktop program (scripts/run.sh)
 #   batch   building the batch runner vellomar-batch, with MPI and its plots
+#   python  building and using the Python module vellomar (pybind11, NumPy, pandas)
 #   web     building and serving the browser program (scripts/web.sh)
 #   package building the Debian package of both programs (cpack)
 #   fuzz    fuzzing the lattice-file reader (scripts/fuzz.sh)
@@ -19,9 +20,12 @@ run=("${build[@]}" libgl-dev libgl1-mesa-dri libx11-dev libfontconfig-dev libfre
 batch=("${build[@]}" libcli11-dev libpcg-cpp-dev libpng-dev gnuplot-nox libopenmpi-dev openmpi-bin)
 # The page's raster font is baked by a native tool of the desktop build.
 web=("${run[@]}" emscripten python3)
-package=("${run[@]}" "${batch[@]}" help2man)
+# The Python module is built on the batch runner's code.
+python=("${batch[@]}" pybind11-dev python3-dev python3-numpy python3-pandas)
+package=("${run[@]}" "${batch[@]}" "${python[@]}" help2man)
 fuzz=("${build[@]}" clang libclang-rt-14-dev)
 test=("${package[@]}" "${web[@]}" "${fuzz[@]}"
+  python3-pytest python3-nbclient python3-nbformat python3-ipykernel python3-matplotlib
   libgtest-dev libgmock-dev libbenchmark-dev libosmesa6-dev
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 fonts-wine
   xvfb xauth xdotool imagemagick xclip
@@ -30,7 +34,7 @@ test=("${package[@]}" "${web[@]}" "${fuzz[@]}"
   chromium)
 
 usage() {
-  echo "usage: scripts/install-deps.sh run|batch|web|package|fuzz|test ..." >&2
+  echo "usage: scripts/install-deps.sh run|batch|python|web|package|fuzz|test ..." >&2
   exit 2
 }
 [ $# -gt 0 ] || usage
@@ -40,6 +44,7 @@ for purpose in "$@"; do
   case $purpose in
     run) packages+=("${run[@]}") ;;
     batch) packages+=("${batch[@]}") ;;
+    python) packages+=("${python[@]}") ;;
     web) packages+=("${web[@]}") ;;
     package) packages+=("${package[@]}") ;;
     fuzz) packages+=("${fuzz[@]}") ;;

@@ -58,6 +58,8 @@ while read -r purpose wanted unwanted; do
 done <<'CASES'
 batch libcli11-dev,libpng-dev,libopenmpi-dev,openmpi-bin wine,emscripten,chromium,slurmd,libfltk1.3-dev
 web emscripten,libfltk1.3-dev wine,chromium,slurmd,libopenmpi-dev
+python pybind11-dev,python3-dev,python3-numpy,python3-pandas,libcli11-dev python3-pytest,python3-nbclient,python3-matplotlib,libfltk1.3-dev,wine,chromium
+package pybind11-dev,python3-pandas,help2man,libfltk1.3-dev python3-pytest,python3-nbclient,wine,chromium
 CASES
 
 status=0

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The parts beyond the desktop program are optional: in fresh build folders,
 # with every optional dependency hidden from CMake, the desktop program
-# builds; with all but MPI and the test libraries hidden, the batch runner
-# builds for one machine and says so in --help and to mpirun.
+# builds; with MPI, the test libraries and pybind11 hidden, the batch runner
+# builds for one machine, without the Python module, and says so in --help
+# and to mpirun.
 # Usage: optional_parts_test.sh <source folder> <mpirun or empty>
 set -euo pipefail
 source_dir=$(realpath "$1")
@@ -30,14 +31,16 @@ build() {
 }
 
 # Only the desktop program's packages.
-build desktop "GTest benchmark MPI CLI11 PNG PCG" vellomar
+build desktop "GTest benchmark MPI CLI11 PNG PCG Python3 pybind11" vellomar
 [ -x "$work/desktop/vellomar" ] || fail "desktop: no vellomar"
 grep -q 'VELLOMAR_BATCH:BOOL=OFF' "$work/desktop/CMakeCache.txt" || fail "desktop: the batch runner is not left out"
 grep -q 'VELLOMAR_TESTS:BOOL=OFF' "$work/desktop/CMakeCache.txt" || fail "desktop: the tests are not left out"
-echo "ok: the desktop program builds without the batch runner's, the tests' and MPI's packages"
+grep -q 'VELLOMAR_PYTHON:BOOL=OFF' "$work/desktop/CMakeCache.txt" || fail "desktop: the Python module is not left out"
+echo "ok: the desktop program builds without the batch runner's, the tests', MPI's and the Python module's packages"
 
-# The batch runner without MPI, GoogleTest and Google Benchmark.
-build batch "GTest benchmark MPI" vellomar-batch
+# The batch runner without MPI, GoogleTest, Google Benchmark and pybind11.
+build batch "GTest benchmark MPI pybind11" vellomar-batch
+grep -q 'VELLOMAR_PYTHON:BOOL=OFF' "$work/batch/CMakeCache.txt" || fail "batch: the Python module is not left out"
 batch=$work/batch/batch/vellomar-batch
 help=$("$batch" --help)
 grep -q 'This build has no MPI' <<<"$help" || fail "batch: --help does not say that this build has no MPI"

@@ -3,12 +3,14 @@
 # checks it: its files, its fields, that its dependencies name the package
 # of every library its programs need, that apt can resolve them, and that it
 # installs into a throwaway root where its programs, desktop entry and
-# sample file work.
-# Usage: deb_package.sh <build folder> <version>
+# sample file work; with a Python, that the Python module it ships imports
+# from the installed files and runs as the installed batch runner does.
+# Usage: deb_package.sh <build folder> <version> [python]
 set -euo pipefail
 
 build=$(realpath "$1")
 version=$2
+python=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -50,8 +52,13 @@ for f in /usr/bin/vellomar /usr/bin/vellomar-batch /usr/share/applications/vello
   /usr/share/man/man1/vellomar.1.gz /usr/share/man/man1/vellomar-batch.1.gz; do
   grep -qx "$f" "$work/files" || fail "the package lacks $f"
 done
-stray=$(grep -v -e '^/usr/bin/vellomar' -e '^/usr/share/' "$work/files" || true)
-[ -z "$stray" ] || fail "files outside /usr/bin and /usr/share: $stray"
+# Debian's Python finds modules of any of its versions in dist-packages.
+module_pattern='^/usr/lib/python3/dist-packages/vellomar\.cpython-[0-9]*-[a-z0-9_]*-linux-gnu\.so$'
+if [ -n "$python" ]; then
+  grep -q "$module_pattern" "$work/files" || fail "the package lacks the Python module in /usr/lib/python3/dist-packages"
+fi
+stray=$(grep -v -e '^/usr/bin/vellomar' -e '^/usr/share/' -e "$module_pattern" "$work/files" || true)
+[ -z "$stray" ] || fail "files outside /usr/bin, /usr/share and Python's dist-packages: $stray"
 
 # --- a throwaway root ----------------------------------------------------------
 root="$work/root"
@@ -70,11 +77,13 @@ package_of() {
   done
   return 1
 }
-for program in vellomar vellomar-batch; do
-  binary="$root/usr/bin/$program"
-  [ -x "$binary" ] || fail "$program is not installed as a program"
+modules=("$root"/usr/lib/python3/dist-packages/vellomar.*.so)
+for binary in "$root/usr/bin/vellomar" "$root/usr/bin/vellomar-batch" "${modules[@]}"; do
+  program=$(basename "$binary")
+  [ -x "$binary" ] || [[ $binary == *.so ]] || fail "$program is not installed as a program"
   for library in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    path=$(ldd "$binary" | awk -v lib="$library" '$1 == lib { print $3 }')
+    # The dynamic loader, which the module names, is listed by its path alone.
+    path=$(ldd "$binary" | awk -v lib="$library" '$1 == lib { print $3 } $1 ~ ("/" lib "$") { print $1 }')
     [ -n "$path" ] || fail "$program needs $library, which is not found here"
     package=$(package_of "$path") || fail "no package holds $path"
     grep -qx "$package" <<<"$depends_names" || fail "$program needs $library of $package, which Depends lacks"
@@ -87,6 +96,21 @@ sample="$root/usr/share/doc/vellomar/sample.spn"
 ones=$(tail -n +2 "$sample" | tr -s ' \r\n' '\n' | grep -cx 1)
 result=$("$root/usr/bin/vellomar-batch" --input "$sample" --steps 0 | tail -n 1)
 [ "$result" = "1,0,$ones,none" ] || fail "the installed vellomar-batch gives '$result' for the sample, not 1,0,$ones,none"
+
+# The installed module is the one Python imports, and steps the sample as the installed runner does.
+if [ -n "$python" ]; then
+  dist="$root/usr/lib/python3/dist-packages"
+  imported=$(cd "$work" && PYTHONPATH="$dist" "$python" -c 'import vellomar; print(vellomar.__file__)') ||
+    fail "Python cannot import the installed module"
+  [[ $imported == "$dist"/vellomar.* ]] || fail "Python imported $imported, not the installed module"
+  "$root/usr/bin/vellomar-batch" --input "$sample" --seed 3 --steps 5000 --output "$work/runner.spn" >/dev/null
+  (cd "$work" && PYTHONPATH="$dist" "$python" -c 'import sys, vellomar
+simulation = vellomar.Simulation.from_file(sys.argv[1], seed=3)
+simulation.step(5000)
+simulation.save(sys.argv[2])' "$sample" "$work/module.spn") || fail "the installed module cannot step the sample"
+  cmp -s "$work/runner.spn" "$work/module.spn" || fail "the installed module's lattice differs from the runner's"
+  echo "Python imports the installed module, which steps the sample as the installed runner does"
+fi
 
 # The manual pages open with man and name their program and its options.
 for program in vellomar vellomar-batch; do
