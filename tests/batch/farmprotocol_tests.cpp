@@ -235,7 +235,8 @@ struct ScriptedRank {
             return {};
         EXPECT_EQ(answer->tag, kIndices);
         std::vector<std::uint64_t> given(answer->bytes.size() / sizeof(std::uint64_t));
-        std::memcpy(given.data(), answer->bytes.data(), given.size() * sizeof(std::uint64_t));
+        for (std::size_t k = 0; k < given.size(); ++k)
+            std::memcpy(&given[k], answer->bytes.data() + k * sizeof(std::uint64_t), sizeof(std::uint64_t));
         return given;
     }
     void result(std::uint64_t index)
