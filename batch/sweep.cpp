@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
-#include <string_view>
 
 #include "batch/batchrunner.h"
+#include "batch/farmvalues.h"
 #include "batch/interruption.h"
 #include "batch/mpifarm.h"
 #include "batch/outputnames.h"
@@ -153,32 +152,46 @@ std::string sweepRunRow(const SweepPlan& plan, const SweepRun& run)
            "," + std::to_string(run.outcome.ones) + "," + consensusText(run.consensus) + choiceColumns(plan, point);
 }
 
-SweepRun sweepRunOfRow(std::uint64_t k, const std::string& row)
+void putValue(ValueWriter& writer, const SweepRun& run)
 {
-    SweepRun run;
-    run.index = k;
-    // The last six columns: seed, steps, ones, consensus, generator, sites.
-    std::string_view rest(row);
-    std::string_view columns[6];
-    for (int c = 5; c >= 0; --c) {
-        const std::size_t comma = rest.rfind(',');
-        if (comma == std::string_view::npos)
-            return run;
-        columns[c] = rest.substr(comma + 1);
-        rest = rest.substr(0, comma);
+    writer.put(run.index);
+    writer.put(run.seed);
+    writer.put(run.outcome.steps);
+    writer.put(run.outcome.ones);
+    writer.put(run.outcome.stopped);
+    writer.put(run.outcome.cycled);
+    writer.put(run.consensus);
+    writer.put(run.observations.size());
+    for (const RunObservation& seen : run.observations) {
+        const ObservedCounts& c = seen.counts;
+        writer.put(seen.seen);
+        for (const std::uint64_t count :
+             {c.ones, c.activeBonds, c.unchanged, c.flipped, seen.clusters.clusters, seen.clusters.largest})
+            writer.put(count);
     }
-    const auto number = [](std::string_view text, auto& value) {
-        return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
-    };
-    if (!number(columns[0], run.seed) || !number(columns[1], run.outcome.steps) ||
-        !number(columns[2], run.outcome.ones))
-        return run;
-    run.consensus = columns[3] == "1"       ? Consensus::Ones
-                    : columns[3] == "0"     ? Consensus::Zeros
-                    : columns[3] == "cycle" ? Consensus::Cycle
-                                            : Consensus::None;
-    run.finished = true;
-    return run;
+    // Last, so that bytes cut short never read as a finished run.
+    writer.put(run.finished);
+}
+
+void getValue(ValueReader& reader, SweepRun& run)
+{
+    std::size_t observed = 0;
+    if (!reader.get(run.index) || !reader.get(run.seed) || !reader.get(run.outcome.steps) ||
+        !reader.get(run.outcome.ones) || !reader.get(run.outcome.stopped) || !reader.get(run.outcome.cycled) ||
+        !reader.get(run.consensus) || !reader.get(observed))
+        return;
+    for (std::size_t k = 0; k < observed; ++k) {
+        RunObservation seen;
+        ObservedCounts& c = seen.counts;
+        if (!reader.get(seen.seen))
+            return;
+        for (std::uint64_t* field :
+             {&c.ones, &c.activeBonds, &c.unchanged, &c.flipped, &seen.clusters.clusters, &seen.clusters.largest})
+            if (!reader.get(*field))
+                return;
+        run.observations.push_back(seen);
+    }
+    reader.get(run.finished);
 }
 
 namespace {
@@ -311,30 +324,22 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     bool observablesFailed = false;
     {
         ProgressBar progress(err, ProgressTotals{plan.runCount(), plan.points.size(), plan.maxSteps}, showProgress);
-        // A run's result is its row of runs.csv and, when observing, a
-        // second line of what it saw.
-        const RunWork work = [&](std::uint64_t k) {
-            const SweepRun run = computeSweepRun(plan, k, progress.stepsDone());
-            if (!run.finished)
-                return std::string();
-            return sweepRunRow(plan, run) + (observing ? "\n" + observationText(run.observations) : "");
+        const std::function<SweepRun(std::uint64_t)> work = [&](std::uint64_t k) {
+            return computeSweepRun(plan, k, progress.stepsDone());
         };
         std::optional<PointObservations> point;
-        std::vector<RunObservation> observations;
         // On the leader, in run order: no row after the first run that did
         // not finish (stopped, or out of memory), nor after a failed write.
-        const ResultSink sink = [&](std::uint64_t k, const std::string& result) {
-            gap = gap || result.empty();
+        const std::function<void(std::uint64_t, const SweepRun&)> sink = [&](std::uint64_t k, const SweepRun& run) {
+            gap = gap || !run.finished;
             if (gap || writeFailed)
                 return;
-            const std::string row = result.substr(0, result.find('\n'));
-            const std::string line = row + "\n";
+            const std::string line = sweepRunRow(plan, run) + "\n";
             if (!writeRows(files.runs.get(), line)) {
                 writeFailed = true;
                 return;
             }
             files.wholeEnd += long(line.size());
-            const SweepRun run = sweepRunOfRow(k, row);
             state.tally.add(run.consensus, run.outcome.steps);
             if (run.consensus == Consensus::Ones || run.consensus == Consensus::Zeros) {
                 pictures.exitProbability = true;
@@ -346,8 +351,7 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
                 const SweepPoint& at = plan.points[k / plan.replicas];
                 if (k % plan.replicas == 0)
                     point.emplace(sweepObserveSteps(plan, at), at.size.width, at.size.height);
-                if (observationsOfText(result.substr(row.size() + 1), observations))
-                    point->add(observations);
+                point->add(run.observations);
                 observablesFailed = observablesFailed || (written % plan.replicas == 0 &&
                                                           !writeRows(files.observables.get(),
                                                                      point->rows(observedPointColumns(plan, at))));
@@ -359,7 +363,7 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
                 ++progress.pointsDone();
             }
         };
-        farmRuns(plan.runCount(), threadCount(options.threads, plan.runCount()), work, sink);
+        farmValues(plan.runCount(), threadCount(options.threads, plan.runCount()), work, sink);
     }
     if (!isFarmLeader())
         return kExitDone;
