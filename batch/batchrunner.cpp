@@ -26,7 +26,6 @@
 #include "model/ownedlattice.h"
 #include "model/pcg64generator.h"
 #include "platform/platform.h"
-#include "text/printable.h"
 
 namespace {
 
@@ -279,18 +278,12 @@ std::uint32_t runReplicaSet(const BatchPlan& plan, std::ostream& out, std::atomi
 
 }  // namespace
 
-int refuse(std::ostream& err, const std::string& message, int exitCode)
-{
-    err << "vellomar-batch: " << printable(message) << '\n';
-    return exitCode;
-}
-
 void noteCorrelatedSeeds(GeneratorChoice generator, std::uint64_t runs, std::ostream& err)
 {
     if (generator == GeneratorChoice::Original && runs > 1)
-        err << "vellomar-batch: note: the original generator's consecutive seeds give correlated runs (the k-th "
-               "draws of seeds S, S + 1, ... are evenly spaced), which skews statistics most on small lattices; "
-               "--generator pcg64 (the default) has no such fault\n";
+        tell(err, "note: the original generator's consecutive seeds give correlated runs (the k-th "
+                  "draws of seeds S, S + 1, ... are evenly spaced), which skews statistics most on small lattices; "
+                  "--generator pcg64 (the default) has no such fault");
 }
 
 int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
@@ -376,14 +369,12 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
     if (stopRequested()) {
         // The pending files go with their owners; the lines printed stay.
         if (options.replicas == 1)
-            err << "vellomar-batch: interrupted; "
-                << (frames ? "kept the " + std::to_string(frames) + " time-lapse pictures in " +
-                                 printable(options.pngFolder) + ", no other file written"
-                           : std::string("no file written"))
-                << "\n";
+            tell(err, "interrupted; " + (frames ? "kept the " + std::to_string(frames) + " time-lapse pictures in " +
+                                                     options.pngFolder + ", no other file written"
+                                               : std::string("no file written")));
         else
-            err << "vellomar-batch: interrupted; printed the first " << printed << " of " << options.replicas
-                << " runs\n";
+            tell(err, "interrupted; printed the first " + std::to_string(printed) + " of " +
+                          std::to_string(options.replicas) + " runs");
         return interruptedExitCode();
     }
     if (options.replicas > 1 && !out)
@@ -438,6 +429,6 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
     const PlotResult plot = drawSeriesPlot(options.csv, options.plot, finalLattice.cellCount(), options.plotLogTime,
                                            error);
     if (plot != PlotResult::Drawn)
-        err << "vellomar-batch: no picture: " << printable(error + "; " + options.csv) << " is written\n";
+        tell(err, "no picture: " + error + "; " + options.csv + " is written");
     return plot == PlotResult::Failed ? kExitFailed : kExitDone;
 }

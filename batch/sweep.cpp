@@ -387,9 +387,10 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     if (observing && (observablesFailed || std::fclose(files.observables.release()) != 0))
         return refuse(err, "cannot write " + files.observablesPath, kExitFailed);
     if (stopRequested()) {
-        err << "vellomar-batch: interrupted; " << printable(runsPath) << " keeps the first " << written << " of "
-            << plan.runCount() << " runs, " << printable(summaryPath) << " the " << written / plan.replicas << " of "
-            << plan.points.size() << " points whose runs are all done\n";
+        tell(err, "interrupted; " + runsPath + " keeps the first " + std::to_string(written) + " of " +
+                      std::to_string(plan.runCount()) + " runs, " + summaryPath + " the " +
+                      std::to_string(written / plan.replicas) + " of " + std::to_string(plan.points.size()) +
+                      " points whose runs are all done");
         return interruptedExitCode();
     }
     if (written < plan.runCount()) {
@@ -406,14 +407,14 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     pictures.observables = observing;
     // A picture with nothing on it would only make gnuplot fail.
     if (!pictures.exitProbability && !pictures.observables) {
-        err << "vellomar-batch: no pictures: no run reached a consensus; the CSV files are written\n";
+        tell(err, "no pictures: no run reached a consensus; the CSV files are written");
         return kExitDone;
     }
     std::string reason;
     const PlotResult plot = drawSweepPlots(options.folder, options.sizes, options.sites, reason, pictures);
     // Ctrl-C on a terminal stops gnuplot as well.
     if (stopRequested()) {
-        err << "vellomar-batch: interrupted while drawing; the CSV files are written\n";
+        tell(err, "interrupted while drawing; the CSV files are written");
         return interruptedExitCode();
     }
     if (plot == PlotResult::Drawn) {
@@ -426,12 +427,12 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
         if (observing)
             out << "drew " << printable((fs::path(options.folder) / "observables.png").string()) << " (and .svg)\n";
         if (!pictures.exitProbability)
-            err << "vellomar-batch: no exit_probability or consensus_time picture: no run reached a consensus\n";
+            tell(err, "no exit_probability or consensus_time picture: no run reached a consensus");
         else if (!pictures.consensusTime)
-            err << "vellomar-batch: no consensus_time picture: no run reached a consensus after a step, so there "
-                   "is no time to draw on its logarithmic scale\n";
+            tell(err, "no consensus_time picture: no run reached a consensus after a step, so there "
+                      "is no time to draw on its logarithmic scale");
         return kExitDone;
     }
-    err << "vellomar-batch: no pictures: " << printable(reason) << "; the CSV files are written\n";
+    tell(err, "no pictures: " + reason + "; the CSV files are written");
     return plot == PlotResult::Failed ? kExitFailed : kExitDone;
 }
