@@ -19,6 +19,7 @@
 #include "batch/pointsummary.h"
 #include "batch/progressbar.h"
 #include "batch/replicarun.h"
+#include "batch/runpath.h"
 #include "batch/startlattice.h"
 #include "batch/workshare.h"
 #include "files/latticefile.h"
@@ -75,17 +76,15 @@ using LatticeSink = std::function<void(const OwnedLattice&, const LatticeObserva
 // Runs replica k on a lattice and a generator of its own, made from the
 // replica's seed alone. The sink, when set, sees the lattice every `every`
 // steps; the lattice is handed back through finalLattice when asked for.
-template <typename Generator>
-Replica runOneWith(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, const LatticeSink& sink,
-                   OwnedLattice* finalLattice)
+Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, const LatticeSink& sink,
+               OwnedLattice* finalLattice)
 {
     Replica replica;
     replica.seed = plan.options.seed + k;
-    try {
-        Generator generator(replica.seed);
+    runWithGenerator(plan.options.generator, replica.seed, [&](auto& generator) {
         OwnedLattice lattice = startLattice(plan, generator);
         if (!lattice.cells)
-            return replica;
+            return;
         replica.cellCount = lattice.cellCount();
         std::optional<LatticeObservables> observed;
         if (plan.observe)
@@ -101,18 +100,28 @@ Replica runOneWith(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, 
         replica.ran = !replica.outcome.stopped;
         if (finalLattice)
             *finalLattice = std::move(lattice);
-    } catch (const std::bad_alloc&) {
-        // Not run: reported as out of memory.
-    }
+    });
     return replica;
 }
 
-Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, const LatticeSink& sink,
-               OwnedLattice* finalLattice)
+// A replica as it travels from the rank that ran it to the leader (farmvalues.h).
+void putValue(ValueWriter& writer, const Replica& replica)
 {
-    if (plan.options.generator == GeneratorChoice::Pcg64)
-        return runOneWith<Pcg64Generator>(plan, k, every, sink, finalLattice);
-    return runOneWith<OriginalGenerator>(plan, k, every, sink, finalLattice);
+    writer.put(replica.seed);
+    writer.put(replica.outcome.steps);
+    writer.put(replica.outcome.ones);
+    writer.put(replica.outcome.stopped);
+    writer.put(replica.outcome.cycled);
+    writer.put(replica.cellCount);
+    // Last, so that bytes cut short never read as a replica that ran.
+    writer.put(replica.ran);
+}
+
+void getValue(ValueReader& reader, Replica& replica)
+{
+    if (reader.get(replica.seed) && reader.get(replica.outcome.steps) && reader.get(replica.outcome.ones) &&
+        reader.get(replica.outcome.stopped) && reader.get(replica.outcome.cycled) && reader.get(replica.cellCount))
+        reader.get(replica.ran);
 }
 
 // A line of the CSV: the step and the observables, each written as the
@@ -255,25 +264,19 @@ Replica runSingle(const BatchPlan& plan, std::FILE* csv, OwnedLattice& finalLatt
 // how many lines were printed.
 std::uint32_t runReplicaSet(const BatchPlan& plan, std::ostream& out, std::atomic<std::uint64_t>& runsDone)
 {
-    const RunWork work = [&](std::uint64_t k) {
-        const Replica replica = runOne(plan, static_cast<std::uint32_t>(k), 1, nullptr, nullptr);
-        return replica.ran ? summaryLine(replica) : std::string();
+    const std::function<Replica(std::uint64_t)> work = [&](std::uint64_t k) {
+        return runOne(plan, static_cast<std::uint32_t>(k), 1, nullptr, nullptr);
     };
-    std::uint32_t printed = 0;
-    bool gap = false;
-    const ResultSink sink = [&](std::uint64_t, const std::string& line) {
-        gap = gap || line.empty();
-        if (gap)
-            return;
-        gap = !(out << line << '\n' << std::flush);
-        if (gap)
-            return;
-        ++printed;
+    const std::function<bool(const Replica&)> ran = [](const Replica& replica) { return replica.ran; };
+    const std::function<bool(std::uint64_t, const Replica&)> print = [&](std::uint64_t, const Replica& replica) {
+        if (!(out << summaryLine(replica) << '\n' << std::flush))
+            return false;
         ++runsDone;
+        return true;
     };
     out << kResultHeader << '\n' << std::flush;
-    farmRuns(plan.options.replicas, threadCount(plan.options.threads, plan.options.replicas), work, sink);
-    return printed;
+    return static_cast<std::uint32_t>(
+        farmInOrder(plan.options.replicas, threadCount(plan.options.threads, plan.options.replicas), work, ran, print));
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 #include <stdexcept>
 
 #include "batch/batchrunner.h"
-#include "batch/farmvalues.h"
 #include "batch/interruption.h"
 #include "batch/mpifarm.h"
 #include "batch/outputnames.h"
 #include "batch/plots.h"
 #include "batch/progressbar.h"
+#include "batch/runpath.h"
 #include "batch/workshare.h"
 #include "files/pendingfile.h"
 #include "platform/platform.h"
@@ -49,9 +49,9 @@ std::string choiceColumns(const SweepPlan& plan, const SweepPoint& point)
     return std::string(",") + generatorName(plan.generator) + "," + sitesName(point.sites);
 }
 
-// Run k of the plan with a generator of the given type made from its seed.
+// Run k of the plan with the generator made from its seed.
 template <typename Generator>
-void computeRunWith(const SweepPlan& plan, SweepRun& run, std::atomic<std::uint64_t>& stepsDone)
+void computeRunWith(const SweepPlan& plan, SweepRun& run, Generator& generator, std::atomic<std::uint64_t>& stepsDone)
 {
     const SweepPoint& point = plan.points[run.index / plan.replicas];
     const std::uint32_t width = point.size.width;
@@ -59,7 +59,6 @@ void computeRunWith(const SweepPlan& plan, SweepRun& run, std::atomic<std::uint6
     OwnedLattice lattice(width, height);
     if (!lattice.cells)
         return;
-    Generator generator(run.seed);
     // As --p1 is taken: the double its text reads as, narrowed to float.
     randomFill(lattice.cells, width, height, static_cast<float>(point.p1.value), generator);
     const RunLimits limits{plan.maxSteps, true, point.sites};
@@ -127,14 +126,8 @@ SweepRun computeSweepRun(const SweepPlan& plan, std::uint64_t k, std::atomic<std
     SweepRun run;
     run.index = k;
     run.seed = plan.seed + static_cast<std::uint32_t>(k % plan.replicas);
-    try {
-        if (plan.generator == GeneratorChoice::Pcg64)
-            computeRunWith<Pcg64Generator>(plan, run, stepsDone);
-        else
-            computeRunWith<OriginalGenerator>(plan, run, stepsDone);
-    } catch (const std::bad_alloc&) {
-        // Not run: reported as out of memory.
-    }
+    runWithGenerator(plan.generator, run.seed,
+                     [&](auto& generator) { computeRunWith(plan, run, generator, stepsDone); });
     return run;
 }
 
@@ -318,7 +311,6 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     // What the pictures will have to show.
     SweepPictures pictures{false, false};
     std::uint64_t written = 0;
-    bool gap = false;
     bool writeFailed = false;
     const bool observing = !plan.observeTimes.empty();
     bool observablesFailed = false;
@@ -328,16 +320,14 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
             return computeSweepRun(plan, k, progress.stepsDone());
         };
         std::optional<PointObservations> point;
+        const std::function<bool(const SweepRun&)> finished = [](const SweepRun& run) { return run.finished; };
         // On the leader, in run order: no row after the first run that did
         // not finish (stopped, or out of memory), nor after a failed write.
-        const std::function<void(std::uint64_t, const SweepRun&)> sink = [&](std::uint64_t k, const SweepRun& run) {
-            gap = gap || !run.finished;
-            if (gap || writeFailed)
-                return;
+        const std::function<bool(std::uint64_t, const SweepRun&)> take = [&](std::uint64_t k, const SweepRun& run) {
             const std::string line = sweepRunRow(plan, run) + "\n";
             if (!writeRows(files.runs.get(), line)) {
                 writeFailed = true;
-                return;
+                return false;
             }
             files.wholeEnd += long(line.size());
             state.tally.add(run.consensus, run.outcome.steps);
@@ -362,8 +352,9 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
                 state.tally.consensusSteps.clear();
                 ++progress.pointsDone();
             }
+            return true;
         };
-        farmValues(plan.runCount(), threadCount(options.threads, plan.runCount()), work, sink);
+        written = farmInOrder(plan.runCount(), threadCount(options.threads, plan.runCount()), work, finished, take);
     }
     if (!isFarmLeader())
         return kExitDone;
