@@ -12,9 +12,5 @@ struct PlatformWindow {
     Fl_Window* window = nullptr;
 };
 
-// The two windows of the program.
-PlatformWindow& fltkMainWindow();
-PlatformWindow& fltkDialog();
-
 // Closing the main window takes the dialog with it.
 void destroyFltkDialog();
