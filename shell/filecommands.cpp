@@ -10,36 +10,36 @@ namespace {
 
 void prepareChooser(WindowHandle owner, char* fileName, char* titleBuffer, std::uint32_t flags)
 {
-    fileDialogRecord.owner = owner;
-    fileDialogRecord.file = fileName;
-    fileDialogRecord.fileTitle = titleBuffer;
-    fileDialogRecord.flags = flags;
+    programState.fileDialogRecord.owner = owner;
+    programState.fileDialogRecord.file = fileName;
+    programState.fileDialogRecord.fileTitle = titleBuffer;
+    programState.fileDialogRecord.flags = flags;
 }
 
 }  // namespace
 
 void initFileDialogs(WindowHandle owner)
 {
-    fileDialogRecord = FileDialogRecord{};
-    fileDialogRecord.owner = owner;
-    fileDialogRecord.filter = "SPN Files (*.SPN)\0*.spn\0";
-    fileDialogRecord.filterIndex = 0;
-    fileDialogRecord.maxFile = kFileNameBufferSize;
-    fileDialogRecord.maxFileTitle = kFileNameBufferSize;
-    fileDialogRecord.flags = 0;
-    fileDialogRecord.defaultExtension = "spn";
+    programState.fileDialogRecord = FileDialogRecord{};
+    programState.fileDialogRecord.owner = owner;
+    programState.fileDialogRecord.filter = "SPN Files (*.SPN)\0*.spn\0";
+    programState.fileDialogRecord.filterIndex = 0;
+    programState.fileDialogRecord.maxFile = kFileNameBufferSize;
+    programState.fileDialogRecord.maxFileTitle = kFileNameBufferSize;
+    programState.fileDialogRecord.flags = 0;
+    programState.fileDialogRecord.defaultExtension = "spn";
 }
 
 bool chooseSaveFile(WindowHandle owner, char* fileName)
 {
     prepareChooser(owner, fileName, programState.saveTitleBuffer, kChooserOverwritePrompt);
-    return platformGetSaveFileName(fileDialogRecord);
+    return platformGetSaveFileName(programState.fileDialogRecord);
 }
 
 bool chooseOpenFile(WindowHandle owner, char* fileName)
 {
     prepareChooser(owner, fileName, programState.openTitleBuffer, kChooserHideReadOnly | kChooserCreatePrompt);
-    return platformGetOpenFileName(fileDialogRecord);
+    return platformGetOpenFileName(programState.fileDialogRecord);
 }
 
 void saveLatticeFile(WindowHandle owner, char* fileName, std::uint32_t width, std::uint32_t height,
@@ -65,7 +65,7 @@ void openLatticeFile(WindowHandle owner, char* fileName)
         platformMessageBox(owner, "Blad otwarcia pliku", printable(fileName).c_str(), MessageIcon::None);
         return;
     }
-    if (readLatticeFile(file, state.cells, state.width, state.height) == ReadResult::SizeRefused)
+    if (readLatticeFile(file, programState.state.cells, programState.state.width, programState.state.height) == ReadResult::SizeRefused)
         platformMessageBox(owner, "Nieprawidlowy rozmiar sieci", printable(fileName).c_str(),
                            MessageIcon::Error);
 }
