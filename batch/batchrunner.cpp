@@ -108,10 +108,7 @@ Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, cons
 void putValue(ValueWriter& writer, const Replica& replica)
 {
     writer.put(replica.seed);
-    writer.put(replica.outcome.steps);
-    writer.put(replica.outcome.ones);
-    writer.put(replica.outcome.stopped);
-    writer.put(replica.outcome.cycled);
+    putValue(writer, replica.outcome);
     writer.put(replica.cellCount);
     // Last, so that bytes cut short never read as a replica that ran.
     writer.put(replica.ran);
@@ -119,8 +116,7 @@ void putValue(ValueWriter& writer, const Replica& replica)
 
 void getValue(ValueReader& reader, Replica& replica)
 {
-    if (reader.get(replica.seed) && reader.get(replica.outcome.steps) && reader.get(replica.outcome.ones) &&
-        reader.get(replica.outcome.stopped) && reader.get(replica.outcome.cycled) && reader.get(replica.cellCount))
+    if (reader.get(replica.seed) && getValue(reader, replica.outcome) && reader.get(replica.cellCount))
         reader.get(replica.ran);
 }
 

@@ -149,10 +149,7 @@ void putValue(ValueWriter& writer, const SweepRun& run)
 {
     writer.put(run.index);
     writer.put(run.seed);
-    writer.put(run.outcome.steps);
-    writer.put(run.outcome.ones);
-    writer.put(run.outcome.stopped);
-    writer.put(run.outcome.cycled);
+    putValue(writer, run.outcome);
     writer.put(run.consensus);
     writer.put(run.observations.size());
     for (const RunObservation& seen : run.observations) {
@@ -169,8 +166,7 @@ void putValue(ValueWriter& writer, const SweepRun& run)
 void getValue(ValueReader& reader, SweepRun& run)
 {
     std::size_t observed = 0;
-    if (!reader.get(run.index) || !reader.get(run.seed) || !reader.get(run.outcome.steps) ||
-        !reader.get(run.outcome.ones) || !reader.get(run.outcome.stopped) || !reader.get(run.outcome.cycled) ||
+    if (!reader.get(run.index) || !reader.get(run.seed) || !getValue(reader, run.outcome) ||
         !reader.get(run.consensus) || !reader.get(observed))
         return;
     for (std::size_t k = 0; k < observed; ++k) {
