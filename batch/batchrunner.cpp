@@ -275,37 +275,32 @@ std::uint32_t runReplicaSet(const BatchPlan& plan, std::ostream& out, std::atomi
         farmInOrder(plan.options.replicas, threadCount(plan.options.threads, plan.options.replicas), work, ran, print));
 }
 
-}  // namespace
-
-void noteCorrelatedSeeds(GeneratorChoice generator, std::uint64_t runs, std::ostream& err)
+// The --input lattice: read by the leader, which hands what it read to the
+// other ranks (standard input reaches it alone), and checked for its pictures.
+int readInputLattice(const BatchOptions& options, OwnedLattice& fileLattice, std::ostream& err)
 {
-    if (generator == GeneratorChoice::Original && runs > 1)
-        tell(err, "note: the original generator's consecutive seeds give correlated runs (the k-th "
-                  "draws of seeds S, S + 1, ... are evenly spaced), which skews statistics most on small lattices; "
-                  "--generator pcg64 (the default) has no such fault");
+    if (options.input.empty())
+        return kExitDone;
+    std::string text;
+    std::string error;
+    const bool read = isFarmLeader() && readStartText(options.input, text, error);
+    if (shareLeaderVerdict(read ? kExitDone : kExitRefused) != kExitDone)
+        return refuse(err, error, kExitRefused);
+    shareLeaderText(text);
+    if (!startLatticeOfText(text, options.input, fileLattice, error))
+        return refuse(err, error, kExitRefused);
+    const bool pictures = !options.png.empty() || !options.pngFolder.empty();
+    if (pictures && !latticePngSizeAllowed(fileLattice.width, fileLattice.height, options.pngScale))
+        return refuse(err, "a picture of the " + std::to_string(fileLattice.width) + " x " +
+                               std::to_string(fileLattice.height) + " lattice at --png-scale " +
+                               std::to_string(options.pngScale) + " is too large",
+                      kExitRefused);
+    return kExitDone;
 }
 
-int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
+// Two outputs that name one file, or an output a time-lapse picture may overwrite.
+int refuseClashingOutputs(const BatchOptions& options, std::ostream& err)
 {
-    OwnedLattice fileLattice;
-    if (!options.input.empty()) {
-        // The leader reads the file, and hands what it read to the other
-        // ranks: standard input reaches it alone.
-        std::string text;
-        std::string error;
-        const bool read = isFarmLeader() && readStartText(options.input, text, error);
-        if (shareLeaderVerdict(read ? kExitDone : kExitRefused) != kExitDone)
-            return refuse(err, error, kExitRefused);
-        shareLeaderText(text);
-        if (!startLatticeOfText(text, options.input, fileLattice, error))
-            return refuse(err, error, kExitRefused);
-        const bool pictures = !options.png.empty() || !options.pngFolder.empty();
-        if (pictures && !latticePngSizeAllowed(fileLattice.width, fileLattice.height, options.pngScale))
-            return refuse(err, "a picture of the " + std::to_string(fileLattice.width) + " x " +
-                                   std::to_string(fileLattice.height) + " lattice at --png-scale " +
-                                   std::to_string(options.pngScale) + " is too large",
-                          kExitRefused);
-    }
     const std::string plotScript = options.plot.empty() ? "" : seriesPlotScriptPath(options.plot);
     const std::vector<NamedOutput> outputs{{"--csv", options.csv},
                                            {"--output", options.output},
@@ -318,16 +313,17 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
     const std::string onAFrame = outputOnAFrame(options, outputs);
     if (!onAFrame.empty())
         return refuse(err, onAFrame, kExitRefused);
-    // The single run, with its files, is the leader's alone.
-    if (options.replicas == 1 && !isFarmLeader())
-        return kExitDone;
-    // Every file is tried before the run, so a name that cannot be written
-    // is refused at once rather than after hours of steps.
+    return kExitDone;
+}
+
+// Every file is tried before the run, so a name that cannot be written is
+// refused at once rather than after hours of steps.
+int tryOutputsAhead(const BatchOptions& options, MadeFolders& lapseFolder, std::optional<PendingFile>& csv,
+                    std::ostream& err)
+{
     // The time-lapse's folder comes first, as other outputs may go into it.
-    MadeFolders lapseFolder;
     if (!options.pngFolder.empty() && !lapseFolder.make(options.pngFolder))
         return refuse(err, "cannot make the folder " + options.pngFolder, kExitRefused);
-    std::optional<PendingFile> csv;
     if (!options.csv.empty()) {
         if (!isFolder(options.csv))
             csv.emplace(options.csv);
@@ -342,6 +338,81 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
             return refuse(err, "cannot write " + *path, kExitRefused);
     if (!options.plot.empty() && !canReplace(options.plot))
         return refuse(err, "cannot write " + options.plot, kExitRefused);
+    return kExitDone;
+}
+
+// The single run's files and line, once it ran.
+int writeSingleRun(const BatchOptions& options, const Replica& replica, const OwnedLattice& finalLattice,
+                   std::optional<PendingFile>& csv, std::ostream& out, std::ostream& err)
+{
+    // Every output is written whole before any is put in place, so one that
+    // fails leaves every target as it was. What is written in place (a
+    // device, a pipe, a descriptor, a file overwritten in its folder) goes
+    // last: it cannot be taken back.
+    std::optional<PendingFile> lattice;
+    if (!options.output.empty())
+        lattice.emplace(options.output);
+    std::optional<PendingFile> picture;
+    if (!options.png.empty())
+        picture.emplace(options.png);
+    std::string error;
+    for (const bool inPlace : {false, true}) {
+        if (lattice && lattice->writesInPlace() == inPlace &&
+            !(lattice->isOpen() &&
+              writeLatticeText(lattice->stream(), finalLattice.width, finalLattice.height, finalLattice.cells) &&
+              lattice->finish()))
+            return refuse(err, "cannot write " + options.output, kExitFailed);
+        if (picture && picture->writesInPlace() == inPlace &&
+            !(writeLatticePngTo(*picture, options.png, finalLattice.cells, finalLattice.width, finalLattice.height,
+                                options.pngScale, error) &&
+              picture->finish()))
+            return refuse(err, error.empty() ? "cannot write " + options.png : error, kExitFailed);
+        if (csv && csv->writesInPlace() == inPlace && !csv->finish())
+            return refuse(err, "cannot write " + options.csv, kExitFailed);
+    }
+    out << kResultHeader << '\n' << summaryLine(replica) << '\n';
+    if (!out.flush())
+        return refuse(err, "cannot write standard output", kExitFailed);
+    if (lattice && !lattice->commit())
+        return refuse(err, "cannot write " + options.output, kExitFailed);
+    if (picture && !picture->commit())
+        return refuse(err, "cannot write " + options.png, kExitFailed);
+    if (csv && !csv->commit())
+        return refuse(err, "cannot write " + options.csv, kExitFailed);
+
+    if (options.plot.empty())
+        return kExitDone;
+    const PlotResult plot = drawSeriesPlot(options.csv, options.plot, finalLattice.cellCount(), options.plotLogTime,
+                                           error);
+    if (plot != PlotResult::Drawn)
+        tell(err, "no picture: " + error + "; " + options.csv + " is written");
+    return plot == PlotResult::Failed ? kExitFailed : kExitDone;
+}
+
+}  // namespace
+
+void noteCorrelatedSeeds(GeneratorChoice generator, std::uint64_t runs, std::ostream& err)
+{
+    if (generator == GeneratorChoice::Original && runs > 1)
+        tell(err, "note: the original generator's consecutive seeds give correlated runs (the k-th "
+                  "draws of seeds S, S + 1, ... are evenly spaced), which skews statistics most on small lattices; "
+                  "--generator pcg64 (the default) has no such fault");
+}
+
+int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
+{
+    OwnedLattice fileLattice;
+    if (const int read = readInputLattice(options, fileLattice, err); read != kExitDone)
+        return read;
+    if (const int clash = refuseClashingOutputs(options, err); clash != kExitDone)
+        return clash;
+    // The single run, with its files, is the leader's alone.
+    if (options.replicas == 1 && !isFarmLeader())
+        return kExitDone;
+    MadeFolders lapseFolder;
+    std::optional<PendingFile> csv;
+    if (const int tried = tryOutputsAhead(options, lapseFolder, csv, err); tried != kExitDone)
+        return tried;
     lapseFolder.keep();
 
     if (isFarmLeader())
@@ -388,46 +459,5 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
     if (!pictureError.empty())
         return refuse(err, pictureError, kExitFailed);
 
-    // Every output is written whole before any is put in place, so one that
-    // fails leaves every target as it was. What is written in place (a
-    // device, a pipe, a descriptor, a file overwritten in its folder) goes
-    // last: it cannot be taken back.
-    std::optional<PendingFile> lattice;
-    if (!options.output.empty())
-        lattice.emplace(options.output);
-    std::optional<PendingFile> picture;
-    if (!options.png.empty())
-        picture.emplace(options.png);
-    std::string error;
-    for (const bool inPlace : {false, true}) {
-        if (lattice && lattice->writesInPlace() == inPlace &&
-            !(lattice->isOpen() &&
-              writeLatticeText(lattice->stream(), finalLattice.width, finalLattice.height, finalLattice.cells) &&
-              lattice->finish()))
-            return refuse(err, "cannot write " + options.output, kExitFailed);
-        if (picture && picture->writesInPlace() == inPlace &&
-            !(writeLatticePngTo(*picture, options.png, finalLattice.cells, finalLattice.width, finalLattice.height,
-                                options.pngScale, error) &&
-              picture->finish()))
-            return refuse(err, error.empty() ? "cannot write " + options.png : error, kExitFailed);
-        if (csv && csv->writesInPlace() == inPlace && !csv->finish())
-            return refuse(err, "cannot write " + options.csv, kExitFailed);
-    }
-    out << kResultHeader << '\n' << summaryLine(replica) << '\n';
-    if (!out.flush())
-        return refuse(err, "cannot write standard output", kExitFailed);
-    if (lattice && !lattice->commit())
-        return refuse(err, "cannot write " + options.output, kExitFailed);
-    if (picture && !picture->commit())
-        return refuse(err, "cannot write " + options.png, kExitFailed);
-    if (csv && !csv->commit())
-        return refuse(err, "cannot write " + options.csv, kExitFailed);
-
-    if (options.plot.empty())
-        return kExitDone;
-    const PlotResult plot = drawSeriesPlot(options.csv, options.plot, finalLattice.cellCount(), options.plotLogTime,
-                                           error);
-    if (plot != PlotResult::Drawn)
-        tell(err, "no picture: " + error + "; " + options.csv + " is written");
-    return plot == PlotResult::Failed ? kExitFailed : kExitDone;
+    return writeSingleRun(options, replica, finalLattice, csv, out, err);
 }
