@@ -6,7 +6,6 @@
 #include "batch/batchrunner.h"
 #include "batch/interruption.h"
 #include "batch/sweep.h"
-#include "text/printable.h"
 
 int batchMain(int argc, const char* const argv[], std::ostream& out, std::ostream& err, bool showProgress)
 {
@@ -16,8 +15,7 @@ int batchMain(int argc, const char* const argv[], std::ostream& out, std::ostrea
         out << parsed.text;
         return kExitDone;
     case ParseStatus::Error:
-        err << "vellomar-batch: " << printable(parsed.text) << '\n';
-        return kExitRefused;
+        return refuse(err, parsed.text, kExitRefused);
     case ParseStatus::Run:
     case ParseStatus::Sweep:
         break;

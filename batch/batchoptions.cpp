@@ -34,6 +34,32 @@ struct SweepTexts {
     CLI::Option* observeOption = nullptr;
 };
 
+// The generator option of single runs and of sweeps, with its own help.
+void addGeneratorOption(CLI::App& app, std::string& text, const std::string& help, const std::string& group)
+{
+    CLI::Option* option = app.add_option("--generator", text, help)
+                              ->check(CLI::IsMember({"original", "pcg64"}))
+                              ->option_text("original|pcg64");
+    if (!group.empty())
+        option->group(group);
+}
+
+GeneratorChoice generatorOf(const std::string& text)
+{
+    return text == "original" ? GeneratorChoice::Original : GeneratorChoice::Pcg64;
+}
+
+// The probability of persuasion, of single runs and of sweeps alike; false
+// with the reason.
+bool beliefAllowed(double belief, std::string& error)
+{
+    // Written so that NaN fails it too.
+    if (belief >= 0 && belief <= 1)
+        return true;
+    error = "--belief must be a probability from 0 to 1";
+    return false;
+}
+
 CLI::App* addSweepCommand(CLI::App& app, SweepOptions& options, SweepTexts& texts)
 {
     CLI::App* sweep = app.add_subcommand(
@@ -65,10 +91,8 @@ CLI::App* addSweepCommand(CLI::App& app, SweepOptions& options, SweepTexts& text
         sweep->add_option("--belief", texts.belief,
                           "Probability that an agreeing pair persuades, from 0 to 1 (default 1), for every point")
             ->option_text("B");
-    sweep->add_option("--generator", texts.generator,
-                      "The random generator of every run: pcg64 (the default) or original, as for single runs")
-        ->check(CLI::IsMember({"original", "pcg64"}))
-        ->option_text("original|pcg64");
+    addGeneratorOption(*sweep, texts.generator,
+                       "The random generator of every run: pcg64 (the default) or original, as for single runs", "");
     sweep->add_option("--sites", texts.sites,
                       "Site choices, each run at every point: original (the default), uniform, or both "
                       "(original,uniform)")
@@ -100,43 +124,33 @@ bool finishSweepOptions(const SweepTexts& texts, SweepOptions& options, std::str
         error = "--sites " + texts.sites + ": " + error;
         return false;
     }
-    // Written so that NaN fails it too.
-    if (!(texts.belief >= 0 && texts.belief <= 1)) {
-        error = "--belief must be a probability from 0 to 1";
+    if (!beliefAllowed(texts.belief, error))
         return false;
-    }
     if (texts.observeOption->count() > 0 && !parseObserveTimes(texts.observe, options.observeTimes, error)) {
         error = "--observe " + texts.observe + ": " + error;
         return false;
     }
     if (texts.beliefOption->count() > 0)
         options.belief = {texts.beliefOption->as<std::string>(), texts.belief};
-    options.generator = texts.generator == "original" ? GeneratorChoice::Original : GeneratorChoice::Pcg64;
+    options.generator = generatorOf(texts.generator);
     options.replicas = static_cast<std::uint32_t>(texts.replicas);
     options.maxSteps = static_cast<std::uint64_t>(texts.maxSteps);
     options.threads = static_cast<unsigned>(texts.threads);
     return true;
 }
 
-}  // namespace
-
-const char* generatorName(GeneratorChoice generator)
-{
-    return generator == GeneratorChoice::Pcg64 ? "pcg64" : "original";
-}
-
-const char* sitesName(SiteChoice sites) { return sites == SiteChoice::Uniform ? "uniform" : "original"; }
-
-ParsedOptions parseBatchOptions(int argc, const char* const argv[])
-{
-    ParsedOptions parsed;
-    BatchOptions& options = parsed.options;
-    // Counts are read as signed 64-bit numbers and bounded here: an unsigned
-    // option would take "-5" as a huge count.
-    std::int64_t width = options.width;
-    std::int64_t height = options.height;
-    double probOne = options.probOne;
-    double probBelief = options.probBelief;
+// The options of a single run or of replicas, read as text or signed
+// numbers and checked once the whole command line is read: an unsigned
+// option would take "-5" as a huge count.
+struct RunTexts {
+    explicit RunTexts(const BatchOptions& options)
+        : width(options.width), height(options.height), probOne(options.probOne), probBelief(options.probBelief)
+    {
+    }
+    std::int64_t width;
+    std::int64_t height;
+    double probOne;
+    double probBelief;
     std::int64_t steps = 0;
     std::int64_t maxSteps = 0;
     std::int64_t every = 1;
@@ -146,55 +160,55 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
     std::int64_t pngScale = 1;
     std::string generator = "pcg64";
     std::string sites = "original";
+    CLI::Option* probOption = nullptr;
+    CLI::Option* stepsOption = nullptr;
+};
 
-    CLI::App app{"Runs the persuasion model of Model Vellomar without a window. Prints seed,steps,ones,consensus "
-                 "for each run; exit code 0 when done, 1 when a run failed, 2 for refused options or input, "
-                 "130 (143) when stopped by Ctrl-C (SIGTERM). `vellomar-batch sweep --help` tells of studies over "
-                 "sizes and probabilities.",
-                 "vellomar-batch"};
-    if (!farmHasMpi())
-        app.footer(kNoMpiNote);
-    SweepTexts sweepTexts;
-    CLI::App* sweep = addSweepCommand(app, parsed.sweep, sweepTexts);
-
+void addStartOptions(CLI::App& app, BatchOptions& options, RunTexts& texts)
+{
     auto* input = app.add_option("--input", options.input,
                                  "Start from this .spn file: a header \"W = <w>, H = <h>\" and W x H values 0 or 1; "
                                  "every replica starts from it")
                       ->option_text("FILE")
                       ->group("Start");
-    auto* widthOption = app.add_option("--width", width, "Or start from a random fill of this width (default 20)")
+    auto* widthOption = app.add_option("--width", texts.width, "Or start from a random fill of this width (default 20)")
                             ->check(CLI::Range(std::int64_t(1), kMaxLatticeSide))
                             ->option_text("W")
                             ->group("Start");
-    auto* heightOption = app.add_option("--height", height, "... and height (default 20)")
+    auto* heightOption = app.add_option("--height", texts.height, "... and height (default 20)")
                              ->check(CLI::Range(std::int64_t(1), kMaxLatticeSide))
                              ->option_text("H")
                              ->group("Start");
-    auto* probOption = app.add_option("--p1", probOne, "... with this probability of opinion 1 (default 0.5)")
+    texts.probOption = app.add_option("--p1", texts.probOne, "... with this probability of opinion 1 (default 0.5)")
                            ->option_text("P")
                            ->group("Start");
-    input->excludes(widthOption)->excludes(heightOption)->excludes(probOption);
+    input->excludes(widthOption)->excludes(heightOption)->excludes(texts.probOption);
     app.add_option("--seed", options.seed,
                    "What the random generator is seeded from (default 1); with --generator original its start "
                    "state, as in the desktop program")
         ->option_text("S")
         ->group("Start");
-    app.add_option("--generator", generator,
-                   "The random generator: pcg64 (the default; seeded from the seed alone, so any replica can be "
-                   "run again by itself) or original (the desktop program's 15-bit generator, which reproduces its "
-                   "runs exactly, but whose consecutive seeds give correlated runs)")
-        ->check(CLI::IsMember({"original", "pcg64"}))
-        ->option_text("original|pcg64")
-        ->group("Randomness");
-    app.add_option("--sites", sites,
+}
+
+void addRandomnessOptions(CLI::App& app, RunTexts& texts)
+{
+    addGeneratorOption(app, texts.generator,
+                       "The random generator: pcg64 (the default; seeded from the seed alone, so any replica can be "
+                       "run again by itself) or original (the desktop program's 15-bit generator, which reproduces "
+                       "its runs exactly, but whose consecutive seeds give correlated runs)",
+                       "Randomness");
+    app.add_option("--sites", texts.sites,
                    "How a step's site is drawn: original (the desktop program's formula, under which the last "
                    "column and row come up 1 draw in 32768; the default) or uniform (every column and row "
                    "equally likely)")
         ->check(CLI::IsMember({"original", "uniform"}))
         ->option_text("original|uniform")
         ->group("Randomness");
+}
 
-    auto* stepsOption = app.add_option("--steps", steps, "Take N persuasion steps (digits, or such as 1e6)")
+void addRunOptions(CLI::App& app, BatchOptions& options, RunTexts& texts)
+{
+    texts.stepsOption = app.add_option("--steps", texts.steps, "Take N persuasion steps (digits, or such as 1e6)")
                             ->transform(wholeCountForm())
                             ->check(CLI::Range(std::int64_t(0), kMostSteps))
                             ->option_text("N")
@@ -204,20 +218,23 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
                                      "(no step when they all agree from the start)")
                             ->option_text(" ")
                             ->group("Run");
-    auto* maxStepsOption = app.add_option("--max-steps", maxSteps, "... but take at most N steps")
+    auto* maxStepsOption = app.add_option("--max-steps", texts.maxSteps, "... but take at most N steps")
                                ->transform(wholeCountForm())
                                ->check(CLI::Range(std::int64_t(0), kMostSteps))
                                ->option_text("N")
                                ->group("Run");
-    stepsOption->excludes(untilOption)->excludes(maxStepsOption);
+    texts.stepsOption->excludes(untilOption)->excludes(maxStepsOption);
     untilOption->needs(maxStepsOption);
     maxStepsOption->needs(untilOption);
-    app.add_option("--belief", probBelief,
+    app.add_option("--belief", texts.probBelief,
                    "Probability that an agreeing pair persuades, from 0 to 1 (default 1: always, one draw "
                    "fewer per step)")
         ->option_text("P")
         ->group("Run");
+}
 
+void addOutputOptions(CLI::App& app, BatchOptions& options, RunTexts& texts)
+{
     app.add_option("--output", options.output, "Write the final lattice to this .spn file")
         ->option_text("FILE")
         ->group("Output");
@@ -226,7 +243,7 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
                                      "autocorrelation to this CSV file: at step 0, every K steps and at the last step")
                           ->option_text("FILE")
                           ->group("Output");
-    app.add_option("--every", every, "... with K steps between lines (default 1)")
+    app.add_option("--every", texts.every, "... with K steps between lines (default 1)")
         ->transform(wholeCountForm())
         ->check(CLI::Range(std::int64_t(1), kMostSteps))
         ->needs(csvOption)
@@ -252,29 +269,111 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
                                         "steps (--png-every) and at the last step")
                              ->option_text("DIR")
                              ->group("Output");
-    auto* pngEveryOption = app.add_option("--png-every", pngEvery, "... with K steps between pictures")
+    auto* pngEveryOption = app.add_option("--png-every", texts.pngEvery, "... with K steps between pictures")
                                ->transform(wholeCountForm())
                                ->check(CLI::Range(std::int64_t(1), kMostSteps))
                                ->option_text("K")
                                ->group("Output");
     pngDirOption->needs(pngEveryOption);
     pngEveryOption->needs(pngDirOption);
-    app.add_option("--png-scale", pngScale, "Pixels a cell on each side of the pictures (default 1)")
+    app.add_option("--png-scale", texts.pngScale, "Pixels a cell on each side of the pictures (default 1)")
         ->check(CLI::Range(std::int64_t(1), kMostScale))
         ->option_text("K")
         ->group("Output");
+}
 
-    app.add_option("--replicas", replicas,
+void addReplicaOptions(CLI::App& app, RunTexts& texts)
+{
+    app.add_option("--replicas", texts.replicas,
                    "Run R independent runs from the seeds S, S + 1, ..., S + R - 1, each with its own fill "
                    "and steps (default 1); prints a line per run, in seed order, as soon as it and those before "
                    "it are done. Not with --output, --csv or pictures")
         ->check(CLI::Range(std::int64_t(1), kMostReplicas))
         ->option_text("R")
         ->group("Replicas");
-    app.add_option("--threads", threads, "Threads that share the replicas (default: one per core)")
+    app.add_option("--threads", texts.threads, "Threads that share the replicas (default: one per core)")
         ->check(CLI::Range(std::int64_t(1), kMostThreads))
         ->option_text("T")
         ->group("Replicas");
+}
+
+// The run's options, checked together once the command line is whole; false
+// with the reason.
+bool finishRunOptions(const RunTexts& texts, BatchOptions& options, std::string& error)
+{
+    // Infinities and NaN parse as numbers, but no probability is meant by them.
+    if (!(texts.probOne >= 0 && texts.probOne <= 1)) {
+        error = "--p1 " + texts.probOption->as<std::string>() + " is not a probability between 0 and 1";
+        return false;
+    }
+    if (!beliefAllowed(texts.probBelief, error))
+        return false;
+    if (!latticeSizeAllowed(texts.width, texts.height)) {
+        error = "a lattice of " + std::to_string(texts.width) + " x " + std::to_string(texts.height) +
+                " cells is larger than " + std::to_string(kMaxLatticeCells) + " cells";
+        return false;
+    }
+    if (texts.stepsOption->count() == 0 && !options.untilConsensus) {
+        error = "say how long to run: --steps N, or --until-consensus --max-steps N";
+        return false;
+    }
+    const bool pictures = !options.png.empty() || !options.pngFolder.empty();
+    if (texts.replicas > 1 && (!options.output.empty() || !options.csv.empty() || pictures)) {
+        error = "--output, --csv and the pictures describe a single run; leave them out with --replicas";
+        return false;
+    }
+    // A file's lattice is checked for its picture once it is read.
+    if (pictures && options.input.empty() &&
+        !latticePngSizeAllowed(std::uint32_t(texts.width), std::uint32_t(texts.height),
+                               std::uint32_t(texts.pngScale))) {
+        error = "a picture of " + std::to_string(texts.width) + " x " + std::to_string(texts.height) +
+                " cells at --png-scale " + std::to_string(texts.pngScale) +
+                " is too large (at most 1000000 pixels a side, 268435456 in all)";
+        return false;
+    }
+    options.width = static_cast<std::uint32_t>(texts.width);
+    options.height = static_cast<std::uint32_t>(texts.height);
+    // As the Random command takes its probability: a double narrowed to float.
+    options.probOne = static_cast<float>(texts.probOne);
+    options.probBelief = static_cast<float>(texts.probBelief);
+    options.steps = static_cast<std::uint64_t>(options.untilConsensus ? texts.maxSteps : texts.steps);
+    options.every = static_cast<std::uint64_t>(texts.every);
+    options.pngEvery = static_cast<std::uint64_t>(texts.pngEvery);
+    options.pngScale = static_cast<std::uint32_t>(texts.pngScale);
+    options.replicas = static_cast<std::uint32_t>(texts.replicas);
+    options.threads = static_cast<unsigned>(texts.threads);
+    options.generator = generatorOf(texts.generator);
+    options.sites = texts.sites == "uniform" ? SiteChoice::Uniform : SiteChoice::Original;
+    return true;
+}
+
+}  // namespace
+
+const char* generatorName(GeneratorChoice generator)
+{
+    return generator == GeneratorChoice::Pcg64 ? "pcg64" : "original";
+}
+
+const char* sitesName(SiteChoice sites) { return sites == SiteChoice::Uniform ? "uniform" : "original"; }
+
+ParsedOptions parseBatchOptions(int argc, const char* const argv[])
+{
+    ParsedOptions parsed;
+    CLI::App app{"Runs the persuasion model of Model Vellomar without a window. Prints seed,steps,ones,consensus "
+                 "for each run; exit code 0 when done, 1 when a run failed, 2 for refused options or input, "
+                 "130 (143) when stopped by Ctrl-C (SIGTERM). `vellomar-batch sweep --help` tells of studies over "
+                 "sizes and probabilities.",
+                 "vellomar-batch"};
+    if (!farmHasMpi())
+        app.footer(kNoMpiNote);
+    SweepTexts sweepTexts;
+    CLI::App* sweep = addSweepCommand(app, parsed.sweep, sweepTexts);
+    RunTexts runTexts(parsed.options);
+    addStartOptions(app, parsed.options, runTexts);
+    addRandomnessOptions(app, runTexts);
+    addRunOptions(app, parsed.options, runTexts);
+    addOutputOptions(app, parsed.options, runTexts);
+    addReplicaOptions(app, runTexts);
 
     try {
         app.parse(argc, argv);
@@ -295,51 +394,7 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
             parsed.status = ParseStatus::Sweep;
         return parsed;
     }
-    // Infinities and NaN parse as numbers, but no probability is meant by them.
-    if (!(probOne >= 0 && probOne <= 1)) {
-        parsed.text = "--p1 " + probOption->as<std::string>() + " is not a probability between 0 and 1";
-        return parsed;
-    }
-    // Written so that NaN fails it too.
-    if (!(probBelief >= 0 && probBelief <= 1)) {
-        parsed.text = "--belief must be a probability from 0 to 1";
-        return parsed;
-    }
-    if (!latticeSizeAllowed(width, height)) {
-        parsed.text = "a lattice of " + std::to_string(width) + " x " + std::to_string(height) +
-                      " cells is larger than " + std::to_string(kMaxLatticeCells) + " cells";
-        return parsed;
-    }
-    if (stepsOption->count() == 0 && !options.untilConsensus) {
-        parsed.text = "say how long to run: --steps N, or --until-consensus --max-steps N";
-        return parsed;
-    }
-    const bool pictures = !options.png.empty() || !options.pngFolder.empty();
-    if (replicas > 1 && (!options.output.empty() || !options.csv.empty() || pictures)) {
-        parsed.text = "--output, --csv and the pictures describe a single run; leave them out with --replicas";
-        return parsed;
-    }
-    // A file's lattice is checked for its picture once it is read.
-    if (pictures && options.input.empty() &&
-        !latticePngSizeAllowed(std::uint32_t(width), std::uint32_t(height), std::uint32_t(pngScale))) {
-        parsed.text = "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                      " cells at --png-scale " + std::to_string(pngScale) +
-                      " is too large (at most 1000000 pixels a side, 268435456 in all)";
-        return parsed;
-    }
-    options.width = static_cast<std::uint32_t>(width);
-    options.height = static_cast<std::uint32_t>(height);
-    // As the Random command takes its probability: a double narrowed to float.
-    options.probOne = static_cast<float>(probOne);
-    options.probBelief = static_cast<float>(probBelief);
-    options.steps = static_cast<std::uint64_t>(options.untilConsensus ? maxSteps : steps);
-    options.every = static_cast<std::uint64_t>(every);
-    options.pngEvery = static_cast<std::uint64_t>(pngEvery);
-    options.pngScale = static_cast<std::uint32_t>(pngScale);
-    options.replicas = static_cast<std::uint32_t>(replicas);
-    options.threads = static_cast<unsigned>(threads);
-    options.generator = generator == "original" ? GeneratorChoice::Original : GeneratorChoice::Pcg64;
-    options.sites = sites == "uniform" ? SiteChoice::Uniform : SiteChoice::Original;
-    parsed.status = ParseStatus::Run;
+    if (finishRunOptions(runTexts, parsed.options, parsed.text))
+        parsed.status = ParseStatus::Run;
     return parsed;
 }

@@ -19,6 +19,7 @@
 #include "batch/pointsummary.h"
 #include "batch/progressbar.h"
 #include "batch/replicarun.h"
+#include "batch/runpath.h"
 #include "batch/startlattice.h"
 #include "batch/workshare.h"
 #include "files/latticefile.h"
@@ -26,7 +27,6 @@
 #include "model/ownedlattice.h"
 #include "model/pcg64generator.h"
 #include "platform/platform.h"
-#include "text/printable.h"
 
 namespace {
 
@@ -76,17 +76,15 @@ using LatticeSink = std::function<void(const OwnedLattice&, const LatticeObserva
 // Runs replica k on a lattice and a generator of its own, made from the
 // replica's seed alone. The sink, when set, sees the lattice every `every`
 // steps; the lattice is handed back through finalLattice when asked for.
-template <typename Generator>
-Replica runOneWith(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, const LatticeSink& sink,
-                   OwnedLattice* finalLattice)
+Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, const LatticeSink& sink,
+               OwnedLattice* finalLattice)
 {
     Replica replica;
     replica.seed = plan.options.seed + k;
-    try {
-        Generator generator(replica.seed);
+    runWithGenerator(plan.options.generator, replica.seed, [&](auto& generator) {
         OwnedLattice lattice = startLattice(plan, generator);
         if (!lattice.cells)
-            return replica;
+            return;
         replica.cellCount = lattice.cellCount();
         std::optional<LatticeObservables> observed;
         if (plan.observe)
@@ -102,18 +100,24 @@ Replica runOneWith(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, 
         replica.ran = !replica.outcome.stopped;
         if (finalLattice)
             *finalLattice = std::move(lattice);
-    } catch (const std::bad_alloc&) {
-        // Not run: reported as out of memory.
-    }
+    });
     return replica;
 }
 
-Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, const LatticeSink& sink,
-               OwnedLattice* finalLattice)
+// A replica as it travels from the rank that ran it to the leader (farmvalues.h).
+void putValue(ValueWriter& writer, const Replica& replica)
 {
-    if (plan.options.generator == GeneratorChoice::Pcg64)
-        return runOneWith<Pcg64Generator>(plan, k, every, sink, finalLattice);
-    return runOneWith<OriginalGenerator>(plan, k, every, sink, finalLattice);
+    writer.put(replica.seed);
+    putValue(writer, replica.outcome);
+    writer.put(replica.cellCount);
+    // Last, so that bytes cut short never read as a replica that ran.
+    writer.put(replica.ran);
+}
+
+void getValue(ValueReader& reader, Replica& replica)
+{
+    if (reader.get(replica.seed) && getValue(reader, replica.outcome) && reader.get(replica.cellCount))
+        reader.get(replica.ran);
 }
 
 // A line of the CSV: the step and the observables, each written as the
@@ -256,64 +260,47 @@ Replica runSingle(const BatchPlan& plan, std::FILE* csv, OwnedLattice& finalLatt
 // how many lines were printed.
 std::uint32_t runReplicaSet(const BatchPlan& plan, std::ostream& out, std::atomic<std::uint64_t>& runsDone)
 {
-    const RunWork work = [&](std::uint64_t k) {
-        const Replica replica = runOne(plan, static_cast<std::uint32_t>(k), 1, nullptr, nullptr);
-        return replica.ran ? summaryLine(replica) : std::string();
+    const std::function<Replica(std::uint64_t)> work = [&](std::uint64_t k) {
+        return runOne(plan, static_cast<std::uint32_t>(k), 1, nullptr, nullptr);
     };
-    std::uint32_t printed = 0;
-    bool gap = false;
-    const ResultSink sink = [&](std::uint64_t, const std::string& line) {
-        gap = gap || line.empty();
-        if (gap)
-            return;
-        gap = !(out << line << '\n' << std::flush);
-        if (gap)
-            return;
-        ++printed;
+    const std::function<bool(const Replica&)> ran = [](const Replica& replica) { return replica.ran; };
+    const std::function<bool(std::uint64_t, const Replica&)> print = [&](std::uint64_t, const Replica& replica) {
+        if (!(out << summaryLine(replica) << '\n' << std::flush))
+            return false;
         ++runsDone;
+        return true;
     };
     out << kResultHeader << '\n' << std::flush;
-    farmRuns(plan.options.replicas, threadCount(plan.options.threads, plan.options.replicas), work, sink);
-    return printed;
+    return static_cast<std::uint32_t>(
+        farmInOrder(plan.options.replicas, threadCount(plan.options.threads, plan.options.replicas), work, ran, print));
 }
 
-}  // namespace
-
-int refuse(std::ostream& err, const std::string& message, int exitCode)
+// The --input lattice: read by the leader, which hands what it read to the
+// other ranks (standard input reaches it alone), and checked for its pictures.
+int readInputLattice(const BatchOptions& options, OwnedLattice& fileLattice, std::ostream& err)
 {
-    err << "vellomar-batch: " << printable(message) << '\n';
-    return exitCode;
+    if (options.input.empty())
+        return kExitDone;
+    std::string text;
+    std::string error;
+    const bool read = isFarmLeader() && readStartText(options.input, text, error);
+    if (shareLeaderVerdict(read ? kExitDone : kExitRefused) != kExitDone)
+        return refuse(err, error, kExitRefused);
+    shareLeaderText(text);
+    if (!startLatticeOfText(text, options.input, fileLattice, error))
+        return refuse(err, error, kExitRefused);
+    const bool pictures = !options.png.empty() || !options.pngFolder.empty();
+    if (pictures && !latticePngSizeAllowed(fileLattice.width, fileLattice.height, options.pngScale))
+        return refuse(err, "a picture of the " + std::to_string(fileLattice.width) + " x " +
+                               std::to_string(fileLattice.height) + " lattice at --png-scale " +
+                               std::to_string(options.pngScale) + " is too large",
+                      kExitRefused);
+    return kExitDone;
 }
 
-void noteCorrelatedSeeds(GeneratorChoice generator, std::uint64_t runs, std::ostream& err)
+// Two outputs that name one file, or an output a time-lapse picture may overwrite.
+int refuseClashingOutputs(const BatchOptions& options, std::ostream& err)
 {
-    if (generator == GeneratorChoice::Original && runs > 1)
-        err << "vellomar-batch: note: the original generator's consecutive seeds give correlated runs (the k-th "
-               "draws of seeds S, S + 1, ... are evenly spaced), which skews statistics most on small lattices; "
-               "--generator pcg64 (the default) has no such fault\n";
-}
-
-int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
-{
-    OwnedLattice fileLattice;
-    if (!options.input.empty()) {
-        // The leader reads the file, and hands what it read to the other
-        // ranks: standard input reaches it alone.
-        std::string text;
-        std::string error;
-        const bool read = isFarmLeader() && readStartText(options.input, text, error);
-        if (shareLeaderVerdict(read ? kExitDone : kExitRefused) != kExitDone)
-            return refuse(err, error, kExitRefused);
-        shareLeaderText(text);
-        if (!startLatticeOfText(text, options.input, fileLattice, error))
-            return refuse(err, error, kExitRefused);
-        const bool pictures = !options.png.empty() || !options.pngFolder.empty();
-        if (pictures && !latticePngSizeAllowed(fileLattice.width, fileLattice.height, options.pngScale))
-            return refuse(err, "a picture of the " + std::to_string(fileLattice.width) + " x " +
-                                   std::to_string(fileLattice.height) + " lattice at --png-scale " +
-                                   std::to_string(options.pngScale) + " is too large",
-                          kExitRefused);
-    }
     const std::string plotScript = options.plot.empty() ? "" : seriesPlotScriptPath(options.plot);
     const std::vector<NamedOutput> outputs{{"--csv", options.csv},
                                            {"--output", options.output},
@@ -326,16 +313,17 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
     const std::string onAFrame = outputOnAFrame(options, outputs);
     if (!onAFrame.empty())
         return refuse(err, onAFrame, kExitRefused);
-    // The single run, with its files, is the leader's alone.
-    if (options.replicas == 1 && !isFarmLeader())
-        return kExitDone;
-    // Every file is tried before the run, so a name that cannot be written
-    // is refused at once rather than after hours of steps.
+    return kExitDone;
+}
+
+// Every file is tried before the run, so a name that cannot be written is
+// refused at once rather than after hours of steps.
+int tryOutputsAhead(const BatchOptions& options, MadeFolders& lapseFolder, std::optional<PendingFile>& csv,
+                    std::ostream& err)
+{
     // The time-lapse's folder comes first, as other outputs may go into it.
-    MadeFolders lapseFolder;
     if (!options.pngFolder.empty() && !lapseFolder.make(options.pngFolder))
         return refuse(err, "cannot make the folder " + options.pngFolder, kExitRefused);
-    std::optional<PendingFile> csv;
     if (!options.csv.empty()) {
         if (!isFolder(options.csv))
             csv.emplace(options.csv);
@@ -350,54 +338,13 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
             return refuse(err, "cannot write " + *path, kExitRefused);
     if (!options.plot.empty() && !canReplace(options.plot))
         return refuse(err, "cannot write " + options.plot, kExitRefused);
-    lapseFolder.keep();
+    return kExitDone;
+}
 
-    if (isFarmLeader())
-        noteCorrelatedSeeds(options.generator, options.replicas, err);
-
-    Replica replica;
-    OwnedLattice finalLattice;
-    std::string pictureError;
-    std::uint64_t frames = 0;
-    std::uint32_t printed = 0;
-    {
-        const RunLimits limits{options.steps, options.untilConsensus, options.sites};
-        ProgressBar progress(err, ProgressTotals{options.replicas, 0, limits.steps}, showProgress);
-        const BatchPlan plan{options, options.input.empty() ? nullptr : &fileLattice, limits, progress.stepsDone(),
-                             csv.has_value()};
-        if (options.replicas == 1)
-            replica = runSingle(plan, csv ? csv->stream() : nullptr, finalLattice, frames, pictureError);
-        else
-            printed = runReplicaSet(plan, out, progress.runsDone());
-    }
-    // What came of the runs is the leader's to tell.
-    if (!isFarmLeader())
-        return kExitDone;
-    if (stopRequested()) {
-        // The pending files go with their owners; the lines printed stay.
-        if (options.replicas == 1)
-            err << "vellomar-batch: interrupted; "
-                << (frames ? "kept the " + std::to_string(frames) + " time-lapse pictures in " +
-                                 printable(options.pngFolder) + ", no other file written"
-                           : std::string("no file written"))
-                << "\n";
-        else
-            err << "vellomar-batch: interrupted; printed the first " << printed << " of " << options.replicas
-                << " runs\n";
-        return interruptedExitCode();
-    }
-    if (options.replicas > 1 && !out)
-        return refuse(err, "cannot write standard output", kExitFailed);
-    if (options.replicas > 1)
-        return printed == options.replicas
-                   ? kExitDone
-                   : refuse(err, "out of memory for the lattice of seed " + std::to_string(options.seed + printed),
-                            kExitFailed);
-    if (!replica.ran)
-        return refuse(err, "out of memory for the lattice of seed " + std::to_string(replica.seed), kExitFailed);
-    if (!pictureError.empty())
-        return refuse(err, pictureError, kExitFailed);
-
+// The single run's files and line, once it ran.
+int writeSingleRun(const BatchOptions& options, const Replica& replica, const OwnedLattice& finalLattice,
+                   std::optional<PendingFile>& csv, std::ostream& out, std::ostream& err)
+{
     // Every output is written whole before any is put in place, so one that
     // fails leaves every target as it was. What is written in place (a
     // device, a pipe, a descriptor, a file overwritten in its folder) goes
@@ -438,6 +385,79 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
     const PlotResult plot = drawSeriesPlot(options.csv, options.plot, finalLattice.cellCount(), options.plotLogTime,
                                            error);
     if (plot != PlotResult::Drawn)
-        err << "vellomar-batch: no picture: " << printable(error + "; " + options.csv) << " is written\n";
+        tell(err, "no picture: " + error + "; " + options.csv + " is written");
     return plot == PlotResult::Failed ? kExitFailed : kExitDone;
+}
+
+}  // namespace
+
+void noteCorrelatedSeeds(GeneratorChoice generator, std::uint64_t runs, std::ostream& err)
+{
+    if (generator == GeneratorChoice::Original && runs > 1)
+        tell(err, "note: the original generator's consecutive seeds give correlated runs (the k-th "
+                  "draws of seeds S, S + 1, ... are evenly spaced), which skews statistics most on small lattices; "
+                  "--generator pcg64 (the default) has no such fault");
+}
+
+int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
+{
+    OwnedLattice fileLattice;
+    if (const int read = readInputLattice(options, fileLattice, err); read != kExitDone)
+        return read;
+    if (const int clash = refuseClashingOutputs(options, err); clash != kExitDone)
+        return clash;
+    // The single run, with its files, is the leader's alone.
+    if (options.replicas == 1 && !isFarmLeader())
+        return kExitDone;
+    MadeFolders lapseFolder;
+    std::optional<PendingFile> csv;
+    if (const int tried = tryOutputsAhead(options, lapseFolder, csv, err); tried != kExitDone)
+        return tried;
+    lapseFolder.keep();
+
+    if (isFarmLeader())
+        noteCorrelatedSeeds(options.generator, options.replicas, err);
+
+    Replica replica;
+    OwnedLattice finalLattice;
+    std::string pictureError;
+    std::uint64_t frames = 0;
+    std::uint32_t printed = 0;
+    {
+        const RunLimits limits{options.steps, options.untilConsensus, options.sites};
+        ProgressBar progress(err, ProgressTotals{options.replicas, 0, limits.steps}, showProgress);
+        const BatchPlan plan{options, options.input.empty() ? nullptr : &fileLattice, limits, progress.stepsDone(),
+                             csv.has_value()};
+        if (options.replicas == 1)
+            replica = runSingle(plan, csv ? csv->stream() : nullptr, finalLattice, frames, pictureError);
+        else
+            printed = runReplicaSet(plan, out, progress.runsDone());
+    }
+    // What came of the runs is the leader's to tell.
+    if (!isFarmLeader())
+        return kExitDone;
+    if (stopRequested()) {
+        // The pending files go with their owners; the lines printed stay.
+        if (options.replicas == 1)
+            tell(err, "interrupted; " + (frames ? "kept the " + std::to_string(frames) + " time-lapse pictures in " +
+                                                     options.pngFolder + ", no other file written"
+                                               : std::string("no file written")));
+        else
+            tell(err, "interrupted; printed the first " + std::to_string(printed) + " of " +
+                          std::to_string(options.replicas) + " runs");
+        return interruptedExitCode();
+    }
+    if (options.replicas > 1 && !out)
+        return refuse(err, "cannot write standard output", kExitFailed);
+    if (options.replicas > 1)
+        return printed == options.replicas
+                   ? kExitDone
+                   : refuse(err, "out of memory for the lattice of seed " + std::to_string(options.seed + printed),
+                            kExitFailed);
+    if (!replica.ran)
+        return refuse(err, "out of memory for the lattice of seed " + std::to_string(replica.seed), kExitFailed);
+    if (!pictureError.empty())
+        return refuse(err, pictureError, kExitFailed);
+
+    return writeSingleRun(options, replica, finalLattice, csv, out, err);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "batch/batchoptions.h"
+#include "batch/report.h"
 
 // Exit codes: the batch ran and its files are written; a run went wrong (its
 // files could not be written, memory ran out); the options or the input file
@@ -11,8 +12,6 @@ constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitRefused = 2;
 
-// Writes "vellomar-batch: <message>" as one line to err and returns exitCode.
-int refuse(std::ostream& err, const std::string& message, int exitCode);
 
 // With the original generator and more than one run, tells on err in one
 // line that the runs of consecutive seeds are correlated and where it matters.

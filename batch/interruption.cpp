@@ -1,7 +1,5 @@
 #include "batch/interruption.h"
 
-#include <signal.h>
-
 #include <atomic>
 
 namespace {
@@ -11,7 +9,6 @@ std::atomic<int> noted{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr int kWatched[] = {SIGINT, SIGTERM};
-struct sigaction before[2];
 
 void noteSignal(int signal)
 {
@@ -26,25 +23,34 @@ void noteSignal(int signal)
     raise(signal);
 }
 
-}  // namespace
-
-InterruptWatch::InterruptWatch()
+// Noted before the catch begins, so that no signal finds the note of an
+// earlier watch.
+int clearedNote()
 {
     noted = 0;
-    struct sigaction watch {};
-    watch.sa_handler = noteSignal;
-    sigemptyset(&watch.sa_mask);
     // System calls go on after the note: the runs look at the flag instead.
-    watch.sa_flags = SA_RESTART;
-    for (int k = 0; k < 2; ++k)
-        sigaction(kWatched[k], &watch, &before[k]);
+    return SA_RESTART;
 }
 
-InterruptWatch::~InterruptWatch()
+}  // namespace
+
+StopSignalCatch::StopSignalCatch(void (*handler)(int), int flags)
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    for (int k = 0; k < 2; ++k)
+        sigaction(kWatched[k], &action, &before_[k]);
+}
+
+StopSignalCatch::~StopSignalCatch()
 {
     for (int k = 0; k < 2; ++k)
-        sigaction(kWatched[k], &before[k], nullptr);
+        sigaction(kWatched[k], &before_[k], nullptr);
 }
+
+InterruptWatch::InterruptWatch() : catch_(noteSignal, clearedNote()) {}
 
 bool stopRequested() { return noted.load(std::memory_order_relaxed) != 0; }
 

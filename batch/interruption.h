@@ -1,4 +1,20 @@
 #pragma once
+#include <signal.h>
+
+// SIGINT and SIGTERM, the signals that ask a batch to stop, handed to one
+// handler while a catch lives; the handlers before it come back after it.
+// The interrupt watch below is one; the farm of an MPI job has its own
+// (farmwatch.h).
+class StopSignalCatch {
+public:
+    StopSignalCatch(void (*handler)(int), int flags);
+    ~StopSignalCatch();
+    StopSignalCatch(const StopSignalCatch&) = delete;
+    StopSignalCatch& operator=(const StopSignalCatch&) = delete;
+
+private:
+    struct sigaction before_[2] {};
+};
 
 // While a watch lives, SIGINT and SIGTERM ask the batch to stop instead of
 // ending the process: the first one is noted for the runs to see, and they
@@ -8,9 +24,9 @@
 class InterruptWatch {
 public:
     InterruptWatch();
-    ~InterruptWatch();
-    InterruptWatch(const InterruptWatch&) = delete;
-    InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+private:
+    StopSignalCatch catch_;
 };
 
 // Whether a signal asked to stop since the watch began.

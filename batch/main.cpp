@@ -74,8 +74,7 @@ int main(int argc, char* argv[])
     if (!written || exitCode != kExitDone)
         cutToWholeLines(start);
     if ((std::fclose(stdout) != 0 || !written) && exitCode == kExitDone) {
-        std::cerr << "vellomar-batch: cannot write standard output\n";
-        return kExitFailed;
+        return refuse(std::cerr, "cannot write standard output", kExitFailed);
     }
     return exitCode;
 }

@@ -9,7 +9,9 @@
 //
 // Rank 0 hands out run indices one at a time to whichever thread of any rank
 // is free, and is the only one that sees results: they reach the sink in
-// index order, each as soon as it and every one before it are done.
+// index order, each as soon as it and every one before it are done. The
+// protocol is farmprotocol.h, over the job's link in mpilink.cpp (or none in
+// a build without MPI, singlefarm.cpp); results as values, farmvalues.h.
 
 // Joins the MPI job when a launcher started the process as one of its ranks,
 // and leaves it when destroyed.

@@ -104,47 +104,6 @@ std::vector<ObserveStep> observeStepsOf(const std::vector<double>& times, std::u
     return steps;
 }
 
-std::string observationText(const std::vector<RunObservation>& observations)
-{
-    std::string text;
-    for (const RunObservation& seen : observations) {
-        if (&seen != &observations.front())
-            text += ';';
-        if (!seen.seen)
-            continue;
-        const ObservedCounts& c = seen.counts;
-        for (const std::uint64_t count :
-             {c.ones, c.activeBonds, c.unchanged, c.flipped, seen.clusters.clusters, seen.clusters.largest})
-            text += std::to_string(count) + ' ';
-        text.pop_back();
-    }
-    return text;
-}
-
-bool observationsOfText(const std::string& text, std::vector<RunObservation>& observations)
-{
-    observations.clear();
-    for (const std::string& part : splitAt(text, ';')) {
-        RunObservation seen;
-        if (!part.empty()) {
-            ObservedCounts& c = seen.counts;
-            std::uint64_t* const fields[] = {&c.ones,    &c.activeBonds, &c.unchanged, &c.flipped, &seen.clusters.clusters,
-                                             &seen.clusters.largest};
-            const char* at = part.data();
-            const char* const end = part.data() + part.size();
-            for (std::uint64_t* field : fields) {
-                const auto read = std::from_chars(at, end, *field);
-                if (read.ec != std::errc())
-                    return false;
-                at = read.ptr + (read.ptr != end);
-            }
-            seen.seen = true;
-        }
-        observations.push_back(seen);
-    }
-    return true;
-}
-
 std::string observablesCsvHeader()
 {
     std::string header = "width,height,p1,belief,generator,sites,time,step,runs";

@@ -35,10 +35,6 @@ struct RunObservation {
     ClusterCount clusters;
 };
 
-// The observations as one line of text, exact (the counts), and back.
-std::string observationText(const std::vector<RunObservation>& observations);
-bool observationsOfText(const std::string& text, std::vector<RunObservation>& observations);
-
 // "width,height,p1,belief,generator,sites,time,step,runs," and NAME_mean,NAME_ci
 // for each observable.
 std::string observablesCsvHeader();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "batch/farmvalues.h"
 #include "batch/interruption.h"
 #include "model/engine.h"
 #include "model/pcg64generator.h"
@@ -243,3 +244,17 @@ template RunOutcome runReplica(Lattice, std::uint32_t, std::uint32_t, OriginalGe
 template RunOutcome runReplica(Lattice, std::uint32_t, std::uint32_t, Pcg64Generator&, float, const RunLimits&,
                                const SampleSteps&, const SampleSink&, std::atomic<std::uint64_t>&,
                                LatticeObservables*);
+
+void putValue(ValueWriter& writer, const RunOutcome& outcome)
+{
+    writer.put(outcome.steps);
+    writer.put(outcome.ones);
+    writer.put(outcome.stopped);
+    writer.put(outcome.cycled);
+}
+
+bool getValue(ValueReader& reader, RunOutcome& outcome)
+{
+    return reader.get(outcome.steps) && reader.get(outcome.ones) && reader.get(outcome.stopped) &&
+           reader.get(outcome.cycled);
+}

@@ -27,6 +27,13 @@ struct RunOutcome {
     bool cycled = false;
 };
 
+// A run's outcome as it travels between ranks (farmvalues.h); false when the
+// bytes end too soon.
+class ValueWriter;
+class ValueReader;
+void putValue(ValueWriter& writer, const RunOutcome& outcome);
+bool getValue(ValueReader& reader, RunOutcome& outcome);
+
 // The steps a run is sampled at besides step 0 and its last step: every
 // `every` steps, or, when `listed` is set, the steps it lists in ascending order.
 struct SampleSteps {

@@ -13,7 +13,7 @@ MpiJob::MpiJob(int&, char**&)
         return;
     // Every rank would run the whole job and write the same files.
     if (startedAsFirstRank())
-        std::cerr << "vellomar-batch: " << kNoMpiNote << '\n';
+        tell(std::cerr, kNoMpiNote);
     std::exit(kExitRefused);
 }
 

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
-#include <string_view>
 
 #include "batch/batchrunner.h"
 #include "batch/interruption.h"
@@ -17,6 +15,7 @@
 #include "batch/outputnames.h"
 #include "batch/plots.h"
 #include "batch/progressbar.h"
+#include "batch/runpath.h"
 #include "batch/workshare.h"
 #include "files/pendingfile.h"
 #include "platform/platform.h"
@@ -50,9 +49,9 @@ std::string choiceColumns(const SweepPlan& plan, const SweepPoint& point)
     return std::string(",") + generatorName(plan.generator) + "," + sitesName(point.sites);
 }
 
-// Run k of the plan with a generator of the given type made from its seed.
+// Run k of the plan with the generator made from its seed.
 template <typename Generator>
-void computeRunWith(const SweepPlan& plan, SweepRun& run, std::atomic<std::uint64_t>& stepsDone)
+void computeRunWith(const SweepPlan& plan, SweepRun& run, Generator& generator, std::atomic<std::uint64_t>& stepsDone)
 {
     const SweepPoint& point = plan.points[run.index / plan.replicas];
     const std::uint32_t width = point.size.width;
@@ -60,7 +59,6 @@ void computeRunWith(const SweepPlan& plan, SweepRun& run, std::atomic<std::uint6
     OwnedLattice lattice(width, height);
     if (!lattice.cells)
         return;
-    Generator generator(run.seed);
     // As --p1 is taken: the double its text reads as, narrowed to float.
     randomFill(lattice.cells, width, height, static_cast<float>(point.p1.value), generator);
     const RunLimits limits{plan.maxSteps, true, point.sites};
@@ -128,14 +126,8 @@ SweepRun computeSweepRun(const SweepPlan& plan, std::uint64_t k, std::atomic<std
     SweepRun run;
     run.index = k;
     run.seed = plan.seed + static_cast<std::uint32_t>(k % plan.replicas);
-    try {
-        if (plan.generator == GeneratorChoice::Pcg64)
-            computeRunWith<Pcg64Generator>(plan, run, stepsDone);
-        else
-            computeRunWith<OriginalGenerator>(plan, run, stepsDone);
-    } catch (const std::bad_alloc&) {
-        // Not run: reported as out of memory.
-    }
+    runWithGenerator(plan.generator, run.seed,
+                     [&](auto& generator) { computeRunWith(plan, run, generator, stepsDone); });
     return run;
 }
 
@@ -153,30 +145,42 @@ std::string sweepRunRow(const SweepPlan& plan, const SweepRun& run)
            "," + std::to_string(run.outcome.ones) + "," + consensusText(run.consensus) + choiceColumns(plan, point);
 }
 
-SweepRun sweepRunOfRow(std::uint64_t k, const std::string& row)
+void putValue(ValueWriter& writer, const SweepRun& run)
 {
-    SweepRun run;
-    run.index = k;
-    // The last six columns: seed, steps, ones, consensus, generator, sites.
-    std::string_view rest(row);
-    std::string_view columns[6];
-    for (int c = 5; c >= 0; --c) {
-        const std::size_t comma = rest.rfind(',');
-        if (comma == std::string_view::npos)
-            return run;
-        columns[c] = rest.substr(comma + 1);
-        rest = rest.substr(0, comma);
+    writer.put(run.index);
+    writer.put(run.seed);
+    putValue(writer, run.outcome);
+    writer.put(run.consensus);
+    writer.put(run.observations.size());
+    for (const RunObservation& seen : run.observations) {
+        const ObservedCounts& c = seen.counts;
+        writer.put(seen.seen);
+        for (const std::uint64_t count :
+             {c.ones, c.activeBonds, c.unchanged, c.flipped, seen.clusters.clusters, seen.clusters.largest})
+            writer.put(count);
     }
-    const auto number = [](std::string_view text, auto& value) {
-        return std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc();
-    };
-    if (!number(columns[0], run.seed) || !number(columns[1], run.outcome.steps) ||
-        !number(columns[2], run.outcome.ones))
-        return run;
-    if (!consensusOfText(columns[3], run.consensus))
-        run.consensus = Consensus::None;
-    run.finished = true;
-    return run;
+    // Last, so that bytes cut short never read as a finished run.
+    writer.put(run.finished);
+}
+
+void getValue(ValueReader& reader, SweepRun& run)
+{
+    std::size_t observed = 0;
+    if (!reader.get(run.index) || !reader.get(run.seed) || !getValue(reader, run.outcome) ||
+        !reader.get(run.consensus) || !reader.get(observed))
+        return;
+    for (std::size_t k = 0; k < observed; ++k) {
+        RunObservation seen;
+        ObservedCounts& c = seen.counts;
+        if (!reader.get(seen.seen))
+            return;
+        for (std::uint64_t* field :
+             {&c.ones, &c.activeBonds, &c.unchanged, &c.flipped, &seen.clusters.clusters, &seen.clusters.largest})
+            if (!reader.get(*field))
+                return;
+        run.observations.push_back(seen);
+    }
+    reader.get(run.finished);
 }
 
 namespace {
@@ -303,36 +307,25 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     // What the pictures will have to show.
     SweepPictures pictures{false, false};
     std::uint64_t written = 0;
-    bool gap = false;
     bool writeFailed = false;
     const bool observing = !plan.observeTimes.empty();
     bool observablesFailed = false;
     {
         ProgressBar progress(err, ProgressTotals{plan.runCount(), plan.points.size(), plan.maxSteps}, showProgress);
-        // A run's result is its row of runs.csv and, when observing, a
-        // second line of what it saw.
-        const RunWork work = [&](std::uint64_t k) {
-            const SweepRun run = computeSweepRun(plan, k, progress.stepsDone());
-            if (!run.finished)
-                return std::string();
-            return sweepRunRow(plan, run) + (observing ? "\n" + observationText(run.observations) : "");
+        const std::function<SweepRun(std::uint64_t)> work = [&](std::uint64_t k) {
+            return computeSweepRun(plan, k, progress.stepsDone());
         };
         std::optional<PointObservations> point;
-        std::vector<RunObservation> observations;
+        const std::function<bool(const SweepRun&)> finished = [](const SweepRun& run) { return run.finished; };
         // On the leader, in run order: no row after the first run that did
         // not finish (stopped, or out of memory), nor after a failed write.
-        const ResultSink sink = [&](std::uint64_t k, const std::string& result) {
-            gap = gap || result.empty();
-            if (gap || writeFailed)
-                return;
-            const std::string row = result.substr(0, result.find('\n'));
-            const std::string line = row + "\n";
+        const std::function<bool(std::uint64_t, const SweepRun&)> take = [&](std::uint64_t k, const SweepRun& run) {
+            const std::string line = sweepRunRow(plan, run) + "\n";
             if (!writeRows(files.runs.get(), line)) {
                 writeFailed = true;
-                return;
+                return false;
             }
             files.wholeEnd += long(line.size());
-            const SweepRun run = sweepRunOfRow(k, row);
             state.tally.add(run.consensus, run.outcome.steps);
             if (run.consensus == Consensus::Ones || run.consensus == Consensus::Zeros) {
                 pictures.exitProbability = true;
@@ -344,8 +337,7 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
                 const SweepPoint& at = plan.points[k / plan.replicas];
                 if (k % plan.replicas == 0)
                     point.emplace(sweepObserveSteps(plan, at), at.size.width, at.size.height);
-                if (observationsOfText(result.substr(row.size() + 1), observations))
-                    point->add(observations);
+                point->add(run.observations);
                 observablesFailed = observablesFailed || (written % plan.replicas == 0 &&
                                                           !writeRows(files.observables.get(),
                                                                      point->rows(observedPointColumns(plan, at))));
@@ -356,8 +348,9 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
                 state.tally.consensusSteps.clear();
                 ++progress.pointsDone();
             }
+            return true;
         };
-        farmRuns(plan.runCount(), threadCount(options.threads, plan.runCount()), work, sink);
+        written = farmInOrder(plan.runCount(), threadCount(options.threads, plan.runCount()), work, finished, take);
     }
     if (!isFarmLeader())
         return kExitDone;
@@ -381,9 +374,10 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     if (observing && (observablesFailed || std::fclose(files.observables.release()) != 0))
         return refuse(err, "cannot write " + files.observablesPath, kExitFailed);
     if (stopRequested()) {
-        err << "vellomar-batch: interrupted; " << printable(runsPath) << " keeps the first " << written << " of "
-            << plan.runCount() << " runs, " << printable(summaryPath) << " the " << written / plan.replicas << " of "
-            << plan.points.size() << " points whose runs are all done\n";
+        tell(err, "interrupted; " + runsPath + " keeps the first " + std::to_string(written) + " of " +
+                      std::to_string(plan.runCount()) + " runs, " + summaryPath + " the " +
+                      std::to_string(written / plan.replicas) + " of " + std::to_string(plan.points.size()) +
+                      " points whose runs are all done");
         return interruptedExitCode();
     }
     if (written < plan.runCount()) {
@@ -400,14 +394,14 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     pictures.observables = observing;
     // A picture with nothing on it would only make gnuplot fail.
     if (!pictures.exitProbability && !pictures.observables) {
-        err << "vellomar-batch: no pictures: no run reached a consensus; the CSV files are written\n";
+        tell(err, "no pictures: no run reached a consensus; the CSV files are written");
         return kExitDone;
     }
     std::string reason;
     const PlotResult plot = drawSweepPlots(options.folder, options.sizes, options.sites, reason, pictures);
     // Ctrl-C on a terminal stops gnuplot as well.
     if (stopRequested()) {
-        err << "vellomar-batch: interrupted while drawing; the CSV files are written\n";
+        tell(err, "interrupted while drawing; the CSV files are written");
         return interruptedExitCode();
     }
     if (plot == PlotResult::Drawn) {
@@ -420,12 +414,12 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
         if (observing)
             out << "drew " << printable((fs::path(options.folder) / "observables.png").string()) << " (and .svg)\n";
         if (!pictures.exitProbability)
-            err << "vellomar-batch: no exit_probability or consensus_time picture: no run reached a consensus\n";
+            tell(err, "no exit_probability or consensus_time picture: no run reached a consensus");
         else if (!pictures.consensusTime)
-            err << "vellomar-batch: no consensus_time picture: no run reached a consensus after a step, so there "
-                   "is no time to draw on its logarithmic scale\n";
+            tell(err, "no consensus_time picture: no run reached a consensus after a step, so there "
+                      "is no time to draw on its logarithmic scale");
         return kExitDone;
     }
-    err << "vellomar-batch: no pictures: " << printable(reason) << "; the CSV files are written\n";
+    tell(err, "no pictures: " + reason + "; the CSV files are written");
     return plot == PlotResult::Failed ? kExitFailed : kExitDone;
 }

@@ -66,9 +66,12 @@ extern const char* const kRunsHeader;
 // width,height,p1,belief,seed,steps,ones,consensus,generator,sites.
 std::string sweepRunRow(const SweepPlan& plan, const SweepRun& run);
 
-// The run k of a row of runs.csv, as the summary needs it; not finished when
-// the row cannot be read.
-SweepRun sweepRunOfRow(std::uint64_t k, const std::string& row);
+// A run as it travels from the rank that computed it to the leader
+// (farmvalues.h); a run whose bytes end too soon is not finished.
+class ValueWriter;
+class ValueReader;
+void putValue(ValueWriter& writer, const SweepRun& run);
+void getValue(ValueReader& reader, SweepRun& run);
 
 // The row of summary.csv of point p, from the tally of its runs.
 std::string sweepSummaryRow(const SweepPlan& plan, std::uint64_t p, const PointTally& tally);

@@ -52,12 +52,12 @@ bool openRandomLattice(benchmark::State& run)
 {
     openMainWindow();
     const auto side = static_cast<std::uint32_t>(run.range(0));
-    if (!resizeLattice(state.cells, state.width, state.height, side, side)) {
+    if (!resizeLattice(programState.state.cells, programState.state.width, programState.state.height, side, side)) {
         run.SkipWithError("no lattice");
         return false;
     }
-    randomState = kGeneratorStart;
-    randomFill(state.cells, state.width, state.height, 0.5f, randomState);
+    programState.randomState = kGeneratorStart;
+    randomFill(programState.state.cells, programState.state.width, programState.state.height, 0.5f, programState.randomState);
     return true;
 }
 
@@ -82,12 +82,12 @@ void drawFramesAfterSteps(benchmark::State& run, bool wholeTexture)
     if (!openRandomLattice(run))
         return;
     const auto steps = static_cast<std::uint64_t>(run.range(1));
-    const StepEngine engine(state.cells, state.width, state.height, kAlwaysPersuades);
+    const StepEngine engine(programState.state.cells, programState.state.width, programState.state.height, kAlwaysPersuades);
     const Scene scene = currentScene();
     drawScene(scene);
     for (auto _ : run) {
         run.PauseTiming();
-        engine.run(steps, randomState);
+        engine.run(steps, programState.randomState);
         if (wholeTexture)
             forgetLatticePicture();
         run.ResumeTiming();

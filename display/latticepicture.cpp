@@ -157,6 +157,7 @@ void uploadChangedTexels(const ChangedTexels& changed)
     const std::uint32_t width = changed.lastTexel - changed.firstTexel + 1;
     const std::uint32_t height = changed.lastRow - changed.firstRow + 1;
     const std::uint32_t* from = &texture.texels[static_cast<std::size_t>(changed.firstRow) * texture.rowLength];
+    // A cache of scratch space, kept only to spare an allocation a frame.
     static std::vector<std::uint32_t> packed;
     if (width < texture.rowLength) {
         packed.resize(static_cast<std::size_t>(width) * height);
@@ -176,6 +177,7 @@ constexpr std::uint64_t kMostInsetQuads = 1024;
 
 void drawInsetQuads(Lattice cells, std::uint32_t columns, std::uint32_t rows, const GridGeometry& grid)
 {
+    // Caches of scratch space, kept only to spare allocations a frame.
     static std::vector<GLfloat> corners;
     static std::vector<GLubyte> colours;
     corners.clear();

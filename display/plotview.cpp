@@ -143,12 +143,12 @@ void buildColumnCurves(const CurveMap& map, Vertices& ones, Vertices& bonds)
             bondsLow = std::min(bondsLow, bondsValues[k]);
             bondsHigh = std::max(bondsHigh, bondsValues[k]);
         }
-        const auto add = [&](Vertices& curve, const std::vector<double>& values, double low, double high) {
+        const auto add = [&](Vertices& curve, const std::vector<double>& values, double least, double greatest) {
             curve.insert(curve.end(), {firstX, map.screenY(values[from])});
             if (to - from == 1)
                 return;
             const float middleX = map.screenX(column);
-            curve.insert(curve.end(), {middleX, map.screenY(low), middleX, map.screenY(high), lastX,
+            curve.insert(curve.end(), {middleX, map.screenY(least), middleX, map.screenY(greatest), lastX,
                                        map.screenY(values[to - 1])});
         };
         add(ones, onesValues, onesLow, onesHigh);

@@ -5,11 +5,11 @@
 
 #include "model/lattice.h"
 #include "resources/resource.h"
-#include "shell/cnumbers.h"
 #include "shell/filecommands.h"
 #include "shell/plotwindow.h"
 #include "shell/program.h"
 #include "shell/programstate.h"
+#include "text/cnumbers.h"
 #include "text/textscan.h"
 #include "text/wholecount.h"
 
@@ -79,12 +79,12 @@ void restartSeries()
 // otherwise the command is refused with a message and nothing is stored.
 bool storeEnteredSize(WindowHandle dialog, std::int64_t width, std::int64_t height)
 {
-    if (!resizeLattice(state.cells, state.width, state.height, width, height)) {
+    if (!resizeLattice(programState.state.cells, programState.state.width, programState.state.height, width, height)) {
         refuseSize(dialog);
         return false;
     }
-    state.enteredWidth = static_cast<std::int32_t>(width);
-    state.enteredHeight = static_cast<std::int32_t>(height);
+    programState.state.enteredWidth = static_cast<std::int32_t>(width);
+    programState.state.enteredHeight = static_cast<std::int32_t>(height);
     return true;
 }
 
@@ -141,25 +141,25 @@ void start(WindowHandle dialog, char*)
         restartSeries();
         presentPlot();
     }
-    state.probOne = probOne;
-    state.probBelief = readProbability(dialog, IDC_PROB_BELIEF);
-    state.stepsPerFrame = static_cast<std::uint32_t>(steps);
-    state.running = true;
+    programState.state.probOne = probOne;
+    programState.state.probBelief = readProbability(dialog, IDC_PROB_BELIEF);
+    programState.state.stepsPerFrame = static_cast<std::uint32_t>(steps);
+    programState.state.running = true;
     restartStepRate();
 }
 
 void stop(WindowHandle, char*)
 {
-    state.running = false;
+    programState.state.running = false;
     endFrame();
     restartStepRate();
 }
 
 void reset(WindowHandle dialog, char*)
 {
-    state.frameStepsLeft = 0;
-    clearLattice(state.cells, state.width, state.height);
-    state.stepCount = 0;
+    programState.state.frameStepsLeft = 0;
+    clearLattice(programState.state.cells, programState.state.width, programState.state.height);
+    programState.state.stepCount = 0;
     restartSeries();
     setIntegerField(dialog, IDC_STEP_COUNT, 0);
     restartStepRate();
@@ -176,25 +176,25 @@ void randomize(WindowHandle dialog, char*)
     endFrame();
     if (!storeEnteredSize(dialog, width, height))
         return;
-    state.probOne = probOne;
-    randomFill(state.cells, state.width, state.height, state.probOne, randomState);
+    programState.state.probOne = probOne;
+    randomFill(programState.state.cells, programState.state.width, programState.state.height, programState.state.probOne, programState.randomState);
     restartSeries();
     presentFrame();
 }
 
 void save(WindowHandle dialog, char* fileName)
 {
-    saveLatticeFile(dialog, fileName, state.width, state.height, state.cells);
+    saveLatticeFile(dialog, fileName, programState.state.width, programState.state.height, programState.state.cells);
     setField(dialog, IDC_FILE_NAME, fileName);
 }
 
 void faster(WindowHandle, char*)
 {
-    if (state.stepInterval > 0)
-        state.stepInterval = static_cast<float>(state.stepInterval - 0.01);
+    if (programState.state.stepInterval > 0)
+        programState.state.stepInterval = static_cast<float>(programState.state.stepInterval - 0.01);
 }
 
-void slower(WindowHandle, char*) { state.stepInterval = static_cast<float>(state.stepInterval + 0.01); }
+void slower(WindowHandle, char*) { programState.state.stepInterval = static_cast<float>(programState.state.stepInterval + 0.01); }
 
 void open(WindowHandle dialog, char* fileName)
 {
@@ -202,15 +202,15 @@ void open(WindowHandle dialog, char* fileName)
     if (openLatticeFile(dialog, fileName))
         restartSeries();
     setField(dialog, IDC_FILE_NAME, fileName);
-    setIntegerField(dialog, IDC_WIDTH, state.width);
-    setIntegerField(dialog, IDC_HEIGHT, state.height);
+    setIntegerField(dialog, IDC_WIDTH, programState.state.width);
+    setIntegerField(dialog, IDC_HEIGHT, programState.state.height);
     presentFrame();
 }
 
 // The box takes effect at once, running or not.
 void fillWindow(WindowHandle dialog, char*)
 {
-    state.fillWindow = platformIsDialogItemChecked(dialog, IDC_FILL_WINDOW);
+    programState.state.fillWindow = platformIsDialogItemChecked(dialog, IDC_FILL_WINDOW);
     presentFrame();
 }
 
@@ -233,13 +233,13 @@ const DialogEvents dialogEvents{onDialogInit, onDialogCommand};
 
 void onDialogInit(WindowHandle dialog)
 {
-    setTwoDecimalsField(dialog, IDC_PROB_ONE, state.probOne);
+    setTwoDecimalsField(dialog, IDC_PROB_ONE, programState.state.probOne);
     setField(dialog, IDC_FILE_NAME, "<null>");
-    setIntegerField(dialog, IDC_WIDTH, state.enteredWidth);
-    setIntegerField(dialog, IDC_HEIGHT, state.enteredHeight);
-    setTwoDecimalsField(dialog, IDC_PROB_BELIEF, state.probBelief);
-    setIntegerField(dialog, IDC_STEP_COUNT, static_cast<long long>(state.stepCount));
-    setIntegerField(dialog, IDC_STEPS_PER_FRAME, state.stepsPerFrame);
+    setIntegerField(dialog, IDC_WIDTH, programState.state.enteredWidth);
+    setIntegerField(dialog, IDC_HEIGHT, programState.state.enteredHeight);
+    setTwoDecimalsField(dialog, IDC_PROB_BELIEF, programState.state.probBelief);
+    setIntegerField(dialog, IDC_STEP_COUNT, static_cast<long long>(programState.state.stepCount));
+    setIntegerField(dialog, IDC_STEPS_PER_FRAME, programState.state.stepsPerFrame);
     setField(dialog, IDC_STEP_RATE, kStoppedStepRate);
 }
 

@@ -20,38 +20,38 @@ constexpr FileKind kSeriesFiles{"CSV Files (*.CSV)\0*.csv\0", "csv"};
 void prepareChooser(WindowHandle owner, char* fileName, char* titleBuffer, std::uint32_t flags,
                     const FileKind& kind = kLatticeFiles)
 {
-    fileDialogRecord.filter = kind.filter;
-    fileDialogRecord.defaultExtension = kind.defaultExtension;
-    fileDialogRecord.owner = owner;
-    fileDialogRecord.file = fileName;
-    fileDialogRecord.fileTitle = titleBuffer;
-    fileDialogRecord.flags = flags;
+    programState.fileDialogRecord.filter = kind.filter;
+    programState.fileDialogRecord.defaultExtension = kind.defaultExtension;
+    programState.fileDialogRecord.owner = owner;
+    programState.fileDialogRecord.file = fileName;
+    programState.fileDialogRecord.fileTitle = titleBuffer;
+    programState.fileDialogRecord.flags = flags;
 }
 
 }  // namespace
 
 void initFileDialogs(WindowHandle owner)
 {
-    fileDialogRecord = FileDialogRecord{};
-    fileDialogRecord.owner = owner;
-    fileDialogRecord.filter = kLatticeFiles.filter;
-    fileDialogRecord.filterIndex = 0;
-    fileDialogRecord.maxFile = kFileNameBufferSize;
-    fileDialogRecord.maxFileTitle = kFileNameBufferSize;
-    fileDialogRecord.flags = 0;
-    fileDialogRecord.defaultExtension = kLatticeFiles.defaultExtension;
+    programState.fileDialogRecord = FileDialogRecord{};
+    programState.fileDialogRecord.owner = owner;
+    programState.fileDialogRecord.filter = kLatticeFiles.filter;
+    programState.fileDialogRecord.filterIndex = 0;
+    programState.fileDialogRecord.maxFile = kFileNameBufferSize;
+    programState.fileDialogRecord.maxFileTitle = kFileNameBufferSize;
+    programState.fileDialogRecord.flags = 0;
+    programState.fileDialogRecord.defaultExtension = kLatticeFiles.defaultExtension;
 }
 
 bool chooseSaveFile(WindowHandle owner, char* fileName)
 {
     prepareChooser(owner, fileName, programState.saveTitleBuffer, kChooserOverwritePrompt);
-    return platformGetSaveFileName(fileDialogRecord);
+    return platformGetSaveFileName(programState.fileDialogRecord);
 }
 
 bool chooseOpenFile(WindowHandle owner, char* fileName)
 {
     prepareChooser(owner, fileName, programState.openTitleBuffer, kChooserHideReadOnly | kChooserCreatePrompt);
-    return platformGetOpenFileName(fileDialogRecord);
+    return platformGetOpenFileName(programState.fileDialogRecord);
 }
 
 void saveLatticeFile(WindowHandle owner, char* fileName, std::uint32_t width, std::uint32_t height,
@@ -66,7 +66,7 @@ void saveLatticeFile(WindowHandle owner, char* fileName, std::uint32_t width, st
 void saveSeriesFile(WindowHandle owner, char* fileName, const ObservedSeries& series)
 {
     prepareChooser(owner, fileName, programState.saveTitleBuffer, kChooserOverwritePrompt, kSeriesFiles);
-    if (!platformGetSaveFileName(fileDialogRecord))
+    if (!platformGetSaveFileName(programState.fileDialogRecord))
         return;
     if (!writeSeriesFile(fileName, series))
         platformMessageBox(owner, "Blad zapisu pliku", printable(fileName).c_str(), MessageIcon::Error);
@@ -86,7 +86,7 @@ bool openLatticeFile(WindowHandle owner, char* fileName)
         platformMessageBox(owner, "Blad otwarcia pliku", printable(fileName).c_str(), MessageIcon::None);
         return false;
     }
-    const ReadResult read = readLatticeFile(file, state.cells, state.width, state.height);
+    const ReadResult read = readLatticeFile(file, programState.state.cells, programState.state.width, programState.state.height);
     if (read == ReadResult::SizeRefused)
         platformMessageBox(owner, "Nieprawidlowy rozmiar sieci", printable(fileName).c_str(),
                            MessageIcon::Error);

@@ -12,34 +12,34 @@ const MainWindowEvents mainWindowEvents{onMainWindowCreate, onMainWindowDestroy,
 bool cellUnderPointer(std::uint32_t x, std::uint32_t y, CellIndex& cell)
 {
     const GridGeometry grid =
-        computeGridGeometry(state.clientWidth, state.clientHeight, state.width, state.height, state.fillWindow);
-    return cellAlongAxis(x - grid.marginX, grid.cellWidth, grid.areaWidth, state.width, grid.evenAcross, cell.i) &&
-           cellAlongAxis(state.clientHeight - 1 - y - grid.marginY, grid.cellHeight, grid.areaHeight,
-                         state.height, grid.evenUp, cell.j);
+        computeGridGeometry(programState.state.clientWidth, programState.state.clientHeight, programState.state.width, programState.state.height, programState.state.fillWindow);
+    return cellAlongAxis(x - grid.marginX, grid.cellWidth, grid.areaWidth, programState.state.width, grid.evenAcross, cell.i) &&
+           cellAlongAxis(programState.state.clientHeight - 1 - y - grid.marginY, grid.cellHeight, grid.areaHeight,
+                         programState.state.height, grid.evenUp, cell.j);
 }
 
 void onMainWindowCreate(WindowHandle window)
 {
-    deviceContext = platformGetDeviceContext(window);
-    setupPixelFormat(deviceContext);
-    glContext = platformCreateGlContext(deviceContext);
-    platformMakeCurrent(deviceContext, glContext);
+    programState.deviceContext = platformGetDeviceContext(window);
+    setupPixelFormat(programState.deviceContext);
+    programState.glContext = platformCreateGlContext(programState.deviceContext);
+    platformMakeCurrent(programState.deviceContext, programState.glContext);
     forgetLatticeTexture();
     initFileDialogs(window);
 }
 
 void onMainWindowDestroy()
 {
-    platformMakeCurrent(deviceContext, nullptr);
-    platformDeleteGlContext(glContext);
-    glContext = nullptr;
+    platformMakeCurrent(programState.deviceContext, nullptr);
+    platformDeleteGlContext(programState.glContext);
+    programState.glContext = nullptr;
     platformPostQuit(0);
 }
 
 void onMainWindowSize(std::uint32_t clientWidth, std::uint32_t clientHeight)
 {
-    state.clientWidth = clientWidth;
-    state.clientHeight = clientHeight;
+    programState.state.clientWidth = clientWidth;
+    programState.state.clientHeight = clientHeight;
     // The window is not meant to change size, but a window manager may
     // resize it anyway.
     setViewport(clientWidth, clientHeight);
@@ -47,7 +47,7 @@ void onMainWindowSize(std::uint32_t clientWidth, std::uint32_t clientHeight)
 
 void onMainWindowPaint(WindowHandle window)
 {
-    platformSwapBuffers(deviceContext);
+    platformSwapBuffers(programState.deviceContext);
     platformValidateWindow(window);
 }
 
@@ -55,15 +55,15 @@ void onMainWindowLeftPress(std::uint32_t x, std::uint32_t y)
 {
     CellIndex cell;
     if (cellUnderPointer(x, y, cell)) {
-        if (cell.i < state.width && cell.j < state.height) {
+        if (cell.i < programState.state.width && cell.j < programState.state.height) {
             // Through the run's observables, so that the plot shows the flip.
             const SimulationState& simulation = programState.state;
             RunRecord& record = programState.runRecord;
             record.follow(simulation.cells, simulation.width, simulation.height, simulation.stepCount);
             record.flipCell(cell.i, cell.j, simulation.stepCount);
         }
-        state.lastCellI = static_cast<std::int32_t>(cell.i);
-        state.lastCellJ = static_cast<std::int32_t>(cell.j);
+        programState.state.lastCellI = static_cast<std::int32_t>(cell.i);
+        programState.state.lastCellJ = static_cast<std::int32_t>(cell.j);
     }
     presentFrame();
 }

@@ -5,12 +5,12 @@
 
 #include "display/fontmanager.h"
 #include "resources/resource.h"
-#include "shell/cnumbers.h"
 #include "shell/controldialog.h"
 #include "shell/mainwindow.h"
 #include "shell/plotwindow.h"
 #include "shell/programstate.h"
 #include "shell/steptimer.h"
+#include "text/cnumbers.h"
 
 namespace {
 
@@ -22,34 +22,34 @@ bool failStartUp(const char* text)
     return false;
 }
 
-double secondsSinceStart() { return stepTimer->secondsSinceStart(); }
+double secondsSinceStart() { return programState.stepTimer->secondsSinceStart(); }
 
 void showStepRate(std::uint64_t stepsTaken)
 {
     double rate = 0;
-    if (!frameStepper.countForRate(stepsTaken, secondsSinceStart(), rate))
+    if (!programState.frameStepper.countForRate(stepsTaken, secondsSinceStart(), rate))
         return;
     char text[50];
     formatInteger(text, std::llround(rate));
     std::strcat(text, "/s");
-    platformSetDialogItemText(dialogHandle, IDC_STEP_RATE, text);
+    platformSetDialogItemText(programState.dialogHandle, IDC_STEP_RATE, text);
 }
 
 }  // namespace
 
 Scene currentScene()
 {
-    return Scene{state.cells,       state.width,        state.height, state.lastCellI,     state.lastCellJ,
-                 state.clientWidth, state.clientHeight, fontBase,     state.fillWindow};
+    return Scene{programState.state.cells,       programState.state.width,        programState.state.height, programState.state.lastCellI,     programState.state.lastCellJ,
+                 programState.state.clientWidth, programState.state.clientHeight, programState.fontBase,     programState.state.fillWindow};
 }
 
 void presentFrame()
 {
     // Without a context the GL calls would do nothing; the picture's fill would still cost.
-    if (glContext)
+    if (programState.glContext)
         drawScene(currentScene());
-    platformSwapBuffers(deviceContext);
-    platformValidateWindow(mainWindowHandle);
+    platformSwapBuffers(programState.deviceContext);
+    platformValidateWindow(programState.mainWindowHandle);
     presentPlot();
 }
 
@@ -57,28 +57,28 @@ void showStepCount()
 {
     char text[50];
     // In full: a count stays below 2^63 for centuries at any speed.
-    formatInteger(text, static_cast<long long>(state.stepCount));
-    platformSetDialogItemText(dialogHandle, IDC_STEP_COUNT, text);
+    formatInteger(text, static_cast<long long>(programState.state.stepCount));
+    platformSetDialogItemText(programState.dialogHandle, IDC_STEP_COUNT, text);
 }
 
 void restartStepRate()
 {
-    frameStepper.restartRate(secondsSinceStart());
+    programState.frameStepper.restartRate(secondsSinceStart());
     // Running, the last rate stands until the next second has been counted.
-    if (!state.running)
-        platformSetDialogItemText(dialogHandle, IDC_STEP_RATE, kStoppedStepRate);
+    if (!programState.state.running)
+        platformSetDialogItemText(programState.dialogHandle, IDC_STEP_RATE, kStoppedStepRate);
 }
 
-void idlePass(float& timeAccumulator)
+void idlePass(float& gathered)
 {
-    if (!state.running)
+    if (!programState.state.running)
         return;
-    if (state.frameStepsLeft == 0) {
-        timeAccumulator = timeAccumulator + stepTimer->elapsedSeconds();
-        if (!(timeAccumulator >= state.stepInterval))
+    if (programState.state.frameStepsLeft == 0) {
+        gathered = gathered + programState.stepTimer->elapsedSeconds();
+        if (!(gathered >= programState.state.stepInterval))
             return;
-        timeAccumulator = 0;
-        state.frameStepsLeft = state.stepsPerFrame;
+        gathered = 0;
+        programState.state.frameStepsLeft = programState.state.stepsPerFrame;
         programState.framePictureSeconds = secondsSinceStart();
     }
     SimulationState& simulation = programState.state;
@@ -87,12 +87,12 @@ void idlePass(float& timeAccumulator)
     const std::uint64_t taken = programState.frameStepper.takeSlice(
         simulation.frameStepsLeft, simulation.cells, simulation.width, simulation.height, simulation.probBelief,
         programState.randomState, secondsSinceStart, &record.observables());
-    state.frameStepsLeft -= taken;
-    state.stepCount += taken;
+    programState.state.frameStepsLeft -= taken;
+    programState.state.stepCount += taken;
     showStepRate(taken);
     if (simulation.frameStepsLeft == 0)
         record.sample(simulation.stepCount);
-    if (state.frameStepsLeft > 0) {
+    if (programState.state.frameStepsLeft > 0) {
         // A long frame shows where it stands now and then, so the picture
         // does not seem frozen; the steps it takes stay the same.
         const double now = secondsSinceStart();
@@ -106,26 +106,26 @@ void idlePass(float& timeAccumulator)
 
 void endFrame()
 {
-    if (state.frameStepsLeft == 0)
+    if (programState.state.frameStepsLeft == 0)
         return;
-    state.frameStepsLeft = 0;
+    programState.state.frameStepsLeft = 0;
     programState.runRecord.sample(programState.state.stepCount);
     showStepCount();
     presentFrame();
 }
 
-void restUntilDue(float timeAccumulator)
+void restUntilDue(float gathered)
 {
-    if (state.frameStepsLeft > 0)
+    if (programState.state.frameStepsLeft > 0)
         return;
-    if (!state.running || std::isnan(state.stepInterval)) {
+    if (!programState.state.running || std::isnan(programState.state.stepInterval)) {
         platformWaitMessage(kWaitWithoutLimit);
         return;
     }
-    if (!(state.stepInterval > 0))
+    if (!(programState.state.stepInterval > 0))
         return;
     const double due =
-        static_cast<double>(state.stepInterval) - timeAccumulator - stepTimer->secondsSincePrevious();
+        static_cast<double>(programState.state.stepInterval) - gathered - programState.stepTimer->secondsSincePrevious();
     if (due > 0)
         platformWaitMessage(due);
 }
@@ -135,19 +135,18 @@ bool startProgram(int showCommand, int& exitCode)
     exitCode = -1;
     if (!platformRegisterMainWindowClass(mainWindowEvents))
         return failStartUp("Program wymaga Windows NT!");
-    mainWindowHandle = platformCreateMainWindow();
-    if (!mainWindowHandle)
+    programState.mainWindowHandle = platformCreateMainWindow();
+    if (!programState.mainWindowHandle)
         return failStartUp("Nie mozna utworzyc okna programu");
-    platformShowMainWindow(mainWindowHandle, showCommand);
-    dialogHandle = platformCreateControlDialog(mainWindowHandle, dialogEvents);
-    if (!dialogHandle)
+    platformShowMainWindow(programState.mainWindowHandle, showCommand);
+    programState.dialogHandle = platformCreateControlDialog(programState.mainWindowHandle, dialogEvents);
+    if (!programState.dialogHandle)
         return failStartUp("Nie mozna utworzyc okna Parametry");
-    fontBase = createRasterFont("Arial", 14, deviceContext);
-    state.cells = createLattice(state.width, state.height, 0);
-    timeAccumulator = 0;
-    static StepTimer timer;
-    stepTimer = &timer;
-    stepTimer->start();
+    programState.fontBase = createRasterFont("Arial", 14, programState.deviceContext);
+    programState.state.cells = createLattice(programState.state.width, programState.state.height, 0);
+    programState.timeAccumulator = 0;
+    programState.stepTimer = &programState.programTimer;
+    programState.stepTimer->start();
     presentFrame();
     return true;
 }
@@ -160,20 +159,20 @@ bool loopTurn(int& exitCode)
             exitCode = message.exitCode;
             return false;
         }
-        if (!platformIsDialogMessage(dialogHandle, message))
+        if (!platformIsDialogMessage(programState.dialogHandle, message))
             platformDispatchMessage(message);
     }
-    idlePass(timeAccumulator);
-    restUntilDue(timeAccumulator);
+    idlePass(programState.timeAccumulator);
+    restUntilDue(programState.timeAccumulator);
     return true;
 }
 
 void shutDownProgram()
 {
     releasePlotWindow();
-    deleteRasterFont(fontBase);
-    destroyLattice(state.cells);
-    state.cells = nullptr;
+    deleteRasterFont(programState.fontBase);
+    destroyLattice(programState.state.cells);
+    programState.state.cells = nullptr;
 }
 
 int vellomarMain(int showCommand)

@@ -14,7 +14,7 @@ void presentFrame();
 // redraws once, and so does a slice that ends kFramePictureSeconds or more
 // after the frame's last picture; every slice counts towards the rate in
 // field 1021.
-void idlePass(float& timeAccumulator);
+void idlePass(float& gathered);
 constexpr double kFramePictureSeconds = 0.2;
 // Ends the frame in progress where it is, if any: the count shows the steps
 // taken and the picture the lattice after them.
@@ -31,4 +31,4 @@ void restartStepRate();
 // (stopped, or an interval that is not a number), or at most until the next
 // frame is due while running with a positive interval; with an interval of 0
 // or below it goes on at once.
-void restUntilDue(float timeAccumulator);
+void restUntilDue(float gathered);

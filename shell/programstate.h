@@ -7,8 +7,7 @@
 #include "platform/platform.h"
 #include "shell/framestepper.h"
 #include "shell/runrecord.h"
-
-struct StepTimer;
+#include "shell/steptimer.h"
 
 // Size of a file-name buffer handed to the choosers, the NUL included.
 constexpr std::uint32_t kFileNameBufferSize = 260;
@@ -55,7 +54,11 @@ struct PlotWindowState {
 
 // Everything the desktop program keeps for the whole process, in one record:
 // a reader finds it in one place, and a test puts back a fresh process with
-// one assignment (after releasing the lattice).
+// one assignment (after releasing the lattice). What else outlives a call is
+// a cache that holds nothing a run or a picture depends on, so a reset need
+// not touch it: the lattice picture's texture (made again with a new GL
+// context) and scratch buffers (display/latticepicture.cpp), and the fonts
+// of platform/freetype.
 struct ProgramState {
     SimulationState state;
     std::uint32_t randomState = kGeneratorStart;
@@ -65,7 +68,10 @@ struct ProgramState {
     WindowHandle dialogHandle = nullptr;
     DeviceContext deviceContext = nullptr;
     GlContext glContext = nullptr;
+    // The timer the steps are paced by: the program's own, started at
+    // start-up, or one a test hands in.
     StepTimer* stepTimer = nullptr;
+    StepTimer programTimer;
     // The idle pass's gathered time, kept from one turn of the main loop to the next.
     float timeAccumulator = 0;
     // When the frame in progress last showed its count and picture (its
@@ -95,17 +101,5 @@ struct ProgramState {
     char openTitleBuffer[kFileNameBufferSize] = {};
 };
 
+// The one record, named at every use.
 extern ProgramState programState;
-
-// The record's parts under the names the program's code uses.
-inline SimulationState& state = programState.state;
-inline std::uint32_t& randomState = programState.randomState;
-inline WindowHandle& mainWindowHandle = programState.mainWindowHandle;
-inline WindowHandle& dialogHandle = programState.dialogHandle;
-inline DeviceContext& deviceContext = programState.deviceContext;
-inline GlContext& glContext = programState.glContext;
-inline StepTimer*& stepTimer = programState.stepTimer;
-inline FrameStepper& frameStepper = programState.frameStepper;
-inline float& timeAccumulator = programState.timeAccumulator;
-inline std::uint32_t& fontBase = programState.fontBase;
-inline FileDialogRecord& fileDialogRecord = programState.fileDialogRecord;

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "shell/cnumbers.h"
+#include "text/cnumbers.h"
 
 namespace {
 

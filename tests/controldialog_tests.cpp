@@ -36,24 +36,24 @@ TEST_F(ControlDialog, StartReadsTheFieldsWithoutReformattingOrFilling)
         queueCommand(IDC_START);
         queueCommand(IDC_STOP);
     });
-    EXPECT_EQ(state.probOne, 0.3f);
-    EXPECT_EQ(state.probBelief, 0.25f);
-    EXPECT_EQ(state.enteredWidth, 30);
+    EXPECT_EQ(programState.state.probOne, 0.3f);
+    EXPECT_EQ(programState.state.probBelief, 0.25f);
+    EXPECT_EQ(programState.state.enteredWidth, 30);
     EXPECT_EQ(rows, uniformRows(30, 20, '0'));
     EXPECT_EQ(field(IDC_PROB_ONE), "0.3");
     EXPECT_EQ(field(IDC_WIDTH), "30abc");
-    EXPECT_EQ(randomState, 1u);
+    EXPECT_EQ(programState.randomState, 1u);
 }
 
 TEST_F(ControlDialog, StartWithTheSameSizeKeepsTheLattice)
 {
     runWith([] {
-        state.cells[4][5] = 1;
+        programState.state.cells[4][5] = 1;
         queueCommand(IDC_START);
         queueCommand(IDC_STOP);
     });
     EXPECT_EQ(rows[(19 - 5) * 21 + 4], '1');
-    EXPECT_EQ(state.stepCount, 0);
+    EXPECT_EQ(programState.state.stepCount, 0);
 }
 
 TEST_F(ControlDialog, RandomReadsProbabilityAndSizeThenFills)
@@ -79,12 +79,12 @@ TEST_F(ControlDialog, RandomReadsProbabilityAndSizeThenFills)
             queueTyping(IDC_HEIGHT, c.height);
             queueCommand(IDC_RANDOM);
         });
-        EXPECT_EQ(state.width, c.expectedWidth) << c.probOne;
-        EXPECT_EQ(state.height, c.expectedHeight) << c.probOne;
+        EXPECT_EQ(programState.state.width, c.expectedWidth) << c.probOne;
+        EXPECT_EQ(programState.state.height, c.expectedHeight) << c.probOne;
         for (char digit : std::string("01"))
             EXPECT_EQ(rows.find(digit) != std::string::npos, std::string(c.expectedDigits).find(digit) != std::string::npos)
                 << c.probOne << " digit " << digit;
-        EXPECT_FALSE(state.running);
+        EXPECT_FALSE(programState.state.running);
         EXPECT_EQ(field(IDC_PROB_ONE), c.probOne);
     }
 }
@@ -109,8 +109,8 @@ TEST_F(ControlDialog, ProbabilityFieldsReadADecimalCommaAsThePoint)
             queueCommand(IDC_START);
             queueCommand(IDC_STOP);
         });
-        EXPECT_EQ(state.probOne, c.value);
-        EXPECT_EQ(state.probBelief, c.value);
+        EXPECT_EQ(programState.state.probOne, c.value);
+        EXPECT_EQ(programState.state.probBelief, c.value);
         EXPECT_EQ(field(IDC_PROB_ONE), c.typed);
         EXPECT_EQ(field(IDC_PROB_BELIEF), c.typed);
     }
@@ -120,7 +120,7 @@ TEST_F(ControlDialog, ProbabilityFieldsReadADecimalCommaAsThePoint)
         queueTyping(IDC_WIDTH, "3,9");
         queueCommand(IDC_RANDOM);
     });
-    EXPECT_EQ(state.width, 3u);
+    EXPECT_EQ(programState.state.width, 3u);
 }
 
 TEST_F(ControlDialog, FieldsAreReadUpToTheir49thCharacter)
@@ -134,7 +134,7 @@ TEST_F(ControlDialog, FieldsAreReadUpToTheir49thCharacter)
             queueTyping(IDC_WIDTH, text);
             queueCommand(IDC_RANDOM);
         });
-        EXPECT_EQ(state.width, expectedWidth) << text.size() << " characters";
+        EXPECT_EQ(programState.state.width, expectedWidth) << text.size() << " characters";
     }
 }
 
@@ -148,7 +148,7 @@ TEST_F(ControlDialog, RefusedSizesChangeNothing)
             SCOPED_TRACE(std::string(width) + " x " + height + ", command " + std::to_string(command));
             resetProgram();
             runWith([&] {
-                state.cells[1][2] = 1;
+                programState.state.cells[1][2] = 1;
                 queueTyping(IDC_PROB_ONE, "0.9");
                 queueTyping(IDC_WIDTH, width);
                 queueTyping(IDC_HEIGHT, height);
@@ -160,13 +160,13 @@ TEST_F(ControlDialog, RefusedSizesChangeNothing)
             EXPECT_EQ(box.text, "Nieprawidlowy rozmiar sieci");
             EXPECT_EQ(box.caption, "Parametry");
             EXPECT_EQ(box.icon, MessageIcon::Error);
-            EXPECT_FALSE(state.running) << label;
-            EXPECT_EQ(state.probOne, 0.5f) << label;
-            EXPECT_EQ(state.enteredWidth, 20) << label;
-            EXPECT_EQ(state.enteredHeight, 20) << label;
-            EXPECT_EQ(state.width, 20u) << label;
+            EXPECT_FALSE(programState.state.running) << label;
+            EXPECT_EQ(programState.state.probOne, 0.5f) << label;
+            EXPECT_EQ(programState.state.enteredWidth, 20) << label;
+            EXPECT_EQ(programState.state.enteredHeight, 20) << label;
+            EXPECT_EQ(programState.state.width, 20u) << label;
             EXPECT_EQ(rows.find('1'), std::size_t((19 - 2) * 21 + 1)) << label;
-            EXPECT_EQ(randomState, 1u) << label;
+            EXPECT_EQ(programState.randomState, 1u) << label;
             EXPECT_EQ(field(IDC_WIDTH), width);
         }
     }
@@ -183,15 +183,15 @@ TEST_F(ControlDialog, ResetWhileRunningClearsAndCountsAgain)
         } else if (emptyPolls == 30) {
             queueCommand(IDC_RESET);
         } else if (emptyPolls == 31) {
-            countAfterReset = state.stepCount;
+            countAfterReset = programState.state.stepCount;
             rows = stateRows();
         }
         return emptyPolls < 40;
     });
     EXPECT_EQ(countAfterReset, 0);
     EXPECT_EQ(rows, uniformRows(20, 20, '0'));
-    EXPECT_TRUE(state.running);
-    EXPECT_GE(state.stepCount, 8);
+    EXPECT_TRUE(programState.state.running);
+    EXPECT_GE(programState.state.stepCount, 8);
 }
 
 TEST_F(ControlDialog, StopThenStartResumesTheCount)
@@ -204,7 +204,7 @@ TEST_F(ControlDialog, StopThenStartResumesTheCount)
         else if (emptyPolls == 10)
             queueCommand(IDC_STOP);
         else if (emptyPolls == 20)
-            countWhenStopped = state.stepCount;
+            countWhenStopped = programState.state.stepCount;
         else if (emptyPolls == 21)
             queueCommand(IDC_START);
         return emptyPolls < 25;
@@ -212,7 +212,7 @@ TEST_F(ControlDialog, StopThenStartResumesTheCount)
     // A step at every poll from the one after Start to the one that queues
     // Stop; after the second Start, one step at each of the polls 22 to 25.
     EXPECT_EQ(countWhenStopped, 9);
-    EXPECT_EQ(state.stepCount, 9 + 4);
+    EXPECT_EQ(programState.state.stepCount, 9 + 4);
 }
 
 TEST_F(ControlDialog, FasterAndSlowerChangeTheIntervalInSinglePrecision)
@@ -234,7 +234,7 @@ TEST_F(ControlDialog, FasterAndSlowerChangeTheIntervalInSinglePrecision)
             for (unsigned press : c.presses)
                 queueCommand(press);
         });
-        EXPECT_EQ(state.stepInterval, c.expected) << c.presses.size() << " presses";
+        EXPECT_EQ(programState.state.stepInterval, c.expected) << c.presses.size() << " presses";
     }
 }
 
@@ -251,8 +251,8 @@ TEST_F(ControlDialog, KeysCloseBoxAndFieldNotificationsChangeNothing)
         queueTyping(IDC_STEP_COUNT, "77");
     });
     EXPECT_TRUE(dialogOpen);
-    EXPECT_FALSE(state.running);
-    EXPECT_EQ(state.stepCount, 0);
+    EXPECT_FALSE(programState.state.running);
+    EXPECT_EQ(programState.state.stepCount, 0);
     EXPECT_EQ(rows, uniformRows(20, 20, '0'));
     EXPECT_TRUE(nullPlatform().messageBoxes.empty());
     EXPECT_TRUE(nullPlatform().chooserCalls.empty());
@@ -290,8 +290,8 @@ TEST_F(ControlDialogInCommaLocale, NumbersKeepTheDecimalPoint)
     });
     EXPECT_EQ(shownProbability, "0.50");
     EXPECT_EQ(field(IDC_PROB_BELIEF), "0,5");
-    EXPECT_EQ(state.probOne, 0.75f);
-    EXPECT_EQ(state.probBelief, 0.5f);
+    EXPECT_EQ(programState.state.probOne, 0.75f);
+    EXPECT_EQ(programState.state.probBelief, 0.5f);
 }
 
 }  // namespace

@@ -166,11 +166,11 @@ protected:
                 return true;
             }
             if (emptyPolls == 2) {
-                if (state.width != size.width || state.height != size.height) {
-                    ADD_FAILURE() << "Random left the lattice at " << state.width << " x " << state.height;
+                if (programState.state.width != size.width || programState.state.height != size.height) {
+                    ADD_FAILURE() << "Random left the lattice at " << programState.state.width << " x " << programState.state.height;
                     return false;
                 }
-                cells.assign(state.cells[0], state.cells[0] + std::size_t{size.width} * size.height);
+                cells.assign(programState.state.cells[0], programState.state.cells[0] + std::size_t{size.width} * size.height);
                 atSecondPoll();
                 return true;
             }
@@ -271,11 +271,11 @@ TEST_F(RandomFrame, TheBoxRedrawsAtOnceAndUntickedBringsBackThePlainView)
     std::vector<std::uint8_t> unticked;
     showRandom(size, false, [&] { queueTick(IDC_FILL_WINDOW); });
     ticked = nullPlatform().screen;
-    EXPECT_TRUE(state.fillWindow);
+    EXPECT_TRUE(programState.state.fillWindow);
     checkEveryPixel(size, true);
     resetProgram();
     showRandom(size, true, [&] { queueTick(IDC_FILL_WINDOW); });
-    EXPECT_FALSE(state.fillWindow);
+    EXPECT_FALSE(programState.state.fillWindow);
     checkEveryPixel(size, false);
     unticked = nullPlatform().screen;
     EXPECT_NE(ticked, unticked);
@@ -299,8 +299,8 @@ TEST_F(RandomFrame, FramesAfterStepsShowEveryCellAsTheyChange)
             if (emptyPolls == 40)
                 queueCommand(IDC_STOP);
             if (emptyPolls == 41) {
-                EXPECT_GE(state.stepCount, 3000u);
-                cells.assign(state.cells[0], state.cells[0] + std::size_t{size.width} * size.height);
+                EXPECT_GE(programState.state.stepCount, 3000u);
+                cells.assign(programState.state.cells[0], programState.state.cells[0] + std::size_t{size.width} * size.height);
                 checkEveryPixel(size, fillWindow);
             }
             return emptyPolls < 41;
@@ -336,8 +336,8 @@ TEST_F(RandomFrame, ClickFlipsTheCellDrawnUnderThePointerAtEverySize)
         // Only the cell under the pointer changed.
         const AxisPixel across = axisPixel(c.x, 23, 426, c.size.width, c.fillWindow);
         const AxisPixel up = axisPixel(c.y, 22, 402, c.size.height, c.fillWindow);
-        EXPECT_EQ(state.lastCellI, static_cast<std::int32_t>(across.cell));
-        EXPECT_EQ(state.lastCellJ, static_cast<std::int32_t>(up.cell));
+        EXPECT_EQ(programState.state.lastCellI, static_cast<std::int32_t>(across.cell));
+        EXPECT_EQ(programState.state.lastCellJ, static_cast<std::int32_t>(up.cell));
     }
 }
 
@@ -406,7 +406,7 @@ TEST_F(RasterFont, AsksForTheBoldFaceWithTheCharacterSetOfItsName)
         {"SYMBOL", kSymbolCharset}, {"symbols", kAnsiCharset}, {"sym", kAnsiCharset}};
     for (const auto& [face, charSet] : cases) {
         SCOPED_TRACE(face);
-        createRasterFont(face, 14, deviceContext);
+        createRasterFont(face, 14, programState.deviceContext);
         const FontRequest& request = nullPlatform().fontRequests.back();
         EXPECT_EQ(request.charSet, charSet) << face;
         EXPECT_EQ(request.height, 14);
@@ -419,7 +419,7 @@ TEST_F(RasterFont, AsksForTheBoldFaceWithTheCharacterSetOfItsName)
 
 TEST_F(RasterFont, BuildsOneListPerCharacterFrom32To127)
 {
-    const std::uint32_t base = createRasterFont("Arial", 14, deviceContext);
+    const std::uint32_t base = createRasterFont("Arial", 14, programState.deviceContext);
     ASSERT_NE(base, 0u);
     EXPECT_TRUE(glIsList(base) && glIsList(base + 95));
     EXPECT_FALSE(glIsList(base + 96));
@@ -429,7 +429,7 @@ TEST_F(RasterFont, BuildsOneListPerCharacterFrom32To127)
 
 TEST_F(RasterFont, DrawingRestoresMatricesAndListBaseAndLeavesModelViewCurrent)
 {
-    const std::uint32_t base = createRasterFont("Arial", 14, deviceContext);
+    const std::uint32_t base = createRasterFont("Arial", 14, programState.deviceContext);
     glMatrixMode(GL_MODELVIEW);
     glTranslatef(1, 2, 3);
     glMatrixMode(GL_PROJECTION);
@@ -468,7 +468,7 @@ TEST_F(RasterFont, DrawingRestoresMatricesAndListBaseAndLeavesModelViewCurrent)
 
 TEST_F(RasterFont, DrawsOnlyCharactersOfTheFontAndOnlyFromAValidPosition)
 {
-    const std::uint32_t base = createRasterFont("Arial", 14, deviceContext);
+    const std::uint32_t base = createRasterFont("Arial", 14, programState.deviceContext);
     const long plain = whitePixelsOf(base, "ab", 20);
     EXPECT_GT(plain, 10);
     EXPECT_EQ(whitePixelsOf(base, "a\x01\x80\xff" "b", 20), plain);
@@ -478,15 +478,15 @@ TEST_F(RasterFont, DrawsOnlyCharactersOfTheFontAndOnlyFromAValidPosition)
 
 TEST_F(RasterFont, DeletingNoFontOrWithoutAContextLeavesTheListsAlone)
 {
-    const std::uint32_t base = createRasterFont("Arial", 14, deviceContext);
+    const std::uint32_t base = createRasterFont("Arial", 14, programState.deviceContext);
     ASSERT_TRUE(glIsList(base));
     deleteRasterFont(0);
     EXPECT_TRUE(glIsList(base) && glIsList(base + 95)) << "0 stands for no font";
 
     // With no context current the deletion reaches no context.
-    platformMakeCurrent(deviceContext, nullptr);
+    platformMakeCurrent(programState.deviceContext, nullptr);
     deleteRasterFont(base);
-    platformMakeCurrent(deviceContext, glContext);
+    platformMakeCurrent(programState.deviceContext, programState.glContext);
     EXPECT_TRUE(glIsList(base) && glIsList(base + 95));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -44,7 +44,7 @@ TEST_F(FileCommands, SaveWritesTheChosenFileAndShowsItsName)
 {
     const std::string path = folder.file("saved.spn");
     answerChoosers(path);
-    setUpLattice = [] { state.cells[0][19] = 1; };
+    setUpLattice = [] { programState.state.cells[0][19] = 1; };
     press({IDC_SAVE});
     const std::string expectedFirstRow = "1 " + std::string("0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 ");
     EXPECT_EQ(readBytes(path).substr(0, 58), "W = 20, H = 20\r\n" + expectedFirstRow + "\r\n");
@@ -55,7 +55,7 @@ TEST_F(FileCommands, SaveWritesTheChosenFileAndShowsItsName)
     const NullChooserCall& call = nullPlatform().chooserCalls[0];
     EXPECT_TRUE(call.save);
     EXPECT_EQ(call.flags, kChooserOverwritePrompt);
-    EXPECT_EQ(call.owner, dialogHandle);
+    EXPECT_EQ(call.owner, programState.dialogHandle);
     EXPECT_EQ(call.initialName, "*.spn");
     EXPECT_EQ(call.filter, std::string("SPN Files (*.SPN)\0*.spn\0", 24));
     EXPECT_EQ(call.defaultExtension, "spn");
@@ -78,21 +78,21 @@ TEST_F(FileCommands, OpenReadsTheFileIntoThePictureAndTheSizeFields)
     const std::string path = folder.file("small.spn");
     writeBytes(path, "W = 3, H = 2\r\n1 0 0 \r\n0 1 1 \r\n");
     answerChoosers(path);
-    setUpLattice = [] { state.running = true; state.stepInterval = 1e9f; };
+    setUpLattice = [] { programState.state.running = true; programState.state.stepInterval = 1e9f; };
     press({IDC_OPEN});
     EXPECT_EQ(rows, "100/011");
     EXPECT_EQ(field(IDC_WIDTH), "3");
     EXPECT_EQ(field(IDC_HEIGHT), "2");
     EXPECT_EQ(field(IDC_FILE_NAME), path);
-    EXPECT_EQ(state.enteredWidth, 20);
-    EXPECT_TRUE(state.running);
+    EXPECT_EQ(programState.state.enteredWidth, 20);
+    EXPECT_TRUE(programState.state.running);
     EXPECT_EQ(presentsAfter, presentsBefore + 1);
 }
 
 TEST_F(FileCommands, CancelledChoosersChangeNothing)
 {
     answerChoosers("");
-    setUpLattice = [] { state.cells[2][3] = 1; };
+    setUpLattice = [] { programState.state.cells[2][3] = 1; };
     press({IDC_SAVE});
     EXPECT_EQ(field(IDC_FILE_NAME), "*.spn");
     EXPECT_EQ(presentsAfter, presentsBefore);
@@ -130,14 +130,14 @@ TEST_F(FileCommands, FailuresAreReportedWithThePathAsCaption)
         SCOPED_TRACE(c.path + ", command " + std::to_string(c.button));
         resetProgram();
         answerChoosers(c.path);
-        setUpLattice = [] { state.cells[2][3] = 1; };
+        setUpLattice = [] { programState.state.cells[2][3] = 1; };
         press({c.button});
         ASSERT_EQ(nullPlatform().messageBoxes.size(), 1u) << c.path;
         const NullMessageBox& box = nullPlatform().messageBoxes[0];
         EXPECT_EQ(box.text, c.text);
         EXPECT_EQ(box.caption, c.path);
         EXPECT_EQ(box.icon, c.icon);
-        EXPECT_EQ(box.owner, dialogHandle);
+        EXPECT_EQ(box.owner, programState.dialogHandle);
         EXPECT_EQ(field(IDC_FILE_NAME), c.path);
         EXPECT_EQ(rows.find('1'), std::size_t((19 - 3) * 21 + 2)) << c.path;
         EXPECT_EQ(field(IDC_WIDTH), "20");
@@ -192,7 +192,7 @@ TEST_F(FileCommands, OpenTakesOnlyPlainFiles)
         SCOPED_TRACE(path);
         resetProgram();
         answerChoosers(path);
-        setUpLattice = [] { state.cells[2][3] = 1; };
+        setUpLattice = [] { programState.state.cells[2][3] = 1; };
         press({IDC_OPEN});
         EXPECT_FALSE(watchdog.readerSeen()) << "Otworz opened the FIFO and waited for a writer";
         ASSERT_EQ(nullPlatform().messageBoxes.size(), 1u);

@@ -127,7 +127,7 @@ TEST_F(Frames, AFrameTakesItsStepsThenShowsTheCountAndRedrawsOnce)
     run("1000", 30, [&](long poll) {
         if (poll == 2)
             presentsBefore = nullPlatform().presentCount;
-        if (state.stepCount < 1000) {
+        if (programState.state.stepCount < 1000) {
             // Between the slices of the first frame the count and picture stay.
             EXPECT_EQ(field(IDC_STEP_COUNT), "0");
             EXPECT_EQ(nullPlatform().presentCount, presentsBefore);
@@ -136,7 +136,7 @@ TEST_F(Frames, AFrameTakesItsStepsThenShowsTheCountAndRedrawsOnce)
         presentsAtFirstFrame = nullPlatform().presentCount;
         countAtFirstFrame = field(IDC_STEP_COUNT);
         rows = stateRows();
-        generator = randomState;
+        generator = programState.randomState;
         queueCommand(IDC_STOP);
         return false;
     });
@@ -166,9 +166,9 @@ TEST_F(Frames, ALongFrameShowsTheCountAndPictureEveryFifthOfASecondWithTheSameSt
             presents = nullPlatform().presentCount;
         if (poll > 2 && nullPlatform().presentCount != presents) {
             presents = nullPlatform().presentCount;
-            pictures.push_back({poll, state.stepCount, field(IDC_STEP_COUNT)});
+            pictures.push_back({poll, programState.state.stepCount, field(IDC_STEP_COUNT)});
         }
-        if (state.stepCount < 100000)
+        if (programState.state.stepCount < 100000)
             return poll < 100;
         rows = stateRows();
         queueCommand(IDC_STOP);
@@ -203,17 +203,17 @@ TEST_F(Frames, StopEndsTheFrameWhereItIsWithTheExactLattice)
             queueCommand(IDC_STOP);
         }
         if (poll == 7) {
-            countAtStop = state.stepCount;
+            countAtStop = programState.state.stepCount;
             rows = stateRows();
             countField = field(IDC_STEP_COUNT);
             presentsAfterStop = nullPlatform().presentCount;
         }
         return poll < 10;
     });
-    EXPECT_FALSE(state.running);
+    EXPECT_FALSE(programState.state.running);
     EXPECT_GT(countAtStop, 0u);
     EXPECT_LT(countAtStop, 1000000000u);
-    EXPECT_EQ(state.stepCount, countAtStop) << "steps after Stop";
+    EXPECT_EQ(programState.state.stepCount, countAtStop) << "steps after Stop";
     EXPECT_EQ(countField, std::to_string(countAtStop));
     EXPECT_EQ(presentsAfterStop, presentsBeforeStop + 1);
     Reference single(200, 200);
@@ -273,8 +273,8 @@ TEST_F(Frames, CountGoesOnPast32BitsAndShowsInFull)
     std::string count;
     run("5", 20, [&](long poll) {
         if (poll == 2)
-            state.stepCount = 4294967294u;
-        if (state.stepCount < 4294967299u)
+            programState.state.stepCount = 4294967294u;
+        if (programState.state.stepCount < 4294967299u)
             return poll < 50;
         count = field(IDC_STEP_COUNT);
         return false;
@@ -324,11 +324,11 @@ TEST_F(Frames, StartRefusesStepsPerFrameOutsideOneToABillionAndChangesNothing)
             }
             return emptyPolls == 1;
         });
-        EXPECT_EQ(state.running, c.accepted);
+        EXPECT_EQ(programState.state.running, c.accepted);
         if (c.accepted) {
             EXPECT_TRUE(nullPlatform().messageBoxes.empty());
-            EXPECT_EQ(state.stepsPerFrame, c.steps);
-            EXPECT_EQ(state.width, 30u);
+            EXPECT_EQ(programState.state.stepsPerFrame, c.steps);
+            EXPECT_EQ(programState.state.width, 30u);
             continue;
         }
         ASSERT_EQ(nullPlatform().messageBoxes.size(), 1u);
@@ -336,10 +336,10 @@ TEST_F(Frames, StartRefusesStepsPerFrameOutsideOneToABillionAndChangesNothing)
         EXPECT_EQ(box.text, "Nieprawidlowa liczba krokow");
         EXPECT_EQ(box.caption, "Parametry");
         EXPECT_EQ(box.icon, MessageIcon::Error);
-        EXPECT_EQ(state.stepsPerFrame, 1u);
-        EXPECT_EQ(state.width, 20u);
-        EXPECT_EQ(state.enteredWidth, 20);
-        EXPECT_EQ(state.probOne, 0.5f);
+        EXPECT_EQ(programState.state.stepsPerFrame, 1u);
+        EXPECT_EQ(programState.state.width, 20u);
+        EXPECT_EQ(programState.state.enteredWidth, 20);
+        EXPECT_EQ(programState.state.probOne, 0.5f);
     }
 }
 
@@ -355,7 +355,7 @@ TEST_F(Frames, ARefusedSizeIsReportedBeforeTheStepsPerFrame)
     });
     ASSERT_EQ(nullPlatform().messageBoxes.size(), 1u);
     EXPECT_EQ(nullPlatform().messageBoxes[0].text, "Nieprawidlowy rozmiar sieci");
-    EXPECT_FALSE(state.running);
+    EXPECT_FALSE(programState.state.running);
 }
 
 }  // namespace

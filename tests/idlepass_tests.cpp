@@ -14,10 +14,10 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        state.cells = createLattice(20, 20, 0);
+        programState.state.cells = createLattice(20, 20, 0);
         timer.start();
-        stepTimer = &timer;
-        state.running = true;
+        programState.stepTimer = &timer;
+        programState.state.running = true;
     }
 
     // Advances the counter by the given microseconds and makes one idle pass;
@@ -25,9 +25,9 @@ protected:
     bool passAfter(std::int64_t microseconds)
     {
         nullPlatform().counter += microseconds;
-        const std::uint64_t before = state.stepCount;
+        const std::uint64_t before = programState.state.stepCount;
         idlePass(accumulator);
-        return state.stepCount != before;
+        return programState.state.stepCount != before;
     }
 
     StepTimer timer;
@@ -36,18 +36,18 @@ protected:
 
 TEST_F(IdlePass, FirstStepUsesThreeDrawsForColumnRowAndCoin)
 {
-    state.cells[0][10] = 1;
-    state.cells[1][10] = 1;
+    programState.state.cells[0][10] = 1;
+    programState.state.cells[1][10] = 1;
     ASSERT_TRUE(passAfter(10000));
     // Draws 41, 18467, 6334: site (0, 10), even coin, partner (1, 10).
     std::uint32_t expected = 1;
     for (int k = 0; k < 3; ++k)
         nextRandom(expected);
-    EXPECT_EQ(randomState, expected);
+    EXPECT_EQ(programState.randomState, expected);
     for (std::uint32_t i = 0; i < 20; ++i)
         for (std::uint32_t j = 0; j < 20; ++j)
-            EXPECT_EQ(state.cells[i][j], i <= 2 && j >= 9 && j <= 11 ? 1 : 0) << i << ", " << j;
-    EXPECT_EQ(state.stepCount, 1);
+            EXPECT_EQ(programState.state.cells[i][j], i <= 2 && j >= 9 && j <= 11 ? 1 : 0) << i << ", " << j;
+    EXPECT_EQ(programState.state.stepCount, 1);
     EXPECT_EQ(accumulator, 0.0f);
 }
 
@@ -62,18 +62,18 @@ TEST_F(IdlePass, ProbabilityOfPersuasionBelowOneTakesAFourthDrawThatDecides)
     } cases[] = {{1.0f, 3, true}, {0.9f, 4, true}, {0.8f, 4, false}, {0.0f, 4, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.probBelief);
-        clearLattice(state.cells, 20, 20);
-        state.cells[0][10] = 1;
-        state.cells[1][10] = 1;
-        randomState = 1;
-        state.probBelief = c.probBelief;
+        clearLattice(programState.state.cells, 20, 20);
+        programState.state.cells[0][10] = 1;
+        programState.state.cells[1][10] = 1;
+        programState.randomState = 1;
+        programState.state.probBelief = c.probBelief;
         ASSERT_TRUE(passAfter(10000));
         std::uint32_t expected = 1;
         for (int k = 0; k < c.draws; ++k)
             nextRandom(expected);
-        EXPECT_EQ(randomState, expected);
-        EXPECT_EQ(state.cells[2][11], c.persuades ? 1 : 0);
-        EXPECT_EQ(state.cells[1][10], 1);
+        EXPECT_EQ(programState.randomState, expected);
+        EXPECT_EQ(programState.state.cells[2][11], c.persuades ? 1 : 0);
+        EXPECT_EQ(programState.state.cells[1][10], 1);
     }
 }
 
@@ -102,13 +102,13 @@ TEST_F(IdlePass, SiteChoiceReachesTheLastColumnOnlyForTheTopDraw)
         SCOPED_TRACE("column draw " + std::to_string(c.columnDraw));
         for (std::uint32_t i = 0; i < 20; ++i)
             for (std::uint32_t j = 0; j < 20; ++j)
-                state.cells[i][j] = i % 2;
-        randomState = stateForVerticalStepWithColumnDraw(c.columnDraw);
+                programState.state.cells[i][j] = i % 2;
+        programState.randomState = stateForVerticalStepWithColumnDraw(c.columnDraw);
         ASSERT_TRUE(passAfter(10000));
         std::set<std::uint32_t> changed;
         for (std::uint32_t i = 0; i < 20; ++i)
             for (std::uint32_t j = 0; j < 20; ++j)
-                if (state.cells[i][j] != i % 2)
+                if (programState.state.cells[i][j] != i % 2)
                     changed.insert(i);
         EXPECT_EQ(changed, c.changedColumns) << "column draw " << c.columnDraw;
     }
@@ -121,35 +121,35 @@ TEST_F(IdlePass, PacesOneStepPerIntervalWithoutCatchingUp)
     EXPECT_FALSE(passAfter(3000));
     EXPECT_TRUE(passAfter(3000));  // 6 ms gathered against 5 ms
     EXPECT_FALSE(passAfter(4000));
-    EXPECT_EQ(state.stepCount, 2);
+    EXPECT_EQ(programState.state.stepCount, 2);
 }
 
 TEST_F(IdlePass, StoppedLoopNeitherStepsNorReadsTheTimer)
 {
-    state.running = false;
+    programState.state.running = false;
     EXPECT_FALSE(passAfter(3000000));
     EXPECT_FALSE(programState.previousCountSet);
-    EXPECT_EQ(randomState, 1u);
+    EXPECT_EQ(programState.randomState, 1u);
     // The pause comes back whole at the next pass once running again.
-    state.running = true;
+    programState.state.running = true;
     EXPECT_TRUE(passAfter(0));
 }
 
 TEST_F(IdlePass, IntervalAtOrBelowZeroStepsEveryPassAndNanNever)
 {
-    state.stepInterval = -0.005f;
+    programState.state.stepInterval = -0.005f;
     for (int k = 0; k < 5; ++k)
         EXPECT_TRUE(passAfter(0));
-    state.stepInterval = std::numeric_limits<float>::quiet_NaN();
+    programState.state.stepInterval = std::numeric_limits<float>::quiet_NaN();
     for (int k = 0; k < 5; ++k)
         EXPECT_FALSE(passAfter(100000));
 }
 
 TEST_F(IdlePass, StepCountGoesOnPast32Bits)
 {
-    state.stepCount = 0xFFFFFFFFu;
+    programState.state.stepCount = 0xFFFFFFFFu;
     ASSERT_TRUE(passAfter(10000));
-    EXPECT_EQ(state.stepCount, 0x100000000u);
+    EXPECT_EQ(programState.state.stepCount, 0x100000000u);
 }
 
 TEST_F(IdlePass, RestsUntilTheNextStepIsDueOrAMessageComes)
@@ -175,8 +175,8 @@ TEST_F(IdlePass, RestsUntilTheNextStepIsDueOrAMessageComes)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.running) + " " + std::to_string(c.interval) + " after " +
                      std::to_string(c.laterMicroseconds));
-        state.running = c.running;
-        state.stepInterval = c.interval;
+        programState.state.running = c.running;
+        programState.state.stepInterval = c.interval;
         nullPlatform().counter += c.laterMicroseconds;
         const long waitsBefore = nullPlatform().waits;
         restUntilDue(accumulator);
@@ -186,7 +186,7 @@ TEST_F(IdlePass, RestsUntilTheNextStepIsDueOrAMessageComes)
         }
     }
     // Resting reads the timer but takes no time from it.
-    EXPECT_EQ(state.stepCount, 1);
+    EXPECT_EQ(programState.state.stepCount, 1);
     EXPECT_NEAR(timer.elapsedSeconds(), 0.0055, 1e-6);
 }
 

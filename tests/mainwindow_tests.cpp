@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        state.cells = createLattice(20, 20, 0);
+        programState.state.cells = createLattice(20, 20, 0);
         onMainWindowSize(472, 446);
     }
 };
@@ -43,12 +43,12 @@ TEST_F(MainWindow, ClickFlipsTheCellWhoseSlotHoldsThePointer)
     };
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-        clearLattice(state.cells, 20, 20);
+        clearLattice(programState.state.cells, 20, 20);
         const long presentsBefore = presents();
         onMainWindowLeftPress(c.x, c.y);
-        EXPECT_EQ(state.lastCellI, c.storedI) << c.x << ", " << c.y;
-        EXPECT_EQ(state.lastCellJ, c.storedJ) << c.x << ", " << c.y;
-        const bool flipped = c.flips && state.cells[c.storedI][c.storedJ] == 1;
+        EXPECT_EQ(programState.state.lastCellI, c.storedI) << c.x << ", " << c.y;
+        EXPECT_EQ(programState.state.lastCellJ, c.storedJ) << c.x << ", " << c.y;
+        const bool flipped = c.flips && programState.state.cells[c.storedI][c.storedJ] == 1;
         EXPECT_EQ(flipped, c.flips) << c.x << ", " << c.y;
         EXPECT_EQ(stateRows().find('1') != std::string::npos, c.flips) << c.x << ", " << c.y;
         EXPECT_EQ(presents(), presentsBefore + 1);
@@ -81,27 +81,27 @@ TEST_F(MainWindow, ClickOnCellsNarrowerThanAPixelFlipsTheCellUnderThePixel)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at " +
                      std::to_string(c.click.x) + ", " + std::to_string(c.click.y));
-        ASSERT_TRUE(resizeLattice(state.cells, state.width, state.height, c.width, c.height));
-        state.lastCellI = 3;
-        state.lastCellJ = 4;
+        ASSERT_TRUE(resizeLattice(programState.state.cells, programState.state.width, programState.state.height, c.width, c.height));
+        programState.state.lastCellI = 3;
+        programState.state.lastCellJ = 4;
         const long presentsBefore = presents();
         onMainWindowLeftPress(c.click.x, c.click.y);
-        EXPECT_EQ(state.lastCellI, c.click.storedI);
-        EXPECT_EQ(state.lastCellJ, c.click.storedJ);
+        EXPECT_EQ(programState.state.lastCellI, c.click.storedI);
+        EXPECT_EQ(programState.state.lastCellJ, c.click.storedJ);
         if (c.click.flips) {
-            EXPECT_EQ(state.cells[c.click.storedI][c.click.storedJ], 1);
+            EXPECT_EQ(programState.state.cells[c.click.storedI][c.click.storedJ], 1);
         }
-        EXPECT_EQ(std::count(state.cells[0], state.cells[0] + std::size_t{c.width} * c.height, 1),
+        EXPECT_EQ(std::count(programState.state.cells[0], programState.state.cells[0] + std::size_t{c.width} * c.height, 1),
                   c.click.flips ? 1 : 0);
         EXPECT_EQ(presents(), presentsBefore + 1);
-        clearLattice(state.cells, c.width, c.height);
+        clearLattice(programState.state.cells, c.width, c.height);
     }
 }
 
 TEST_F(MainWindow, SizeAndPaintNeverDraw)
 {
     onMainWindowSize(0, 0);
-    EXPECT_EQ(state.clientWidth, 0u);
+    EXPECT_EQ(programState.state.clientWidth, 0u);
     onMainWindowSize(472, 446);
     onMainWindowPaint(nullptr);
     EXPECT_EQ(nullPlatform().calls, (std::vector<std::string>{"SwapBuffers", "ValidateOther"}));

@@ -19,13 +19,13 @@
 inline void resetProgram()
 {
     resetNullPlatform();
-    destroyLattice(state.cells);
+    destroyLattice(programState.state.cells);
     programState = ProgramState{};
 }
 
 // The program's lattice as rows of digits.
-inline std::string stateRows() { return rowsOf(state.cells, state.width, state.height); }
-inline bool stateLatticeIsSound() { return latticeIsSound(state.cells, state.width, state.height); }
+inline std::string stateRows() { return rowsOf(programState.state.cells, programState.state.width, programState.state.height); }
+inline bool stateLatticeIsSound() { return latticeIsSound(programState.state.cells, programState.state.width, programState.state.height); }
 
 // Runs the program from start-up to its exit code. `script` is called at
 // every poll that finds the queue empty, with the number of such polls so

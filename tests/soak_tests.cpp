@@ -52,7 +52,7 @@ TEST(Soak, MillionStepsWithClicksResizesFillsResetsSavesOpensAndThePlot)
         platform.calls.clear();
         platform.messageBoxes.clear();
         platform.chooserCalls.clear();
-        state.stepInterval = -1.0f;
+        programState.state.stepInterval = -1.0f;
         if (emptyPolls == 1) {
             queueCommand(IDC_START);
             return true;
@@ -64,9 +64,9 @@ TEST(Soak, MillionStepsWithClicksResizesFillsResetsSavesOpensAndThePlot)
             queueTyping(IDC_WIDTH, "40");
             queueTyping(IDC_HEIGHT, "40");
             queueCommand(IDC_RANDOM);
-            if (stepsBefore + state.stepCount > kSteps / 10)
+            if (stepsBefore + programState.state.stepCount > kSteps / 10)
                 warmMemory.push_back(allocatedBytes());
-            return stepsBefore + state.stepCount < kSteps;
+            return stepsBefore + programState.state.stepCount < kSteps;
         }
         const int action = pick(0, 1000);
         if (action < 10) {
@@ -81,7 +81,7 @@ TEST(Soak, MillionStepsWithClicksResizesFillsResetsSavesOpensAndThePlot)
             queueCommand(pick(0, 1) ? IDC_RANDOM : IDC_START);
             break;
         case 11:
-            stepsBefore += state.stepCount;
+            stepsBefore += programState.state.stepCount;
             queueCommand(IDC_RESET);
             break;
         case 12:
@@ -106,7 +106,7 @@ TEST(Soak, MillionStepsWithClicksResizesFillsResetsSavesOpensAndThePlot)
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(sound);
     EXPECT_EQ(inexactSamples, 0);
-    EXPECT_GE(stepsBefore + state.stepCount, kSteps);
+    EXPECT_GE(stepsBefore + programState.state.stepCount, kSteps);
     ASSERT_GE(warmMemory.size(), 5u);
     const auto [least, most] = std::minmax_element(warmMemory.begin(), warmMemory.end());
     EXPECT_LT(*most - *least, 64u * 1024) << "memory grew once warm";

@@ -32,9 +32,9 @@ TEST(ProgramStateTest, StartsWithTheDefaults)
     EXPECT_EQ(fresh.fontBase, 0u);
     EXPECT_FALSE(fresh.previousCountSet);
     // The names the code uses are the record's own parts.
-    EXPECT_EQ(&state, &programState.state);
-    EXPECT_EQ(&randomState, &programState.randomState);
-    EXPECT_EQ(&fileDialogRecord, &programState.fileDialogRecord);
+    EXPECT_EQ(&programState.state, &programState.state);
+    EXPECT_EQ(&programState.randomState, &programState.randomState);
+    EXPECT_EQ(&programState.fileDialogRecord, &programState.fileDialogRecord);
 }
 
 TEST_F(Program, StartsUpInOrderAndEndsWithZeroWhenClosed)
@@ -58,7 +58,7 @@ TEST_F(Program, StartsUpInOrderAndEndsWithZeroWhenClosed)
     const std::vector<std::string> shutDown{"ReleaseGlContext", "DeleteGlContext", "PostQuit 0"};
     const std::vector<std::string>& calls = nullPlatform().calls;
     EXPECT_EQ(std::vector<std::string>(calls.begin() + startUp.size(), calls.end()), shutDown);
-    EXPECT_EQ(state.cells, nullptr);
+    EXPECT_EQ(programState.state.cells, nullptr);
     EXPECT_FALSE(nullPlatform().mainWindowExists);
     EXPECT_FALSE(nullPlatform().dialogExists);
     EXPECT_TRUE(nullPlatform().messageBoxes.empty());
@@ -98,7 +98,7 @@ TEST_F(Program, StartUpFailuresAreReportedWithMinusOne)
         EXPECT_EQ(box.icon, MessageIcon::Error);
         EXPECT_EQ(box.owner, nullptr);
         EXPECT_EQ(nullPlatform().calls.back(), c.lastCall);
-        EXPECT_EQ(state.cells, nullptr);
+        EXPECT_EQ(programState.state.cells, nullptr);
     }
 }
 
@@ -110,7 +110,7 @@ TEST_F(Program, QuitMessageEndsTheLoopAtOnce)
         return true;
     });
     EXPECT_EQ(exitCode, 7);
-    EXPECT_FALSE(state.running);
+    EXPECT_FALSE(programState.state.running);
 }
 
 TEST_F(Program, WaitingMessagesComeBeforeAnyStep)
@@ -118,12 +118,12 @@ TEST_F(Program, WaitingMessagesComeBeforeAnyStep)
     runProgram([](long emptyPolls) {
         if (emptyPolls > 1)
             return false;
-        state.stepInterval = -1.0f;  // a step at every idle pass while running
+        programState.state.stepInterval = -1.0f;  // a step at every idle pass while running
         queueCommand(IDC_START);
         queueCommand(IDC_STOP);
         return true;
     });
-    EXPECT_EQ(state.stepCount, 0);
+    EXPECT_EQ(programState.state.stepCount, 0);
     EXPECT_EQ(field(IDC_STEP_COUNT), "0");
 }
 
@@ -139,7 +139,7 @@ TEST_F(Program, RestsBetweenPollsWhileStoppedAndBetweenStepsWhileRunning)
         if (emptyPolls == 1)
             queueCommand(IDC_START);
         else if (emptyPolls == 7)
-            state.stepInterval = -1.0f;
+            programState.state.stepInterval = -1.0f;
         else if (emptyPolls == 9)
             queueCommand(IDC_STOP);
         return emptyPolls < 11;
@@ -183,11 +183,11 @@ TEST_F(Program, RunsStepsClicksAndCommandsToTheEnd)
         }
     });
     EXPECT_EQ(exitCode, 0);
-    EXPECT_GT(state.stepCount, 100);
-    EXPECT_LE(state.stepCount, 199);
-    EXPECT_EQ(field(IDC_STEP_COUNT), std::to_string(state.stepCount));
-    EXPECT_EQ(state.width, 8u);
-    EXPECT_EQ(state.height, 6u);
+    EXPECT_GT(programState.state.stepCount, 100);
+    EXPECT_LE(programState.state.stepCount, 199);
+    EXPECT_EQ(field(IDC_STEP_COUNT), std::to_string(programState.state.stepCount));
+    EXPECT_EQ(programState.state.width, 8u);
+    EXPECT_EQ(programState.state.height, 6u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/backend_parts.h"
 #include "resources/dialogitems.h"
 
 namespace {
@@ -124,8 +125,6 @@ void addItem(const DialogItem& item)
 
 }  // namespace
 
-PlatformWindow& fltkDialog() { return dialog; }
-
 WindowHandle platformCreateControlDialog(WindowHandle owner, const DialogEvents& dialogEvents)
 {
     events = dialogEvents;
@@ -173,11 +172,7 @@ bool platformIsDialogItemChecked(WindowHandle window, int id)
 
 void platformGetDialogItemText(WindowHandle window, int id, char* buffer, int bufferSize)
 {
-    if (bufferSize <= 0)
-        return;
     const auto field = fields.find(id);
     const char* text = window == &dialog && field != fields.end() ? field->second->value() : "";
-    const std::size_t length = std::min(std::strlen(text), static_cast<std::size_t>(bufferSize - 1));
-    std::memcpy(buffer, text, length);
-    buffer[length] = '\0';
+    copyFieldText(text, std::strlen(text), buffer, bufferSize);
 }

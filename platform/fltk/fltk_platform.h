@@ -15,9 +15,7 @@ struct PlatformWindow {
     Fl_Window* window = nullptr;
 };
 
-// The three windows of the program.
-PlatformWindow& fltkMainWindow();
-PlatformWindow& fltkDialog();
+// The plot window of the program.
 PlatformWindow& fltkPlotWindow();
 
 // Closing the main window takes the dialog with it, and hides the plot window.

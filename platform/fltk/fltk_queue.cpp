@@ -6,20 +6,19 @@
 
 #include <FL/Fl.H>
 
+#include "platform/backend_parts.h"
+
 namespace {
 
-bool quitPosted = false;
-int quitCode = 0;
+PostedQuit quit;
 
 }  // namespace
 
 bool platformPeekMessage(PlatformMessage& message)
 {
     message = PlatformMessage{};
-    if (quitPosted) {
-        quitPosted = false;
-        message.quit = true;
-        message.exitCode = quitCode;
+    if (quit.fill(message)) {
+        quit.posted = false;
         return true;
     }
     return Fl::ready() || Fl::damage();
@@ -33,15 +32,11 @@ bool platformIsDialogMessage(WindowHandle, PlatformMessage&) { return false; }
 void platformDispatchMessage(PlatformMessage&) { Fl::check(); }
 
 // The quit message comes before anything else that waits.
-void platformPostQuit(int exitCode)
-{
-    quitPosted = true;
-    quitCode = exitCode;
-}
+void platformPostQuit(int exitCode) { quit.post(exitCode); }
 
 void platformWaitMessage(double seconds)
 {
-    if (quitPosted)
+    if (quit.posted)
         return;
     if (seconds < 0) {
         Fl::wait();

@@ -24,8 +24,6 @@ void closeRequested(Fl_Widget* widget, void*)
 
 }  // namespace
 
-PlatformWindow& fltkMainWindow() { return mainWindow; }
-
 // FLTK has no window classes: there is nothing to register or to refuse.
 bool platformRegisterMainWindowClass(const MainWindowEvents& mainWindowEvents)
 {

@@ -1,17 +1,9 @@
 // Headless backend: the message queue and its dispatch to the program's handlers.
-#include <cstring>
-
+#include "platform/backend_parts.h"
 #include "platform/null/null_internal.h"
 #include "platform/null/null_platform.h"
 
 namespace {
-
-NullMessage messageOf(const PlatformMessage& message)
-{
-    NullMessage held;
-    std::memcpy(&held, message.native, sizeof held);
-    return held;
-}
 
 bool forDialog(NullMessage::Kind kind)
 {
@@ -33,8 +25,6 @@ void destroyMainWindow()
 
 }  // namespace
 
-static_assert(sizeof(NullMessage) <= sizeof(PlatformMessage::native), "a message fits the record");
-
 void queueMessage(const NullMessage& message) { nullPlatform().queue.push_back(message); }
 
 void queueLeftPress(std::uint32_t x, std::uint32_t y)
@@ -47,7 +37,7 @@ void queueCommand(unsigned id) { queueMessage({NullMessage::Kind::Command, id});
 void queueTyping(int fieldId, const std::string& text)
 {
     NullMessage message{NullMessage::Kind::Type, static_cast<std::uint32_t>(fieldId)};
-    text.copy(message.text, sizeof message.text - 1);
+    copyFieldText(text.data(), text.size(), message.text, sizeof message.text);
     queueMessage(message);
 }
 
@@ -78,14 +68,14 @@ bool platformPeekMessage(PlatformMessage& message)
     message = PlatformMessage{};
     message.quit = next.kind == NullMessage::Kind::Quit;
     message.exitCode = static_cast<int>(next.a);
-    std::memcpy(message.native, &next, sizeof next);
+    storeNative(message, next);
     return true;
 }
 
 bool platformIsDialogMessage(WindowHandle dialog, PlatformMessage& message)
 {
     NullPlatform& platform = nullPlatform();
-    const NullMessage held = messageOf(message);
+    const NullMessage held = nativeOf<NullMessage>(message);
     if (!forDialog(held.kind))
         return false;
     if (dialog != nullDialog() || !platform.dialogExists)
@@ -117,7 +107,7 @@ bool platformIsDialogMessage(WindowHandle dialog, PlatformMessage& message)
 void platformDispatchMessage(PlatformMessage& message)
 {
     NullPlatform& platform = nullPlatform();
-    const NullMessage held = messageOf(message);
+    const NullMessage held = nativeOf<NullMessage>(message);
     if (!platform.mainWindowExists)
         return;
     switch (held.kind) {

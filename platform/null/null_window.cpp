@@ -1,4 +1,5 @@
 // Headless backend: windows, dialog items and the platform's state.
+#include "platform/backend_parts.h"
 #include "platform/null/null_internal.h"
 #include "platform/null/null_platform.h"
 
@@ -98,12 +99,8 @@ void platformSetDialogItemText(WindowHandle dialog, int id, const char* text)
 
 void platformGetDialogItemText(WindowHandle dialog, int id, char* buffer, int bufferSize)
 {
-    if (bufferSize <= 0)
-        return;
     const std::string text = dialog == &dialogWindow ? platform.dialogItems[id] : std::string();
-    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(bufferSize - 1));
-    text.copy(buffer, length);
-    buffer[length] = '\0';
+    copyFieldText(text.data(), text.size(), buffer, bufferSize);
 }
 
 bool platformIsDialogItemChecked(WindowHandle dialog, int id)

@@ -2,29 +2,20 @@
 // the program's loop, and their dispatch to the program's handlers.
 #include <emscripten.h>
 
-#include <cstring>
 #include <deque>
 
+#include "platform/backend_parts.h"
 #include "platform/web/web_platform.h"
 
 namespace {
 
 std::deque<WebMessage> queue;
-bool quitPosted = false;
-int quitCode = 0;
+// Once posted, every later look finds the quit.
+PostedQuit quit;
 // The rest the program asked for in this turn of its loop; 0 for none.
 double requestedRest = 0;
 
-WebMessage messageOf(const PlatformMessage& message)
-{
-    WebMessage held;
-    std::memcpy(&held, message.native, sizeof held);
-    return held;
-}
-
 }  // namespace
-
-static_assert(sizeof(WebMessage) <= sizeof(PlatformMessage::native), "a message fits the record");
 
 void webQueueMessage(const WebMessage& message)
 {
@@ -58,22 +49,19 @@ EMSCRIPTEN_KEEPALIVE void vellomarCommand(int id)
 bool platformPeekMessage(PlatformMessage& message)
 {
     message = PlatformMessage{};
-    if (quitPosted) {
-        message.quit = true;
-        message.exitCode = quitCode;
+    if (quit.fill(message))
         return true;
-    }
     if (queue.empty())
         return false;
     const WebMessage next = queue.front();
     queue.pop_front();
-    std::memcpy(message.native, &next, sizeof next);
+    storeNative(message, next);
     return true;
 }
 
 bool platformIsDialogMessage(WindowHandle dialog, PlatformMessage& message)
 {
-    const WebMessage held = messageOf(message);
+    const WebMessage held = nativeOf<WebMessage>(message);
     if (held.kind != WebMessage::Kind::Command)
         return false;
     if (dialog == webDialog()) {
@@ -85,7 +73,7 @@ bool platformIsDialogMessage(WindowHandle dialog, PlatformMessage& message)
 
 void platformDispatchMessage(PlatformMessage& message)
 {
-    const WebMessage held = messageOf(message);
+    const WebMessage held = nativeOf<WebMessage>(message);
     switch (held.kind) {
     case WebMessage::Kind::LeftPress:
         webMainWindowEvents().leftPress(held.a, held.b);
@@ -103,11 +91,7 @@ void platformDispatchMessage(PlatformMessage& message)
     }
 }
 
-void platformPostQuit(int exitCode)
-{
-    quitPosted = true;
-    quitCode = exitCode;
-}
+void platformPostQuit(int exitCode) { quit.post(exitCode); }
 
 // A page cannot block: the rest is taken between this turn of the loop and the next.
 void platformWaitMessage(double seconds) { requestedRest = seconds; }

@@ -1,24 +1,10 @@
 // Win32 backend: the thread's message queue, polled without waiting, the
 // dialog's keyboard handling, dispatch, the quit message, and the rest until
 // the next message.
-#include <cstring>
-
+#include "platform/backend_parts.h"
 #include "platform/win32/win32_handles.h"
 
 #include <timeapi.h>
-
-static_assert(sizeof(MSG) <= sizeof(PlatformMessage::native), "a MSG fits the message record");
-
-namespace {
-
-MSG nativeMessage(const PlatformMessage& message)
-{
-    MSG msg;
-    std::memcpy(&msg, message.native, sizeof msg);
-    return msg;
-}
-
-}  // namespace
 
 bool platformPeekMessage(PlatformMessage& message)
 {
@@ -28,7 +14,7 @@ bool platformPeekMessage(PlatformMessage& message)
     message = PlatformMessage{};
     message.quit = msg.message == WM_QUIT;
     message.exitCode = static_cast<int>(msg.wParam);
-    std::memcpy(message.native, &msg, sizeof msg);
+    storeNative(message, msg);
     return true;
 }
 
@@ -36,13 +22,13 @@ bool platformIsDialogMessage(WindowHandle dialog, PlatformMessage& message)
 {
     if (!dialog)
         return false;
-    MSG msg = nativeMessage(message);
+    MSG msg = nativeOf<MSG>(message);
     return IsDialogMessageA(toHwnd(dialog), &msg) != 0;
 }
 
 void platformDispatchMessage(PlatformMessage& message)
 {
-    const MSG msg = nativeMessage(message);
+    const MSG msg = nativeOf<MSG>(message);
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
 }

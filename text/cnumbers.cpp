@@ -1,4 +1,4 @@
-#include "shell/cnumbers.h"
+#include "text/cnumbers.h"
 
 #include <algorithm>
 #include <charconv>
