@@ -5,6 +5,7 @@
 #include "batch/batchoptions.h"
 #include "batch/batchrunner.h"
 #include "batch/interruption.h"
+#include "batch/resume.h"
 #include "batch/sweep.h"
 
 int batchMain(int argc, const char* const argv[], std::ostream& out, std::ostream& err, bool showProgress)
@@ -17,6 +18,7 @@ int batchMain(int argc, const char* const argv[], std::ostream& out, std::ostrea
     case ParseStatus::Error:
         return refuse(err, parsed.text, kExitRefused);
     case ParseStatus::Run:
+    case ParseStatus::Resume:
     case ParseStatus::Sweep:
         break;
     }
@@ -24,5 +26,7 @@ int batchMain(int argc, const char* const argv[], std::ostream& out, std::ostrea
     const InterruptWatch watch;
     if (parsed.status == ParseStatus::Sweep)
         return runSweep(parsed.sweep, out, err, showProgress);
+    if (parsed.status == ParseStatus::Resume)
+        return resumeBatch(parsed, out, err, showProgress);
     return runBatch(parsed.options, out, err, showProgress);
 }

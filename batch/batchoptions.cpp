@@ -158,6 +158,7 @@ struct RunTexts {
     std::int64_t threads = 0;
     std::int64_t pngEvery = 0;
     std::int64_t pngScale = 1;
+    std::int64_t checkpointEvery = 0;
     std::string generator = "pcg64";
     std::string sites = "original";
     CLI::Option* probOption = nullptr;
@@ -297,6 +298,38 @@ void addReplicaOptions(CLI::App& app, RunTexts& texts)
         ->group("Replicas");
 }
 
+void addLongRunOptions(CLI::App& app, BatchOptions& options, RunTexts& texts, std::string& resumeFrom)
+{
+    auto* checkpointOption =
+        app.add_option("--checkpoint", options.checkpoint,
+                       "Keep the single run's whole state in this file every K steps (--checkpoint-every) and when "
+                       "it is interrupted, so that --resume can go on with it")
+            ->option_text("FILE")
+            ->group("Long runs");
+    app.add_option("--checkpoint-every", texts.checkpointEvery, "... with K steps between checkpoints")
+        ->transform(wholeCountForm())
+        ->check(CLI::Range(std::int64_t(1), kMostSteps))
+        ->needs(checkpointOption)
+        ->option_text("K")
+        ->group("Long runs");
+    app.add_option("--resume", resumeFrom,
+                   "Go on with the run kept in this checkpoint, to the same end and the same files as if never "
+                   "stopped; only --output, --png, --plot, --plot-log, --threads and the checkpoint's options "
+                   "may be given besides")
+        ->option_text("FILE")
+        ->group("Long runs");
+}
+
+// The options given on the command line, as typed.
+std::vector<GivenOption> givenOptions(const CLI::App& app)
+{
+    std::vector<GivenOption> given;
+    for (const CLI::Option* option : app.get_options())
+        if (option->count() > 0)
+            given.push_back({option->get_name(), option->results()});
+    return given;
+}
+
 // The run's options, checked together once the command line is whole; false
 // with the reason.
 bool finishRunOptions(const RunTexts& texts, BatchOptions& options, std::string& error)
@@ -322,6 +355,10 @@ bool finishRunOptions(const RunTexts& texts, BatchOptions& options, std::string&
         error = "--output, --csv and the pictures describe a single run; leave them out with --replicas";
         return false;
     }
+    if (texts.replicas > 1 && !options.checkpoint.empty()) {
+        error = "--checkpoint keeps a single run; leave it out with --replicas (a sweep resumes with --resume)";
+        return false;
+    }
     // A file's lattice is checked for its picture once it is read.
     if (pictures && options.input.empty() &&
         !latticePngSizeAllowed(std::uint32_t(texts.width), std::uint32_t(texts.height),
@@ -342,6 +379,7 @@ bool finishRunOptions(const RunTexts& texts, BatchOptions& options, std::string&
     options.pngScale = static_cast<std::uint32_t>(texts.pngScale);
     options.replicas = static_cast<std::uint32_t>(texts.replicas);
     options.threads = static_cast<unsigned>(texts.threads);
+    options.checkpointEvery = static_cast<std::uint64_t>(texts.checkpointEvery);
     options.generator = generatorOf(texts.generator);
     options.sites = texts.sites == "uniform" ? SiteChoice::Uniform : SiteChoice::Original;
     return true;
@@ -374,6 +412,7 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
     addRunOptions(app, parsed.options, runTexts);
     addOutputOptions(app, parsed.options, runTexts);
     addReplicaOptions(app, runTexts);
+    addLongRunOptions(app, parsed.options, runTexts, parsed.resumeFrom);
 
     try {
         app.parse(argc, argv);
@@ -394,7 +433,10 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
             parsed.status = ParseStatus::Sweep;
         return parsed;
     }
-    if (finishRunOptions(runTexts, parsed.options, parsed.text))
+    parsed.options.given = givenOptions(app);
+    if (!parsed.resumeFrom.empty())
+        parsed.status = ParseStatus::Resume;
+    else if (finishRunOptions(runTexts, parsed.options, parsed.text))
         parsed.status = ParseStatus::Run;
     return parsed;
 }
