@@ -7,6 +7,7 @@
 #include "batch/interruption.h"
 #include "batch/resume.h"
 #include "batch/sweep.h"
+#include "batch/sweepresume.h"
 
 int batchMain(int argc, const char* const argv[], std::ostream& out, std::ostream& err, bool showProgress)
 {
@@ -24,6 +25,8 @@ int batchMain(int argc, const char* const argv[], std::ostream& out, std::ostrea
     }
     // Ctrl-C and SIGTERM stop the runs and keep what is done (see interruption.h).
     const InterruptWatch watch;
+    if (parsed.status == ParseStatus::Sweep && parsed.sweep.resume)
+        return resumeSweep(parsed.sweep, out, err, showProgress);
     if (parsed.status == ParseStatus::Sweep)
         return runSweep(parsed.sweep, out, err, showProgress);
     if (parsed.status == ParseStatus::Resume)

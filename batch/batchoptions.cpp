@@ -34,6 +34,8 @@ struct SweepTexts {
     CLI::Option* observeOption = nullptr;
 };
 
+std::vector<GivenOption> givenOptions(const CLI::App& app);
+
 // The generator option of single runs and of sweeps, with its own help.
 void addGeneratorOption(CLI::App& app, std::string& text, const std::string& help, const std::string& group)
 {
@@ -68,13 +70,11 @@ CLI::App* addSweepCommand(CLI::App& app, SweepOptions& options, SweepTexts& text
         "runs.csv (a row per run, as runs finish), summary.csv (exit probability with its 95 % Wilson interval, "
         "consensus steps) and pictures of both into the folder");
     sweep->add_option("--sizes", texts.sizes, "Square sides (20,50,100) or W x H pairs (30x20), comma-separated")
-        ->option_text("LIST")
-        ->required();
+        ->option_text("LIST");
     sweep->add_option("--p1", texts.probabilities,
                       "Probabilities of opinion 1 at the start: a list (0.3,0.5) or a range from:to:step "
                       "(0.30:0.70:0.05)")
-        ->option_text("LIST")
-        ->required();
+        ->option_text("LIST");
     sweep->add_option("--replicas", texts.replicas, "Runs per point, from the seeds S, ..., S + R - 1 (default 100)")
         ->check(CLI::Range(std::int64_t(1), kMostReplicas))
         ->option_text("R");
@@ -82,8 +82,7 @@ CLI::App* addSweepCommand(CLI::App& app, SweepOptions& options, SweepTexts& text
     sweep->add_option("--max-steps", texts.maxSteps, "The most steps a run takes before it counts as unfinished")
         ->transform(wholeCountForm())
         ->check(CLI::Range(std::int64_t(1), kMostSteps))
-        ->option_text("N")
-        ->required();
+        ->option_text("N");
     sweep->add_option("--out", options.folder, "The folder of the results (made when missing)")
         ->option_text("DIR")
         ->required();
@@ -106,12 +105,25 @@ CLI::App* addSweepCommand(CLI::App& app, SweepOptions& options, SweepTexts& text
     sweep->add_option("--threads", texts.threads, "Threads that share the runs (default: one per core)")
         ->check(CLI::Range(std::int64_t(1), kMostThreads))
         ->option_text("T");
+    sweep->add_flag("--resume", options.resume,
+                    "Go on with the interrupted sweep in the --out folder, with the options it was started with "
+                    "(kept in the folder): its whole rows are kept and the remaining runs done")
+        ->option_text(" ");
     return sweep;
 }
 
 // The sweep's lists, read once the command line is whole; false with the reason.
-bool finishSweepOptions(const SweepTexts& texts, SweepOptions& options, std::string& error)
+bool finishSweepOptions(const CLI::App& sweep, const SweepTexts& texts, SweepOptions& options, std::string& error)
 {
+    options.given = givenOptions(sweep);
+    if (options.resume)
+        return true;
+    // Required unless the folder's options are taken (--resume).
+    for (const char* name : {"--sizes", "--p1", "--max-steps"})
+        if (sweep.get_option(name)->count() == 0) {
+            error = std::string(name) + " is required";
+            return false;
+        }
     if (!parseSizeList(texts.sizes, options.sizes, error)) {
         error = "--sizes " + texts.sizes + ": " + error;
         return false;
@@ -429,7 +441,7 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
     }
 
     if (sweep->parsed()) {
-        if (finishSweepOptions(sweepTexts, parsed.sweep, parsed.text))
+        if (finishSweepOptions(*sweep, sweepTexts, parsed.sweep, parsed.text))
             parsed.status = ParseStatus::Sweep;
         return parsed;
     }

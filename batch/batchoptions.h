@@ -87,6 +87,9 @@ struct SweepOptions {
     std::vector<double> observeTimes;
     std::string folder;
     unsigned threads = 0;
+    // Go on with the sweep in the folder (sweepresume.h); the options as given.
+    bool resume = false;
+    std::vector<GivenOption> given;
 };
 
 // Resume: a single run goes on from the checkpoint `resumeFrom`, with the
