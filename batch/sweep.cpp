@@ -349,8 +349,12 @@ int openSweepFiles(const SweepOptions& options, const SweepPlan& plan, SweepFile
     // The folder holds one study: whatever an earlier sweep wrote here goes
     // before the first row, so that no summary or picture of it is ever
     // left beside these rows.
-    // A resumed sweep keeps its rows and options.
-    const std::string optionsPath = (fs::path(options.folder) / kSweepOptionsFile).string();
+    // A resumed sweep keeps its rows and options, once they are found to be this sweep's.
+    if (options.resume) {
+        const int verdict = continueSweepFiles(plan, files, err);
+        if (verdict != kExitDone)
+            return verdict;
+    }
     for (const NamedOutput& output : outputs) {
         std::error_code error;
         if (options.resume && output.path == files.observablesPath)
@@ -360,7 +364,8 @@ int openSweepFiles(const SweepOptions& options, const SweepPlan& plan, SweepFile
                           kExitRefused);
     }
     if (options.resume)
-        return continueSweepFiles(plan, files, err);
+        return kExitDone;
+    const std::string optionsPath = (fs::path(options.folder) / kSweepOptionsFile).string();
     if (!writeWholeFile(optionsPath, sweepOptionsText(options.given)))
         return refuse(err, "cannot write " + optionsPath, kExitRefused);
     files.runs.reset(openRowFile(files.runsPath, kRunsHeader));

@@ -266,4 +266,96 @@ TEST(CheckpointRun, ResumeRefusesWhatWouldChangeTheRunOrItsDamagedStateWithOneLi
         EXPECT_NE(std::find(next.options.begin(), next.options.end(), option), next.options.end()) << option.name;
 }
 
+// The files of a finished sweep that must come out the same.
+const char* const kSweepFiles[] = {"runs.csv", "summary.csv", "observables.csv", "plots.gp", "sweep-options.txt"};
+
+TEST(SweepResume, KilledAtRandomRowsAndResumedEndsWithTheSameFolder)
+{
+    const std::vector<std::vector<std::string>> studies{
+        {"--sizes", "20,30", "--p1", "0.3:0.7:0.1", "--replicas", "30", "--max-steps", "1e7", "--threads", "2"},
+        {"--sizes", "24", "--p1", "0.4,0.5,0.6", "--replicas", "50", "--max-steps", "1e7", "--observe",
+         "log:0.1:100:5", "--threads", "2"},
+    };
+    std::mt19937 random(26);
+    for (const std::vector<std::string>& study : studies) {
+        TempFolder folder;
+        std::vector<std::string> whole{"sweep", "--out", folder.file("ref")};
+        whole.insert(whole.end(), study.begin(), study.end());
+        const CommandResult reference = runCommand(whole);
+        ASSERT_EQ(reference.exitCode, 0) << reference.err;
+        const std::size_t rows = linesOf(readBytes(folder.file("ref/runs.csv"))).size();
+        std::vector<std::string> started{"sweep", "--out", folder.file("cut")};
+        started.insert(started.end(), study.begin(), study.end());
+        const std::vector<std::string> resumed{"sweep", "--resume", "--out", folder.file("cut")};
+        std::size_t at = 1;
+        int kills = 0;
+        for (int k = 0; k < 3; ++k) {
+            BatchProcess process(k == 0 ? started : resumed, folder.file("out"), folder.file("err"));
+            ASSERT_TRUE(process.started());
+            at = std::uniform_int_distribution<std::size_t>(at + 1, at + rows / 4)(random);
+            waitForProgress(process, folder.file("cut/runs.csv"), at);
+            process.signal(SIGKILL);
+            ASSERT_TRUE(process.waitForEnd(std::chrono::seconds(60)));
+            kills += WIFSIGNALED(process.status());
+        }
+        EXPECT_GE(kills, 2) << "the sweep ended before most of its kills";
+        const CommandResult result = runCommand(resumed);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        std::string expected = reference.out;
+        for (std::size_t at = 0; (at = expected.find(folder.file("ref"), at)) != std::string::npos;)
+            expected.replace(at, folder.file("ref").size(), folder.file("cut"));
+        EXPECT_EQ(result.out, expected);
+        for (const char* name : kSweepFiles)
+            EXPECT_EQ(readBytes(folder.file(std::string("cut/") + name)), readBytes(folder.file(std::string("ref/") + name)))
+                << name;
+        EXPECT_EQ(TempFolder::listingOf(folder.file("cut")), TempFolder::listingOf(folder.file("ref")));
+    }
+}
+
+TEST(SweepResume, RefusesOtherOptionsAndRowsOfAnotherSweepWithOneLineChangingNothing)
+{
+    TempFolder folder;
+    const std::string out = folder.file("out");
+    const CommandResult first = runCommand({"sweep", "--sizes", "12", "--p1", "0.4,0.6", "--replicas", "6",
+                                            "--max-steps", "1e6", "--out", out});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    // An interrupted sweep: its last row cut in the middle.
+    const std::string rows = readBytes(out + "/runs.csv");
+    const std::string cut = rows.substr(0, rows.size() - 7);
+    struct Case {
+        std::vector<std::string> given;
+        const char* reason;
+        std::string runs;
+    };
+    std::string otherRow = cut;
+    otherRow.replace(otherRow.find("\n12,12,0.4,1,2,") + 14, 1, "3");
+    const std::vector<Case> cases{
+        {{"--sizes", "13"}, "--sizes=13 would change the sweep", cut},
+        {{"--replicas", "7"}, "--replicas=7 would change the sweep", cut},
+        {{}, "row 3 is not a row of this sweep", otherRow},
+        {{}, "not the runs.csv of a sweep", "seed,steps\n"},
+    };
+    for (const Case& row : cases) {
+        writeBytes(out + "/runs.csv", row.runs);
+        const std::string listing = TempFolder::listingOf(out);
+        std::vector<std::string> args{"sweep", "--resume", "--out", out};
+        args.insert(args.end(), row.given.begin(), row.given.end());
+        const CommandResult result = runCommand(args);
+        EXPECT_EQ(result.exitCode, 2) << row.reason;
+        EXPECT_NE(result.err.find(row.reason), std::string::npos) << result.err;
+        EXPECT_EQ(linesOf(result.err).size(), 1u) << result.err;
+        EXPECT_EQ(TempFolder::listingOf(out), listing);
+        EXPECT_EQ(readBytes(out + "/runs.csv"), row.runs);
+    }
+    // The same options given again are taken, and the cut row is run again.
+    writeBytes(out + "/runs.csv", cut);
+    const CommandResult again = runCommand({"sweep", "--resume", "--out", out, "--sizes", "12", "--threads", "1"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(readBytes(out + "/runs.csv"), rows);
+    std::filesystem::remove(out + "/sweep-options.txt");
+    const CommandResult missing = runCommand({"sweep", "--resume", "--out", out});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("sweep-options.txt is missing"), std::string::npos) << missing.err;
+}
+
 }  // namespace

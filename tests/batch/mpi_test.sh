@@ -192,7 +192,7 @@ pid=$(rankPid 1)
 kill -KILL "$pid"
 await_job_end 60 "60 s after rank 1 of the sweep was killed"
 [ "$code" != 0 ] || fail "a sweep that lost rank 1 exits with 0"
-[ "$(ls "$dir/reused")" = runs.csv ] || fail "a sweep that lost a rank left beside its rows: $(ls "$dir/reused")"
+[ "$(ls "$dir/reused" | tr "\n" " ")" = "runs.csv sweep-options.txt " ] || fail "a sweep that lost a rank left beside its rows: $(ls "$dir/reused")"
 rm -r "$dir/reused"
 
 # A whole job stopped and continued for longer than the silence limit (10 s),
