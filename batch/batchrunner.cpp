@@ -97,7 +97,7 @@ using LatticeSink = std::function<void(const OwnedLattice&, const LatticeObserva
 // Runs replica k on a lattice and a generator of its own, made from the
 // replica's seed alone. The sink, when set, sees the lattice every `every`
 // steps; the lattice is handed back through finalLattice when asked for.
-// A run that goes on from a checkpoint (checked by checkedCheckpoint) starts
+// A run that goes on from a checkpoint (checked by resumeBatch, resume.h) starts
 // from its lattice, generator state and observables instead.
 Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, const LatticeSink& sink,
                OwnedLattice* finalLattice, const RunKeeping& keeping = {})

@@ -196,8 +196,18 @@ TEST(CheckpointRun, KilledAtRandomMomentsAndResumedEndsWithTheSameFilesAndOutput
     for (const char* suffix : {".csv", ".spn", ".png"})
         EXPECT_EQ(readBytes(folder.file(std::string("run") + suffix)), readBytes(folder.file(std::string("ref") + suffix)))
             << suffix;
-    const std::string lapse = TempFolder::listingOf(folder.file("ref-lapse"));
-    EXPECT_EQ(TempFolder::listingOf(folder.file("run-lapse")), lapse);
+    // The pictures; a kill while one was written may have left its
+    // temporary file ("~" and digits) beside them.
+    const auto pictures = [](const std::string& lapse) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(lapse))
+            if (entry.path().filename().string().compare(0, 5, "step_") == 0)
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_FALSE(pictures(folder.file("ref-lapse")).empty());
+    EXPECT_EQ(pictures(folder.file("run-lapse")), pictures(folder.file("ref-lapse")));
     for (const auto& entry : std::filesystem::directory_iterator(folder.file("ref-lapse")))
         EXPECT_EQ(readBytes(folder.file("run-lapse/" + entry.path().filename().string())),
                   readBytes(entry.path().string()));
