@@ -209,13 +209,23 @@ struct SweepFiles {
 };
 
 // The whole lines of the file, and where the last of them ends; a partly
-// written last line is left out. False when the file cannot be read.
-bool readWholeLines(const std::string& path, std::vector<std::string>& lines, long& end)
+// written last line is left out. A file that is missing or holds no more
+// than a part of the header (a sweep stopped as it began) reads as the
+// header alone. False when the file cannot be read.
+bool readWholeLines(const std::string& path, const std::string& header, std::vector<std::string>& lines, long& end)
 {
     std::ifstream in(path, std::ios::binary);
+    std::error_code missing;
+    if (!in && !fs::exists(path, missing) && !missing) {
+        lines.push_back(header);
+        end = long(header.size() + 1);
+        return true;
+    }
     if (!in)
         return false;
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (text.size() <= header.size() && header.compare(0, text.size(), text) == 0)
+        text = header + "\n";
     std::size_t from = 0;
     for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
         lines.push_back(text.substr(from, at - from));
@@ -223,9 +233,16 @@ bool readWholeLines(const std::string& path, std::vector<std::string>& lines, lo
     return !in.bad();
 }
 
-// Opens a row file to go on after its first `end` bytes, unbuffered as openRowFile.
-std::FILE* continueRowFile(const std::string& path, long end)
+std::FILE* openRowFile(const std::string& path, const std::string& header);
+
+// Opens a row file to go on after its first `end` bytes, unbuffered as
+// openRowFile; one that is missing or shorter starts again with its header.
+std::FILE* continueRowFile(const std::string& path, const std::string& header, long end)
 {
+    std::error_code missing;
+    const std::uintmax_t size = fs::file_size(path, missing);
+    if (end == long(header.size() + 1) && (missing || size < std::uintmax_t(end)))
+        return openRowFile(path, header);
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "r+b"));
     if (!file || std::fseek(file.get(), end, SEEK_SET) != 0 || !platformTruncateHere(file.get()))
         return nullptr;
@@ -263,7 +280,7 @@ int continueSweepFiles(const SweepPlan& plan, SweepFiles& files, std::ostream& e
 {
     std::vector<std::string> rows;
     long runsEnd = 0;
-    if (!readWholeLines(files.runsPath, rows, runsEnd) || rows.empty() || rows[0] != kRunsHeader)
+    if (!readWholeLines(files.runsPath, kRunsHeader, rows, runsEnd) || rows.empty() || rows[0] != kRunsHeader)
         return refuse(err, "cannot go on with " + files.runsPath + ": it is not the runs.csv of a sweep", kExitRefused);
     rows.erase(rows.begin());
     if (rows.size() > plan.runCount())
@@ -274,7 +291,7 @@ int continueSweepFiles(const SweepPlan& plan, SweepFiles& files, std::ostream& e
     long observablesEnd = 0;
     if (!plan.observeTimes.empty()) {
         std::vector<std::string> lines;
-        if (!readWholeLines(files.observablesPath, lines, observablesEnd) || lines.empty() ||
+        if (!readWholeLines(files.observablesPath, observablesCsvHeader(), lines, observablesEnd) || lines.empty() ||
             lines[0] != observablesCsvHeader())
             return refuse(err, "cannot go on with " + files.observablesPath + ": it is not the observables.csv of a sweep",
                           kExitRefused);
@@ -298,12 +315,12 @@ int continueSweepFiles(const SweepPlan& plan, SweepFiles& files, std::ostream& e
         if (k < files.start)
             files.runsBefore[k] = run;
     }
-    files.runs.reset(continueRowFile(files.runsPath, runsEnd));
+    files.runs.reset(continueRowFile(files.runsPath, kRunsHeader, runsEnd));
     if (!files.runs)
         return refuse(err, "cannot write " + files.runsPath, kExitRefused);
     files.wholeEnd = runsEnd;
     if (!plan.observeTimes.empty()) {
-        files.observables.reset(continueRowFile(files.observablesPath, observablesEnd));
+        files.observables.reset(continueRowFile(files.observablesPath, observablesCsvHeader(), observablesEnd));
         if (!files.observables)
             return refuse(err, "cannot write " + files.observablesPath, kExitRefused);
     }

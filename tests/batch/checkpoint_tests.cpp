@@ -155,6 +155,24 @@ void waitForProgress(BatchProcess& process, const std::string& path, std::size_t
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
+TEST(CheckpointRun, OptionsThatCannotKeepASingleRunAreRefused)
+{
+    TempFolder folder;
+    const std::string checkpoint = folder.file("run.ckpt");
+    const std::vector<std::pair<std::vector<std::string>, const char*>> cases{
+        {{"--steps", "10", "--replicas", "2", "--checkpoint", checkpoint}, "--checkpoint keeps a single run"},
+        {{"--steps", "10", "--checkpoint-every", "5"}, "--checkpoint-every requires --checkpoint"},
+        {{"--steps", "10", "--checkpoint", checkpoint, "--checkpoint-every", "1.5e3"}, "--checkpoint-every"},
+        {{"--steps", "10", "--checkpoint", folder.path().string()}, "cannot write"},
+    };
+    for (const auto& [args, reason] : cases) {
+        const CommandResult result = runCommand(args);
+        EXPECT_EQ(result.exitCode, 2) << reason;
+        EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
+        EXPECT_EQ(folder.listing(), "");
+    }
+}
+
 TEST(CheckpointRun, KilledAtRandomMomentsAndResumedEndsWithTheSameFilesAndOutput)
 {
     TempFolder folder;
@@ -362,6 +380,15 @@ TEST(SweepResume, RefusesOtherOptionsAndRowsOfAnotherSweepWithOneLineChangingNot
     const CommandResult again = runCommand({"sweep", "--resume", "--out", out, "--sizes", "12", "--threads", "1"});
     EXPECT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(readBytes(out + "/runs.csv"), rows);
+    // Stopped as it began: runs.csv with a part of its header, or none.
+    for (const std::string& begun : {std::string("width,hei"), std::string()}) {
+        std::filesystem::remove(out + "/runs.csv");
+        if (!begun.empty())
+            writeBytes(out + "/runs.csv", begun);
+        const CommandResult fresh = runCommand({"sweep", "--resume", "--out", out});
+        EXPECT_EQ(fresh.exitCode, 0) << fresh.err;
+        EXPECT_EQ(readBytes(out + "/runs.csv"), rows);
+    }
     std::filesystem::remove(out + "/sweep-options.txt");
     const CommandResult missing = runCommand({"sweep", "--resume", "--out", out});
     EXPECT_EQ(missing.exitCode, 2);
