@@ -74,8 +74,9 @@ PendingFile::PendingFile(const std::string& target, const std::string& beside, s
     if (!file_)
         return;
     temporary_ = beside;
-    const bool cut = std::fseek(file_, 0, SEEK_END) == 0 && std::uint64_t(std::ftell(file_)) >= keep &&
-                     std::fseek(file_, long(keep), SEEK_SET) == 0 && platformTruncateHere(file_);
+    const long size = std::fseek(file_, 0, SEEK_END) == 0 ? std::ftell(file_) : -1;
+    const bool cut = size >= 0 && std::uint64_t(size) >= keep && std::fseek(file_, long(keep), SEEK_SET) == 0 &&
+                     platformTruncateHere(file_);
     if (!cut) {
         std::fclose(file_);
         file_ = nullptr;
