@@ -34,6 +34,8 @@ struct SweepTexts {
     CLI::Option* observeOption = nullptr;
 };
 
+std::vector<GivenOption> givenOptions(const CLI::App& app);
+
 // The generator option of single runs and of sweeps, with its own help.
 void addGeneratorOption(CLI::App& app, std::string& text, const std::string& help, const std::string& group)
 {
@@ -68,13 +70,11 @@ CLI::App* addSweepCommand(CLI::App& app, SweepOptions& options, SweepTexts& text
         "runs.csv (a row per run, as runs finish), summary.csv (exit probability with its 95 % Wilson interval, "
         "consensus steps) and pictures of both into the folder");
     sweep->add_option("--sizes", texts.sizes, "Square sides (20,50,100) or W x H pairs (30x20), comma-separated")
-        ->option_text("LIST")
-        ->required();
+        ->option_text("LIST");
     sweep->add_option("--p1", texts.probabilities,
                       "Probabilities of opinion 1 at the start: a list (0.3,0.5) or a range from:to:step "
                       "(0.30:0.70:0.05)")
-        ->option_text("LIST")
-        ->required();
+        ->option_text("LIST");
     sweep->add_option("--replicas", texts.replicas, "Runs per point, from the seeds S, ..., S + R - 1 (default 100)")
         ->check(CLI::Range(std::int64_t(1), kMostReplicas))
         ->option_text("R");
@@ -82,8 +82,7 @@ CLI::App* addSweepCommand(CLI::App& app, SweepOptions& options, SweepTexts& text
     sweep->add_option("--max-steps", texts.maxSteps, "The most steps a run takes before it counts as unfinished")
         ->transform(wholeCountForm())
         ->check(CLI::Range(std::int64_t(1), kMostSteps))
-        ->option_text("N")
-        ->required();
+        ->option_text("N");
     sweep->add_option("--out", options.folder, "The folder of the results (made when missing)")
         ->option_text("DIR")
         ->required();
@@ -106,12 +105,25 @@ CLI::App* addSweepCommand(CLI::App& app, SweepOptions& options, SweepTexts& text
     sweep->add_option("--threads", texts.threads, "Threads that share the runs (default: one per core)")
         ->check(CLI::Range(std::int64_t(1), kMostThreads))
         ->option_text("T");
+    sweep->add_flag("--resume", options.resume,
+                    "Go on with the interrupted sweep in the --out folder, with the options it was started with "
+                    "(kept in the folder): its whole rows are kept and the remaining runs done")
+        ->option_text(" ");
     return sweep;
 }
 
 // The sweep's lists, read once the command line is whole; false with the reason.
-bool finishSweepOptions(const SweepTexts& texts, SweepOptions& options, std::string& error)
+bool finishSweepOptions(const CLI::App& sweep, const SweepTexts& texts, SweepOptions& options, std::string& error)
 {
+    options.given = givenOptions(sweep);
+    if (options.resume)
+        return true;
+    // Required unless the folder's options are taken (--resume).
+    for (const char* name : {"--sizes", "--p1", "--max-steps"})
+        if (sweep.get_option(name)->count() == 0) {
+            error = std::string(name) + " is required";
+            return false;
+        }
     if (!parseSizeList(texts.sizes, options.sizes, error)) {
         error = "--sizes " + texts.sizes + ": " + error;
         return false;
@@ -158,6 +170,7 @@ struct RunTexts {
     std::int64_t threads = 0;
     std::int64_t pngEvery = 0;
     std::int64_t pngScale = 1;
+    std::int64_t checkpointEvery = 0;
     std::string generator = "pcg64";
     std::string sites = "original";
     CLI::Option* probOption = nullptr;
@@ -297,6 +310,38 @@ void addReplicaOptions(CLI::App& app, RunTexts& texts)
         ->group("Replicas");
 }
 
+void addLongRunOptions(CLI::App& app, BatchOptions& options, RunTexts& texts, std::string& resumeFrom)
+{
+    auto* checkpointOption =
+        app.add_option("--checkpoint", options.checkpoint,
+                       "Keep the single run's whole state in this file every K steps (--checkpoint-every) and when "
+                       "it is interrupted, so that --resume can go on with it")
+            ->option_text("FILE")
+            ->group("Long runs");
+    app.add_option("--checkpoint-every", texts.checkpointEvery, "... with K steps between checkpoints")
+        ->transform(wholeCountForm())
+        ->check(CLI::Range(std::int64_t(1), kMostSteps))
+        ->needs(checkpointOption)
+        ->option_text("K")
+        ->group("Long runs");
+    app.add_option("--resume", resumeFrom,
+                   "Go on with the run kept in this checkpoint, to the same end and the same files as if never "
+                   "stopped; only --output, --png, --plot, --plot-log, --threads and the checkpoint's options "
+                   "may be given besides")
+        ->option_text("FILE")
+        ->group("Long runs");
+}
+
+// The options given on the command line, as typed.
+std::vector<GivenOption> givenOptions(const CLI::App& app)
+{
+    std::vector<GivenOption> given;
+    for (const CLI::Option* option : app.get_options())
+        if (option->count() > 0)
+            given.push_back({option->get_name(), option->results()});
+    return given;
+}
+
 // The run's options, checked together once the command line is whole; false
 // with the reason.
 bool finishRunOptions(const RunTexts& texts, BatchOptions& options, std::string& error)
@@ -322,6 +367,10 @@ bool finishRunOptions(const RunTexts& texts, BatchOptions& options, std::string&
         error = "--output, --csv and the pictures describe a single run; leave them out with --replicas";
         return false;
     }
+    if (texts.replicas > 1 && !options.checkpoint.empty()) {
+        error = "--checkpoint keeps a single run; leave it out with --replicas (a sweep resumes with --resume)";
+        return false;
+    }
     // A file's lattice is checked for its picture once it is read.
     if (pictures && options.input.empty() &&
         !latticePngSizeAllowed(std::uint32_t(texts.width), std::uint32_t(texts.height),
@@ -342,6 +391,7 @@ bool finishRunOptions(const RunTexts& texts, BatchOptions& options, std::string&
     options.pngScale = static_cast<std::uint32_t>(texts.pngScale);
     options.replicas = static_cast<std::uint32_t>(texts.replicas);
     options.threads = static_cast<unsigned>(texts.threads);
+    options.checkpointEvery = static_cast<std::uint64_t>(texts.checkpointEvery);
     options.generator = generatorOf(texts.generator);
     options.sites = texts.sites == "uniform" ? SiteChoice::Uniform : SiteChoice::Original;
     return true;
@@ -374,6 +424,7 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
     addRunOptions(app, parsed.options, runTexts);
     addOutputOptions(app, parsed.options, runTexts);
     addReplicaOptions(app, runTexts);
+    addLongRunOptions(app, parsed.options, runTexts, parsed.resumeFrom);
 
     try {
         app.parse(argc, argv);
@@ -390,11 +441,14 @@ ParsedOptions parseBatchOptions(int argc, const char* const argv[])
     }
 
     if (sweep->parsed()) {
-        if (finishSweepOptions(sweepTexts, parsed.sweep, parsed.text))
+        if (finishSweepOptions(*sweep, sweepTexts, parsed.sweep, parsed.text))
             parsed.status = ParseStatus::Sweep;
         return parsed;
     }
-    if (finishRunOptions(runTexts, parsed.options, parsed.text))
+    parsed.options.given = givenOptions(app);
+    if (!parsed.resumeFrom.empty())
+        parsed.status = ParseStatus::Resume;
+    else if (finishRunOptions(runTexts, parsed.options, parsed.text))
         parsed.status = ParseStatus::Run;
     return parsed;
 }

@@ -16,6 +16,13 @@ enum class GeneratorChoice { Original, Pcg64 };
 const char* generatorName(GeneratorChoice generator);
 const char* sitesName(SiteChoice sites);
 
+// One option of a command line, as typed.
+struct GivenOption {
+    std::string name;
+    std::vector<std::string> values;
+    bool operator==(const GivenOption& other) const { return name == other.name && values == other.values; }
+};
+
 // What one invocation of vellomar-batch asks for.
 struct BatchOptions {
     // The start: the ".spn" file `input`, read into a 20 x 20 lattice as the
@@ -53,6 +60,12 @@ struct BatchOptions {
     std::uint32_t replicas = 1;
     // Worker threads; 0 for one per core.
     unsigned threads = 0;
+    // The file that keeps a single run's state every checkpointEvery steps
+    // (never when 0) and when it is interrupted; and the options as given,
+    // which it keeps to make the run again (checkpoint.h).
+    std::string checkpoint;
+    std::uint64_t checkpointEvery = 0;
+    std::vector<GivenOption> given;
 };
 
 // What `vellomar-batch sweep` asks for: every size with every P(S = 1), each
@@ -74,14 +87,20 @@ struct SweepOptions {
     std::vector<double> observeTimes;
     std::string folder;
     unsigned threads = 0;
+    // Go on with the sweep in the folder (sweepresume.h); the options as given.
+    bool resume = false;
+    std::vector<GivenOption> given;
 };
 
-enum class ParseStatus { Run, Sweep, Help, Error };
+// Resume: a single run goes on from the checkpoint `resumeFrom`, with the
+// options given besides it in `options.given`.
+enum class ParseStatus { Run, Resume, Sweep, Help, Error };
 
 struct ParsedOptions {
     ParseStatus status = ParseStatus::Error;
     BatchOptions options;
     SweepOptions sweep;
+    std::string resumeFrom;
     // The help text, or a one-line error.
     std::string text;
 };

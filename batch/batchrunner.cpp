@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/checkpoint.h"
 #include "batch/interruption.h"
 #include "batch/latticepng.h"
 #include "batch/mpifarm.h"
@@ -48,6 +49,26 @@ struct BatchPlan {
     bool observe = false;
 };
 
+// Keeps a single run's state at a step: its lattice, observables and generator state.
+using CheckpointSink = std::function<void(const OwnedLattice&, const LatticeObservables*,
+                                          const std::vector<std::uint8_t>& generator, std::uint64_t step)>;
+
+// A single run's checkpoints: the one it goes on from (none for a fresh
+// run), and where it keeps new ones, every `every` steps and when it stops.
+struct RunKeeping {
+    const RunCheckpoint* from = nullptr;
+    CheckpointSink keep;
+    std::uint64_t every = 0;
+};
+
+OwnedLattice latticeOf(const RunCheckpoint& checkpoint)
+{
+    OwnedLattice lattice(checkpoint.width, checkpoint.height);
+    if (lattice.cells)
+        std::memcpy(lattice.cells[0], checkpoint.cells.data(), checkpoint.cells.size());
+    return lattice;
+}
+
 // The replica's start: a copy of the file's lattice, or a fresh lattice
 // filled at random from the replica's own generator, as the Random command
 // fills it. cells is null when there was no memory for it.
@@ -76,13 +97,16 @@ using LatticeSink = std::function<void(const OwnedLattice&, const LatticeObserva
 // Runs replica k on a lattice and a generator of its own, made from the
 // replica's seed alone. The sink, when set, sees the lattice every `every`
 // steps; the lattice is handed back through finalLattice when asked for.
+// A run that goes on from a checkpoint (checked by resumeBatch, resume.h) starts
+// from its lattice, generator state and observables instead.
 Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, const LatticeSink& sink,
-               OwnedLattice* finalLattice)
+               OwnedLattice* finalLattice, const RunKeeping& keeping = {})
 {
     Replica replica;
     replica.seed = plan.options.seed + k;
     runWithGenerator(plan.options.generator, replica.seed, [&](auto& generator) {
-        OwnedLattice lattice = startLattice(plan, generator);
+        const RunCheckpoint* const from = keeping.from;
+        OwnedLattice lattice = from ? latticeOf(*from) : startLattice(plan, generator);
         if (!lattice.cells)
             return;
         replica.cellCount = lattice.cellCount();
@@ -90,13 +114,29 @@ Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, cons
         if (plan.observe)
             observed.emplace(lattice.cells, lattice.width, lattice.height);
         LatticeObservables* const observing = observed ? &*observed : nullptr;
+        RunLimits limits = plan.limits;
+        if (from) {
+            setGenerator(generator, from->generator);
+            if (observing)
+                observing->restoreState(from->observables);
+            limits.startStep = from->step;
+        }
+        const auto keepAt = [&](std::uint64_t step) {
+            keeping.keep(lattice, observing, generatorBytes(generator), step);
+        };
         SampleSink sample;
-        if (sink)
+        if (sink || keeping.keep)
             sample = [&](std::uint64_t step, std::uint64_t ones, bool last) {
-                sink(lattice, observing, step, ones, last);
+                if (sink)
+                    sink(lattice, observing, step, ones, last);
+                if (keeping.keep && keeping.every && !last && step > 0 && step % keeping.every == 0)
+                    keepAt(step);
             };
         replica.outcome = runReplica(lattice.cells, lattice.width, lattice.height, generator,
-                                     plan.options.probBelief, plan.limits, every, sample, plan.stepsDone, observing);
+                                     plan.options.probBelief, limits, every, sample, plan.stepsDone, observing);
+        // A run stopped before its first step has nothing to keep.
+        if (keeping.keep && replica.outcome.stopped && replica.outcome.steps > 0)
+            keepAt(replica.outcome.steps);
         replica.ran = !replica.outcome.stopped;
         if (finalLattice)
             *finalLattice = std::move(lattice);
@@ -228,17 +268,67 @@ private:
     std::vector<std::filesystem::path> made_;
 };
 
+// The state of a single run at a step, with the options that make it again.
+RunCheckpoint checkpointOf(const BatchOptions& options, const OwnedLattice& lattice,
+                           const LatticeObservables* observed, const std::vector<std::uint8_t>& generator,
+                           std::uint64_t step)
+{
+    RunCheckpoint checkpoint;
+    checkpoint.options = options.given;
+    checkpoint.step = step;
+    checkpoint.generator = generator;
+    checkpoint.width = lattice.width;
+    checkpoint.height = lattice.height;
+    checkpoint.cells.assign(lattice.cells[0], lattice.cells[0] + lattice.cellCount());
+    if (observed)
+        checkpoint.observables = observed->savedState();
+    return checkpoint;
+}
+
+// The file beside the CSV that a run kept in checkpoints writes, and goes on
+// writing when resumed, until it is put in the CSV's place at the end.
+std::string csvInProgress(const std::string& csv) { return csv + ".part"; }
+
 // Runs the single run, writing its CSV lines and time-lapse pictures as it
-// goes; counts the pictures put in place in frames, and a picture that
-// could not be written leaves its reason in error.
-Replica runSingle(const BatchPlan& plan, std::FILE* csv, OwnedLattice& finalLattice, std::uint64_t& frames,
-                  std::string& error)
+// goes, and its checkpoints when asked for; counts the pictures put in place
+// in frames (from the checkpoint's count when it goes on from one), and a
+// picture or checkpoint that could not be written leaves its reason in error.
+Replica runSingle(const BatchPlan& plan, PendingFile* csvFile, const RunCheckpoint* from,
+                  OwnedLattice& finalLattice, std::uint64_t& frames, std::string& error)
 {
     const BatchOptions& options = plan.options;
+    std::FILE* const csv = csvFile ? csvFile->stream() : nullptr;
     const TimeLapse timeLapse(options);
     std::uint64_t every = csv ? options.every : 0;
     if (!options.pngFolder.empty())
         every = every ? std::gcd(every, options.pngEvery) : options.pngEvery;
+    if (options.checkpointEvery)
+        every = every ? std::gcd(every, options.checkpointEvery) : options.checkpointEvery;
+    RunKeeping keeping{from, nullptr, options.checkpointEvery};
+    if (from)
+        frames = from->frames;
+    // The CSV's lines and the pictures are on the disk before a checkpoint
+    // that counts them.
+    if (!options.checkpoint.empty())
+        keeping.keep = [&](const OwnedLattice& lattice, const LatticeObservables* observed,
+                           const std::vector<std::uint8_t>& generator, std::uint64_t step) {
+            RunCheckpoint checkpoint = checkpointOf(options, lattice, observed, generator, step);
+            checkpoint.frames = frames;
+            if (csv) {
+                const long written = std::fflush(csv) == 0 && platformSyncFile(csv) ? std::ftell(csv) : -1;
+                if (written < 0) {
+                    error = "cannot write " + options.csv;
+                    return;
+                }
+                checkpoint.csvBytes = std::uint64_t(written);
+            }
+            if (!writeWholeFile(options.checkpoint, encodeCheckpoint(checkpoint))) {
+                error = "cannot write " + options.checkpoint;
+                return;
+            }
+            if (csvFile)
+                csvFile->keepWhenDropped();
+        };
     LatticeSink sink;
     if (every)
         sink = [&](const OwnedLattice& lattice, const LatticeObservables* observed, std::uint64_t step,
@@ -249,7 +339,7 @@ Replica runSingle(const BatchPlan& plan, std::FILE* csv, OwnedLattice& finalLatt
                 frames += writeLatticePng(timeLapse.pathAt(step), lattice.cells, lattice.width, lattice.height,
                                           options.pngScale, error);
         };
-    return runOne(plan, 0, std::max<std::uint64_t>(every, 1), sink, &finalLattice);
+    return runOne(plan, 0, std::max<std::uint64_t>(every, 1), sink, &finalLattice, keeping);
 }
 
 // Runs the replicas on the threads of this process and, in an MPI job, of
@@ -306,7 +396,8 @@ int refuseClashingOutputs(const BatchOptions& options, std::ostream& err)
                                            {"--output", options.output},
                                            {"--png", options.png},
                                            {"--plot", options.plot},
-                                           {"the script of --plot", plotScript}};
+                                           {"the script of --plot", plotScript},
+                                           {"--checkpoint", options.checkpoint}};
     const std::string shared = sharedOutputFile(outputs);
     if (!shared.empty())
         return refuse(err, shared, kExitRefused);
@@ -318,26 +409,37 @@ int refuseClashingOutputs(const BatchOptions& options, std::ostream& err)
 
 // Every file is tried before the run, so a name that cannot be written is
 // refused at once rather than after hours of steps.
-int tryOutputsAhead(const BatchOptions& options, MadeFolders& lapseFolder, std::optional<PendingFile>& csv,
-                    std::ostream& err)
+int tryOutputsAhead(const BatchOptions& options, const RunCheckpoint* resume, MadeFolders& lapseFolder,
+                    std::optional<PendingFile>& csv, std::ostream& err)
 {
     // The time-lapse's folder comes first, as other outputs may go into it.
     if (!options.pngFolder.empty() && !lapseFolder.make(options.pngFolder))
         return refuse(err, "cannot make the folder " + options.pngFolder, kExitRefused);
     if (!options.csv.empty()) {
-        if (!isFolder(options.csv))
-            csv.emplace(options.csv);
-        if (!csv || !csv->isOpen())
+        if (isFolder(options.csv))
             return refuse(err, "cannot write " + options.csv, kExitRefused);
-        std::fprintf(csv->stream(), "step,%s\n", observableHeader().c_str());
+        if (options.checkpoint.empty())
+            csv.emplace(options.csv);
+        else
+            csv.emplace(options.csv, csvInProgress(options.csv), resume ? resume->csvBytes : 0);
+        if (!csv->isOpen())
+            return refuse(err,
+                          resume ? "cannot go on with " + csvInProgress(options.csv) +
+                                       ": it is missing or shorter than the checkpoint says (a run that finished has put it in the place of " +
+                                       options.csv + ")"
+                                 : "cannot write " + (options.checkpoint.empty() ? options.csv : csvInProgress(options.csv)),
+                          kExitRefused);
+        if (!resume)
+            std::fprintf(csv->stream(), "step,%s\n", observableHeader().c_str());
     }
     // A device or a pipe is written in place and not opened ahead: a pipe's
     // reader would see it close.
     for (const std::string* path : {&options.output, &options.png})
         if (!path->empty() && !platformIsSpecialFile(path->c_str()) && !canReplace(*path))
             return refuse(err, "cannot write " + *path, kExitRefused);
-    if (!options.plot.empty() && !canReplace(options.plot))
-        return refuse(err, "cannot write " + options.plot, kExitRefused);
+    for (const std::string* path : {&options.plot, &options.checkpoint})
+        if (!path->empty() && !canReplace(*path))
+            return refuse(err, "cannot write " + *path, kExitRefused);
     return kExitDone;
 }
 
@@ -399,10 +501,12 @@ void noteCorrelatedSeeds(GeneratorChoice generator, std::uint64_t runs, std::ost
                   "--generator pcg64 (the default) has no such fault");
 }
 
-int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
+int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress,
+             const RunCheckpoint* resume)
 {
     OwnedLattice fileLattice;
-    if (const int read = readInputLattice(options, fileLattice, err); read != kExitDone)
+    // A resumed run has its lattice from the checkpoint.
+    if (const int read = resume ? kExitDone : readInputLattice(options, fileLattice, err); read != kExitDone)
         return read;
     if (const int clash = refuseClashingOutputs(options, err); clash != kExitDone)
         return clash;
@@ -411,7 +515,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
         return kExitDone;
     MadeFolders lapseFolder;
     std::optional<PendingFile> csv;
-    if (const int tried = tryOutputsAhead(options, lapseFolder, csv, err); tried != kExitDone)
+    if (const int tried = tryOutputsAhead(options, resume, lapseFolder, csv, err); tried != kExitDone)
         return tried;
     lapseFolder.keep();
 
@@ -429,7 +533,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
         const BatchPlan plan{options, options.input.empty() ? nullptr : &fileLattice, limits, progress.stepsDone(),
                              csv.has_value()};
         if (options.replicas == 1)
-            replica = runSingle(plan, csv ? csv->stream() : nullptr, finalLattice, frames, pictureError);
+            replica = runSingle(plan, csv ? &*csv : nullptr, resume, finalLattice, frames, pictureError);
         else
             printed = runReplicaSet(plan, out, progress.runsDone());
     }
@@ -438,7 +542,10 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
         return kExitDone;
     if (stopRequested()) {
         // The pending files go with their owners; the lines printed stay.
-        if (options.replicas == 1)
+        if (options.replicas == 1 && !options.checkpoint.empty() && replica.outcome.steps > 0 && pictureError.empty())
+            tell(err, "interrupted at step " + std::to_string(replica.outcome.steps) + "; the run is kept in " +
+                          options.checkpoint + ": go on with --resume " + options.checkpoint);
+        else if (options.replicas == 1)
             tell(err, "interrupted; " + (frames ? "kept the " + std::to_string(frames) + " time-lapse pictures in " +
                                                      options.pngFolder + ", no other file written"
                                                : std::string("no file written")));

@@ -21,4 +21,8 @@ void noteCorrelatedSeeds(GeneratorChoice generator, std::uint64_t runs, std::ost
 // after the header "seed,steps,ones,consensus", in seed order. Errors go to
 // err as one line each, and then no file is left written. The progress bar,
 // when shown, goes to err as well.
-int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress);
+// A single run resumed from a checkpoint (checked by resumeBatch, resume.h) goes
+// on from it, with the CSV cut back to where the checkpoint had it.
+struct RunCheckpoint;
+int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress,
+             const RunCheckpoint* resume = nullptr);

@@ -184,12 +184,14 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
         mark = PeriodMark<Generator>{lattice.packed(), generatorState};
 
     RunOutcome outcome;
+    outcome.steps = limits.startStep;
+    stepsDone += limits.startStep;
     outcome.ones = lattice.ones();
     const auto isOver = [&] {
         return outcome.steps >= limits.steps || (limits.untilConsensus && lattice.uniform(outcome.ones));
     };
     bool over = isOver();
-    if (sample)
+    if (sample && limits.startStep == 0)
         sample(0, outcome.ones, over);
     while (!over) {
         if (stopRequested()) {

@@ -13,6 +13,8 @@ struct RunLimits {
     std::uint64_t steps = 0;
     bool untilConsensus = false;
     SiteChoice sites = SiteChoice::Original;
+    // The steps taken before, by the run this one goes on with (a checkpoint's).
+    std::uint64_t startStep = 0;
 };
 
 struct RunOutcome {
@@ -65,6 +67,9 @@ using SampleSink = std::function<void(std::uint64_t step, std::uint64_t ones, bo
 // the lattice after every such period with the one a period before; when
 // they are equal the run would repeat itself for ever, so it ends there as
 // cycled.
+//
+// A run that goes on from startStep counts its steps from there, and is not
+// sampled at its start (its run was, before).
 //
 // When sample is set it is called at step 0, at the steps of `samples` and
 // after the last step, once for each step. When observed (made on the same

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -16,12 +18,14 @@
 #include "batch/plots.h"
 #include "batch/progressbar.h"
 #include "batch/runpath.h"
+#include "batch/sweepresume.h"
 #include "batch/workshare.h"
 #include "files/pendingfile.h"
 #include "platform/platform.h"
 #include "model/ownedlattice.h"
 #include "model/pcg64generator.h"
 #include "text/printable.h"
+#include "text/wholecount.h"
 
 namespace {
 
@@ -186,7 +190,9 @@ void getValue(ValueReader& reader, SweepRun& run)
 namespace {
 
 // The folder and runs.csv with its header, made before any run so that a
-// folder that cannot be written is refused at once.
+// folder that cannot be written is refused at once. A resumed sweep goes on
+// with the files it finds instead, from run `start`, its rows up to
+// `keptRows` kept.
 struct SweepFiles {
     std::string runsPath;
     std::string summaryPath;
@@ -196,7 +202,130 @@ struct SweepFiles {
     long wholeEnd = 0;
     // With --observe only.
     std::unique_ptr<std::FILE, FileCloser> observables;
+    std::uint64_t start = 0;
+    std::uint64_t keptRows = 0;
+    // The rows of the runs before `start`, read back.
+    std::vector<SweepRun> runsBefore;
 };
+
+// The whole lines of the file, and where the last of them ends; a partly
+// written last line is left out. A file that is missing or holds no more
+// than a part of the header (a sweep stopped as it began) reads as the
+// header alone. False when the file cannot be read.
+bool readWholeLines(const std::string& path, const std::string& header, std::vector<std::string>& lines, long& end)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::error_code missing;
+    if (!in && !fs::exists(path, missing) && !missing) {
+        lines.push_back(header);
+        end = long(header.size() + 1);
+        return true;
+    }
+    if (!in)
+        return false;
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (text.size() <= header.size() && header.compare(0, text.size(), text) == 0)
+        text = header + "\n";
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+        lines.push_back(text.substr(from, at - from));
+    end = long(from);
+    return !in.bad();
+}
+
+std::FILE* openRowFile(const std::string& path, const std::string& header);
+
+// Opens a row file to go on after its first `end` bytes, unbuffered as
+// openRowFile; one that is missing or shorter starts again with its header.
+std::FILE* continueRowFile(const std::string& path, const std::string& header, long end)
+{
+    std::error_code missing;
+    const std::uintmax_t size = fs::file_size(path, missing);
+    if (end == long(header.size() + 1) && (missing || size < std::uintmax_t(end)))
+        return openRowFile(path, header);
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "r+b"));
+    if (!file || std::fseek(file.get(), end, SEEK_SET) != 0 || !platformTruncateHere(file.get()))
+        return nullptr;
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    return file.release();
+}
+
+// Run k of the plan as its row of runs.csv tells it; false when the row is
+// not one this plan writes for run k.
+bool runOfRow(const SweepPlan& plan, std::uint64_t k, const std::string& row, SweepRun& run)
+{
+    run.index = k;
+    run.seed = plan.seed + static_cast<std::uint32_t>(k % plan.replicas);
+    std::vector<std::string> columns;
+    std::size_t from = 0;
+    for (std::size_t at; (at = row.find(',', from)) != std::string::npos; from = at + 1)
+        columns.push_back(row.substr(from, at - from));
+    columns.push_back(row.substr(from));
+    if (columns.size() != 10 || !parseWholeCount(columns[5], run.outcome.steps) ||
+        !parseWholeCount(columns[6], run.outcome.ones))
+        return false;
+    for (const Consensus consensus : {Consensus::Ones, Consensus::Zeros, Consensus::None, Consensus::Cycle})
+        if (columns[7] == consensusText(consensus))
+            run.consensus = consensus;
+    run.outcome.cycled = run.consensus == Consensus::Cycle;
+    run.finished = true;
+    return sweepRunRow(plan, run) == row;
+}
+
+// Goes on with the rows of an interrupted sweep: the whole rows of runs.csv
+// are kept, a partly written last one goes; the runs of the point they end
+// in are run again for their observations when the sweep observes, and
+// from the point whose observables.csv rows are not all written.
+int continueSweepFiles(const SweepPlan& plan, SweepFiles& files, std::ostream& err)
+{
+    std::vector<std::string> rows;
+    long runsEnd = 0;
+    if (!readWholeLines(files.runsPath, kRunsHeader, rows, runsEnd) || rows.empty() || rows[0] != kRunsHeader)
+        return refuse(err, "cannot go on with " + files.runsPath + ": it is not the runs.csv of a sweep", kExitRefused);
+    rows.erase(rows.begin());
+    if (rows.size() > plan.runCount())
+        return refuse(err, "cannot go on with " + files.runsPath + ": it has more rows than the sweep has runs",
+                      kExitRefused);
+    files.keptRows = rows.size();
+    std::uint64_t points = files.keptRows / plan.replicas;
+    long observablesEnd = 0;
+    if (!plan.observeTimes.empty()) {
+        std::vector<std::string> lines;
+        if (!readWholeLines(files.observablesPath, observablesCsvHeader(), lines, observablesEnd) || lines.empty() ||
+            lines[0] != observablesCsvHeader())
+            return refuse(err, "cannot go on with " + files.observablesPath + ": it is not the observables.csv of a sweep",
+                          kExitRefused);
+        // Each point writes a row per time, all at once.
+        const std::uint64_t pointsObserved = (lines.size() - 1) / plan.observeTimes.size();
+        points = std::min(points, pointsObserved);
+        observablesEnd = 0;
+        for (std::uint64_t line = 0; line <= points * plan.observeTimes.size(); ++line)
+            observablesEnd += long(lines[line].size() + 1);
+        files.start = points * plan.replicas;
+    } else {
+        files.start = files.keptRows;
+    }
+    files.runsBefore.resize(files.start);
+    for (std::uint64_t k = 0; k < files.keptRows; ++k) {
+        SweepRun run;
+        if (!runOfRow(plan, k, rows[k], run))
+            return refuse(err, "cannot go on with " + files.runsPath + ": row " + std::to_string(k + 2) +
+                                   " is not a row of this sweep",
+                          kExitRefused);
+        if (k < files.start)
+            files.runsBefore[k] = run;
+    }
+    files.runs.reset(continueRowFile(files.runsPath, kRunsHeader, runsEnd));
+    if (!files.runs)
+        return refuse(err, "cannot write " + files.runsPath, kExitRefused);
+    files.wholeEnd = runsEnd;
+    if (!plan.observeTimes.empty()) {
+        files.observables.reset(continueRowFile(files.observablesPath, observablesCsvHeader(), observablesEnd));
+        if (!files.observables)
+            return refuse(err, "cannot write " + files.observablesPath, kExitRefused);
+    }
+    return kExitDone;
+}
 
 // A file that grows a whole row at a time, in place and unbuffered (one
 // write a row), so that every row finished before an interruption stays.
@@ -216,7 +345,7 @@ bool writeRows(std::FILE* file, const std::string& rows)
     return std::fwrite(rows.data(), 1, rows.size(), file) == rows.size();
 }
 
-int openSweepFiles(const SweepOptions& options, SweepFiles& files, std::ostream& err)
+int openSweepFiles(const SweepOptions& options, const SweepPlan& plan, SweepFiles& files, std::ostream& err)
 {
     std::error_code ignored;
     fs::create_directories(options.folder, ignored);
@@ -237,12 +366,25 @@ int openSweepFiles(const SweepOptions& options, SweepFiles& files, std::ostream&
     // The folder holds one study: whatever an earlier sweep wrote here goes
     // before the first row, so that no summary or picture of it is ever
     // left beside these rows.
+    // A resumed sweep keeps its rows and options, once they are found to be this sweep's.
+    if (options.resume) {
+        const int verdict = continueSweepFiles(plan, files, err);
+        if (verdict != kExitDone)
+            return verdict;
+    }
     for (const NamedOutput& output : outputs) {
         std::error_code error;
+        if (options.resume && output.path == files.observablesPath)
+            continue;
         if (output.path != files.runsPath && !fs::remove(output.path, error) && error)
             return refuse(err, "cannot remove " + output.path + " of an earlier sweep: " + error.message(),
                           kExitRefused);
     }
+    if (options.resume)
+        return kExitDone;
+    const std::string optionsPath = (fs::path(options.folder) / kSweepOptionsFile).string();
+    if (!writeWholeFile(optionsPath, sweepOptionsText(options.given)))
+        return refuse(err, "cannot write " + optionsPath, kExitRefused);
     files.runs.reset(openRowFile(files.runsPath, kRunsHeader));
     if (!files.runs)
         return refuse(err, "cannot write " + files.runsPath, kExitRefused);
@@ -298,9 +440,13 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     // Only the leader writes; it tells the other ranks whether it can, so
     // none of them waits in the farm for a leader that refused.
     SweepFiles files;
-    const int opened = shareLeaderVerdict(isFarmLeader() ? openSweepFiles(options, files, err) : kExitDone);
+    const int opened = shareLeaderVerdict(isFarmLeader() ? openSweepFiles(options, plan, files, err) : kExitDone);
     if (opened != kExitDone)
         return opened;
+    // Every rank farms the runs from where the leader's files go on.
+    std::string start = std::to_string(files.start);
+    shareLeaderText(start);
+    files.start = std::stoull(start);
     if (isFarmLeader())
         noteCorrelatedSeeds(plan.generator, plan.runCount(), err);
 
@@ -319,13 +465,17 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
         const std::function<bool(const SweepRun&)> finished = [](const SweepRun& run) { return run.finished; };
         // On the leader, in run order: no row after the first run that did
         // not finish (stopped, or out of memory), nor after a failed write.
-        const std::function<bool(std::uint64_t, const SweepRun&)> take = [&](std::uint64_t k, const SweepRun& run) {
-            const std::string line = sweepRunRow(plan, run) + "\n";
-            if (!writeRows(files.runs.get(), line)) {
-                writeFailed = true;
-                return false;
+        // A run whose row is in runs.csv already, and whose point's
+        // observables are when `fromFile`, counts without a write.
+        const auto take = [&](std::uint64_t k, const SweepRun& run, bool fromFile) {
+            if (k >= files.keptRows) {
+                const std::string line = sweepRunRow(plan, run) + "\n";
+                if (!writeRows(files.runs.get(), line)) {
+                    writeFailed = true;
+                    return false;
+                }
+                files.wholeEnd += long(line.size());
             }
-            files.wholeEnd += long(line.size());
             state.tally.add(run.consensus, run.outcome.steps);
             if (run.consensus == Consensus::Ones || run.consensus == Consensus::Zeros) {
                 pictures.exitProbability = true;
@@ -333,7 +483,7 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
             }
             ++written;
             ++progress.runsDone();
-            if (observing) {
+            if (observing && !fromFile) {
                 const SweepPoint& at = plan.points[k / plan.replicas];
                 if (k % plan.replicas == 0)
                     point.emplace(sweepObserveSteps(plan, at), at.size.width, at.size.height);
@@ -350,7 +500,14 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
             }
             return true;
         };
-        written = farmInOrder(plan.runCount(), threadCount(options.threads, plan.runCount()), work, finished, take);
+        for (std::uint64_t k = 0; k < files.runsBefore.size(); ++k)
+            take(k, files.runsBefore[k], true);
+        const std::uint64_t remaining = plan.runCount() - files.start;
+        const std::function<SweepRun(std::uint64_t)> workFrom = [&](std::uint64_t k) { return work(files.start + k); };
+        const std::function<bool(std::uint64_t, const SweepRun&)> takeFrom = [&](std::uint64_t k, const SweepRun& run) {
+            return take(files.start + k, run, false);
+        };
+        written = files.start + farmInOrder(remaining, threadCount(options.threads, remaining), workFrom, finished, takeFrom);
     }
     if (!isFarmLeader())
         return kExitDone;

@@ -67,11 +67,27 @@ PendingFile::PendingFile(const std::string& target)
     overwrite_ = file_ != nullptr;
 }
 
+PendingFile::PendingFile(const std::string& target, const std::string& beside, std::uint64_t keep)
+    : target_(platformWriteTarget(target.c_str())), kept_(keep > 0)
+{
+    file_ = std::fopen(beside.c_str(), keep ? "r+b" : "wb");
+    if (!file_)
+        return;
+    temporary_ = beside;
+    const long size = std::fseek(file_, 0, SEEK_END) == 0 ? std::ftell(file_) : -1;
+    const bool cut = size >= 0 && std::uint64_t(size) >= keep && std::fseek(file_, long(keep), SEEK_SET) == 0 &&
+                     platformTruncateHere(file_);
+    if (!cut) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
 PendingFile::~PendingFile()
 {
     if (file_)
         std::fclose(file_);
-    if (!temporary_.empty())
+    if (!temporary_.empty() && !kept_)
         std::remove(temporary_.c_str());
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,12 @@
 class PendingFile {
 public:
     explicit PendingFile(const std::string& target);
+    // Writes through the file `beside` (in the target's folder) instead of
+    // one of its own making: a run that goes on later from a checkpoint
+    // continues the same bytes. With keep = 0 the file starts empty; else it
+    // is cut back to its first `keep` bytes and written on from there, and
+    // not opened when it is shorter.
+    PendingFile(const std::string& target, const std::string& beside, std::uint64_t keep);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
@@ -31,6 +38,9 @@ public:
     // Finishes the file and puts it in place; false when any write failed or
     // it could not be put there.
     bool commit();
+    // Leaves the file beside its target when the owner goes without
+    // committing, for a later run to continue.
+    void keepWhenDropped() { kept_ = true; }
 
 private:
     std::string target_;
@@ -38,6 +48,7 @@ private:
     std::FILE* file_ = nullptr;
     bool overwrite_ = false;
     bool finished_ = false;
+    bool kept_ = false;
 };
 
 // Writes text as the whole of the file at path through a PendingFile; false

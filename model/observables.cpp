@@ -146,3 +146,42 @@ ObservedValues observedValues(const LatticeObservables& observed)
 {
     return observedValues(observed.counts(), observed.clusters(), observed.cellCount(), observed.bondCount());
 }
+
+namespace {
+
+// The counts in a fixed order, each 8 bytes, lowest byte first.
+std::uint64_t* countFields(ObservedCounts& counts, std::size_t k)
+{
+    std::uint64_t* const fields[] = {&counts.ones, &counts.activeBonds, &counts.unchanged, &counts.flipped,
+                                     &counts.changes};
+    return fields[k];
+}
+constexpr std::size_t kCountFields = 5;
+
+}  // namespace
+
+std::vector<std::uint8_t> LatticeObservables::savedState() const
+{
+    std::vector<std::uint8_t> bytes;
+    ObservedCounts counts = counts_;
+    for (std::size_t k = 0; k < kCountFields; ++k)
+        for (int shift = 0; shift < 64; shift += 8)
+            bytes.push_back(static_cast<std::uint8_t>(*countFields(counts, k) >> shift));
+    bytes.insert(bytes.end(), history_.begin(), history_.end());
+    return bytes;
+}
+
+bool LatticeObservables::restoreState(const std::vector<std::uint8_t>& bytes)
+{
+    if (bytes.size() != kCountFields * 8 + history_.size())
+        return false;
+    for (std::size_t k = 0; k < kCountFields; ++k) {
+        std::uint64_t value = 0;
+        for (int b = 7; b >= 0; --b)
+            value = value << 8 | bytes[k * 8 + std::size_t(b)];
+        *countFields(counts_, k) = value;
+    }
+    std::copy(bytes.begin() + kCountFields * 8, bytes.end(), history_.begin());
+    clustersAt_ = ~std::uint64_t(0);
+    return true;
+}

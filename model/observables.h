@@ -76,6 +76,13 @@ public:
     const ObservedCounts& counts() const { return counts_; }
     ClusterCount clusters() const;
 
+    // The state the steps keep (the counts and every cell's history) as
+    // bytes in an order of their own, for a checkpoint of the run, and read
+    // back on the same lattice; false, changing nothing, when the bytes do
+    // not fit this lattice.
+    std::vector<std::uint8_t> savedState() const;
+    bool restoreState(const std::vector<std::uint8_t>& bytes);
+
     // Writes cells for the engine's observing loop, its counts kept apart
     // from the lattice (where a store of a cell could change them) and
     // handed back when the loop ends.

@@ -192,8 +192,28 @@ pid=$(rankPid 1)
 kill -KILL "$pid"
 await_job_end 60 "60 s after rank 1 of the sweep was killed"
 [ "$code" != 0 ] || fail "a sweep that lost rank 1 exits with 0"
-[ "$(ls "$dir/reused")" = runs.csv ] || fail "a sweep that lost a rank left beside its rows: $(ls "$dir/reused")"
+[ "$(ls "$dir/reused" | tr "\n" " ")" = "runs.csv sweep-options.txt " ] || fail "a sweep that lost a rank left beside its rows: $(ls "$dir/reused")"
 rm -r "$dir/reused"
+
+# A sweep job that loses a rank goes on with `sweep --resume` as a job of
+# another number of ranks, and ends with the files of one process's sweep.
+study="--sizes 100 --p1 0.3:0.7:0.1 --replicas 20 --max-steps 1e8"
+# shellcheck disable=SC2086
+"$batch" sweep $study --threads 2 --out "$dir/study.alone" > /dev/null || fail "one process's sweep exits with $?"
+# shellcheck disable=SC2086
+start_job "$dir/resumed.out" sweep $study --threads 1 --out "$dir/resumed"
+await_lines "$dir/resumed/runs.csv" 30
+pid=$(rankPid 1)
+[ -n "$pid" ] || fail "rank 1 of the sweep to resume not found"
+kill -KILL "$pid"
+await_job_end 60 "60 s after rank 1 of the sweep to resume was killed"
+[ "$(wc -l < "$dir/resumed/runs.csv")" -le 100 ] || fail "the sweep to resume ran to its end"
+code=0
+job 2 "$batch" sweep --resume --out "$dir/resumed" > /dev/null 2> "$dir/resumed.err" || code=$?
+[ "$code" = 0 ] || fail "sweep --resume under mpirun exits with $code: $(cat "$dir/resumed.err")"
+for file in runs.csv summary.csv plots.gp sweep-options.txt; do
+  cmp -s "$dir/study.alone/$file" "$dir/resumed/$file" || fail "the resumed job's $file differs from one process's"
+done
 
 # A whole job stopped and continued for longer than the silence limit (10 s),
 # SIGSTOP then SIGCONT on every rank as Slurm's suspend does it: the silence

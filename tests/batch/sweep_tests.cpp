@@ -507,7 +507,7 @@ TEST(Sweep, WithoutPicturesWritesTheCsvFilesAndSaysWhyInOneLine)
         EXPECT_EQ(linesOf(readBytes(folder.file("out/runs.csv"))).size(), 4u);
         EXPECT_EQ(linesOf(readBytes(folder.file("out/summary.csv"))).size(), 2u);
         if (!c.fakeGnuplot) {
-            EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "plots.gp;runs.csv;summary.csv;");
+            EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "plots.gp;runs.csv;summary.csv;sweep-options.txt;");
         }
     }
 }
@@ -524,11 +524,11 @@ TEST(Sweep, AReusedFolderKeepsNothingOfTheEarlierStudy)
     };
     const Case cases[] = {
         {End::Done, "consensus_time.png;consensus_time.svg;exit_probability.png;exit_probability.svg;plots.gp;"
-                    "runs.csv;summary.csv;"},
-        {End::NoGnuplot, "plots.gp;runs.csv;summary.csv;"},
-        {End::GnuplotFailsLate, "plots.gp;runs.csv;summary.csv;"},
-        {End::Interrupted, "runs.csv;summary.csv;"},
-        {End::Killed, "runs.csv;"},
+                    "runs.csv;summary.csv;sweep-options.txt;"},
+        {End::NoGnuplot, "plots.gp;runs.csv;summary.csv;sweep-options.txt;"},
+        {End::GnuplotFailsLate, "plots.gp;runs.csv;summary.csv;sweep-options.txt;"},
+        {End::Interrupted, "runs.csv;summary.csv;sweep-options.txt;"},
+        {End::Killed, "runs.csv;sweep-options.txt;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.end));
@@ -538,7 +538,7 @@ TEST(Sweep, AReusedFolderKeepsNothingOfTheEarlierStudy)
             {"sweep", "--sizes", "5", "--p1", "0.5", "--replicas", "2", "--max-steps", "1e5", "--out", out});
         ASSERT_EQ(earlier.exitCode, 0) << earlier.err;
         ASSERT_EQ(TempFolder::listingOf(out), "consensus_time.png;consensus_time.svg;exit_probability.png;"
-                                              "exit_probability.svg;plots.gp;runs.csv;summary.csv;");
+                                              "exit_probability.svg;plots.gp;runs.csv;summary.csv;sweep-options.txt;");
         const std::string searchPath = std::getenv("PATH");
         if (c.end == End::GnuplotFailsLate) {
             // gnuplot draws every picture, then fails.
@@ -589,13 +589,13 @@ TEST(Sweep, PicturesWithNothingToShowAreLeftOutAndSaid)
         std::string listing;
         std::string err;
     };
-    const std::string exitOnly = "exit_probability.png;exit_probability.svg;plots.gp;runs.csv;summary.csv;";
+    const std::string exitOnly = "exit_probability.png;exit_probability.svg;plots.gp;runs.csv;summary.csv;sweep-options.txt;";
     const std::string noTime = "vellomar-batch: no consensus_time picture: no run reached a consensus after a step, "
                                "so there is no time to draw on its logarithmic scale\n";
     const Case cases[] = {
         {{"--sizes", "1", "--p1", "0.3,0.5"}, exitOnly, noTime},
         {{"--sizes", "6,1x1", "--p1", "1"}, exitOnly, noTime},
-        {{"--sizes", "30", "--p1", "0.5", "--max-steps", "10"}, "runs.csv;summary.csv;",
+        {{"--sizes", "30", "--p1", "0.5", "--max-steps", "10"}, "runs.csv;summary.csv;sweep-options.txt;",
          "vellomar-batch: no pictures: no run reached a consensus; the CSV files are written\n"},
     };
     for (const Case& c : cases) {
@@ -655,10 +655,10 @@ TEST(Sweep, InterruptedKeepsEveryRowFinishedInOrderAndNoTemporaryFile)
                                std::to_string(rows.size() - 1) + " of 6 runs, " + folder.file("out/summary.csv") +
                                " the 1 of 2 points whose runs are all done");
         if (!observing) {
-            EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "runs.csv;summary.csv;");
+            EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "runs.csv;summary.csv;sweep-options.txt;");
             continue;
         }
-        EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "observables.csv;runs.csv;summary.csv;");
+        EXPECT_EQ(TempFolder::listingOf(folder.file("out")), "observables.csv;runs.csv;summary.csv;sweep-options.txt;");
         // The whole point: its lattices of zeros at both times.
         EXPECT_EQ(linesOf(readBytes(folder.file("out/observables.csv"))),
                   (std::vector<std::string>{observablesCsvHeader(),

@@ -121,7 +121,7 @@ options="--sizes 30,12x8 --p1 0.3:0.5:0.1 --replicas 6 --seed 11 --max-steps 1e7
 
 code=0
 OUT_DIR="$dir/job/results" VELLOMAR_BATCH="$batch" SWEEP_OPTIONS="$options" \
-  timeout 300 sbatch --wait --quiet --nodes=1 --ntasks-per-node=2 --exclusive --time=5 --chdir="$dir/job" \
+  timeout 300 sbatch --wait --quiet --nodes=1 --ntasks-per-node=2 --exclusive --time=30 --chdir="$dir/job" \
   --output="$dir/job.log" "$script" || code=$?
 [ "$code" = 0 ] || fail "the job ends with $code: $(cat "$dir/job.log")"
 for file in runs.csv summary.csv; do
@@ -133,7 +133,7 @@ grep -q "results in $dir/job/results" "$dir/job.log" || fail "the job's log: $(c
 # one line of the job's log; the lines written stay whole.
 long="--sizes 100 --p1 0.5 --max-steps 1e8 --seed 3"
 jobId=$(OUT_DIR="$dir/job/cut" VELLOMAR_BATCH="$batch" SWEEP_OPTIONS="$long --replicas 1000 --threads 1" \
-  sbatch --parsable --nodes=1 --ntasks-per-node=2 --exclusive --time=5 --chdir="$dir/job" \
+  sbatch --parsable --nodes=1 --ntasks-per-node=2 --exclusive --time=30 --chdir="$dir/job" \
   --output="$dir/cut.log" "$script")
 someLines() { [ "$(wc -l 2>/dev/null < "$dir/job/cut/runs.csv" || echo 0)" -ge 4 ]; }
 waitFor 600 someLines || fail "no lines from the long job in 60 s"
@@ -156,6 +156,40 @@ rows=$(($(wc -l < "$dir/job/cut/runs.csv") - 1))
 # shellcheck disable=SC2086
 timeout 120 "$batch" sweep $long --replicas "$rows" --out "$dir/expected" > /dev/null
 cmp -s "$dir/expected/runs.csv" "$dir/job/cut/runs.csv" || fail "the rows kept differ from one process's"
+
+# A job put back in the queue while it runs, first by the administrator
+# (scontrol requeue), then by its own script as at its time limit (USR1 to
+# the batch shell): each run of it goes on where the one before stopped, and
+# the finished folder is that of one process's sweep.
+requeued="--sizes 100 --p1 0.3:0.7:0.1 --replicas 60 --seed 5 --max-steps 1e8"
+# shellcheck disable=SC2086
+timeout 300 "$batch" sweep $requeued --threads 2 --out "$dir/requeued.alone" > /dev/null
+jobId=$(OUT_DIR="$dir/job/requeued" VELLOMAR_BATCH="$batch" SWEEP_OPTIONS="$requeued --threads 1" \
+  sbatch --parsable --nodes=1 --ntasks-per-node=2 --exclusive --time=30 --chdir="$dir/job" \
+  --output="$dir/requeued.log" "$script")
+rowsAtLeast() { [ "$(wc -l 2>/dev/null < "$dir/job/requeued/runs.csv" || echo 0)" -ge "$1" ]; }
+goneOn() { grep -q "run $1 after a requeue" "$dir/requeued.log"; }
+# Slurm holds a requeued job back for two minutes; the test lets it start as
+# soon as it waits in the queue again.
+pendingAfter() { scontrol show job "$jobId" | grep -q "Restarts=$1" && squeue -h -t PD -j "$jobId" | grep -q .; }
+startNow() {
+  waitFor 600 pendingAfter "$1" || fail "job $jobId is not back in the queue 60 s after requeue $1"
+  scontrol update JobId="$jobId" StartTime=now
+}
+waitFor 600 rowsAtLeast 20 || fail "no rows from the job to requeue in 60 s"
+scontrol requeue "$jobId"
+startNow 1
+waitFor 1800 goneOn 1 || fail "job $jobId did not run again in 180 s after scontrol requeue: $(cat "$dir/requeued.log")"
+rows=$(wc -l < "$dir/job/requeued/runs.csv")
+waitFor 1200 rowsAtLeast $((rows + 20)) || fail "the requeued job wrote no 20 more rows in 120 s"
+scancel --batch --signal=USR1 "$jobId"
+startNow 2
+waitFor 1800 goneOn 2 || fail "job $jobId did not requeue itself on USR1: $(cat "$dir/requeued.log")"
+waitFor 3000 jobGone || fail "job $jobId goes on 300 s after its last requeue"
+grep -q "results in $dir/job/requeued" "$dir/requeued.log" || fail "the requeued job's log: $(cat "$dir/requeued.log")"
+for file in runs.csv summary.csv plots.gp sweep-options.txt; do
+  cmp -s "$dir/requeued.alone/$file" "$dir/job/requeued/$file" || fail "the requeued job's $file differs from one process's"
+done
 
 stopDaemons
 echo "slurm_test: passed"
