@@ -258,9 +258,9 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
             const std::uintptr_t right = reinterpret_cast<std::uintptr_t>(site.column->blockRight);
             __builtin_prefetch(reinterpret_cast<const void*>(left - height_ + site.row->pairFirst), 0);
             __builtin_prefetch(reinterpret_cast<const void*>(right + height_ + site.row->pairFirst), 0);
-            for (const std::uint8_t* blockColumn :
-                 {site.column->blockLeft, site.column->pairFirst, site.column->pairLast, site.column->blockRight})
-                writer->prefetch(blockColumn + site.row->pairFirst);
+            const ColumnIndices& indices = columnIndices[2 * drawn.i + coin];
+            writer->prefetch(indices.blockLeft, site.row->pairFirst);
+            writer->prefetch(indices.blockRight, site.row->pairFirst);
         }
         return site;
     };
@@ -293,8 +293,8 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
             const std::uint32_t lastRow = row.spanHigh + sizeof(Span) - 1;
             // The block is the rectangle of both pairs' squares.
             if (writer->inside(indices.blockLeft, indices.blockRight, row.spanLow)) {
-                writer->fillInside(column.blockLeft, indices.blockRight - indices.blockLeft + 1, row.spanLow, lastRow,
-                                   value);
+                writer->fillInside(column.blockLeft, indices.blockLeft, indices.blockRight - indices.blockLeft + 1,
+                                   row.spanLow, lastRow, value);
                 return;
             }
             const std::pair<std::uint8_t*, std::uint32_t> blockColumns[] = {{column.blockLeft, indices.blockLeft},

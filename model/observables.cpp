@@ -101,16 +101,17 @@ ClusterCount countClusters(Lattice cells, std::uint32_t width, std::uint32_t hei
 
 LatticeObservables::LatticeObservables(Lattice cells, std::uint32_t width, std::uint32_t height)
     : cells_(cells),
-      first_(cells[0]),
       width_(width),
       height_(height),
       cellCount_(std::uint64_t(width) * height),
       bondCount_(latticeBondCount(width, height)),
-      history_(first_, first_ + cellCount_)
+      historyPlane_((std::size_t(width) / 8 + 2) * height),
+      history_(2 * historyPlane_)
 {
     counts_.unchanged = cellCount_;
     for (std::uint32_t i = 0; i < width; ++i)
         for (std::uint32_t j = 0; j < height; ++j) {
+            history_[std::size_t(i / 8) * height + j] |= std::uint8_t(cells[i][j] << (i % 8));
             counts_.ones += cells[i][j];
             if (i + 1 < width)
                 counts_.activeBonds += cells[i][j] != cells[i + 1][j];

@@ -84,8 +84,8 @@ public:
         explicit Writer(LatticeObservables& observed)
             : observed_(observed),
               counts_(observed.counts_),
-              first_(observed.first_),
-              history_(observed.history_.data()),
+              start_(observed.history_.data()),
+              changed_(observed.history_.data() + observed.historyPlane_),
               width_(observed.width_),
               height_(observed.height_)
         {
@@ -115,10 +115,11 @@ public:
             counts_.activeBonds += bonds;
             *cell = value;
             counts_.ones += 2 * std::uint64_t(value) - 1;
-            std::uint8_t& history = history_[cell - first_];
-            counts_.flipped += 2 * std::uint64_t((history & kStartOne) != value) - 1;
-            counts_.unchanged -= (history & kChanged) ? 0 : 1;
-            history |= kChanged;
+            const std::size_t at = historyByte(i, j);
+            const unsigned bit = i & 7;
+            counts_.flipped += 2 * std::uint64_t(((start_[at] >> bit) & 1) != value) - 1;
+            counts_.unchanged -= (changed_[at] >> bit) & 1 ? 0 : 1;
+            changed_[at] |= std::uint8_t(1u << bit);
             ++counts_.changes;
         }
         // Whether fillInside can take the block of columns first to last
@@ -128,14 +129,14 @@ public:
         {
             return first > 0 && last + 1 < width_ && low > 0 && low + 7 <= height_;
         }
-        // The block of `columns` columns from `left` and of rows low to
-        // high (at most 4) takes the opinion `value`: the cells a column at
-        // a time, eight rows in a word, and the bonds that touch the block
-        // counted before and after.
-        void fillInside(std::uint8_t* left, std::uint32_t columns, std::uint32_t low, std::uint32_t high,
-                        std::uint8_t value)
+        // The block of `columns` columns from `left` (column `first`) and of
+        // rows low to high (at most 4) takes the opinion `value`: the cells a
+        // column at a time, eight rows in a word, and the bonds that touch
+        // the block counted before and after. Its columns lie in at most two
+        // of the history's groups of eight columns.
+        void fillInside(std::uint8_t* left, std::uint32_t first, std::uint32_t columns, std::uint32_t low,
+                        std::uint32_t high, std::uint8_t value)
         {
-            constexpr std::uint64_t kBytes = 0x0101010101010101u;
             const std::uint32_t rows = high - low + 1;
             const std::uint64_t fill = value * kBytes;
             // In a word of a column from the row below the block: the
@@ -144,48 +145,55 @@ public:
             const std::uint64_t block = (kBytes >> (8 * (8 - rows))) << 8;
             const std::uint64_t lower = kBytes >> (8 * (7 - rows));
             const std::uint64_t outside = 1u | std::uint64_t(1) << (8 * (rows + 1));
-            // The count of 1 bytes of a word of 0 and 1 bytes.
-            const auto ones = [](std::uint64_t bytes) { return (bytes * kBytes) >> 56; };
             std::uint8_t* const start = left + low - 1;
+            const std::size_t history = historyByte(first, low - 1);
+            const std::uint64_t startBits[] = {word(start_ + history), word(start_ + history + height_)};
+            std::uint64_t changedBits[] = {word(changed_ + history), word(changed_ + history + height_)};
             std::uint64_t previous = word(start - std::ptrdiff_t(height_));
+            // Counts in bytes, one for each row, summed at the end.
             std::uint64_t before = 0;
-            std::uint64_t after = ones((previous ^ fill) & block);
+            std::uint64_t after = (previous ^ fill) & block;
             std::uint64_t changed = 0;
             std::uint64_t away = 0;
             std::uint64_t fresh = 0;
             for (std::uint32_t c = 0; c < columns; ++c) {
                 std::uint8_t* const at = start + std::size_t(c) * height_;
                 const std::uint64_t cells = word(at);
-                before += ones((cells ^ previous) & block) + ones((cells ^ (cells >> 8)) & lower);
-                after += ones((cells ^ fill) & outside);
+                before += ((cells ^ previous) & block) + ((cells ^ (cells >> 8)) & lower);
+                after += (cells ^ fill) & outside;
                 const std::uint64_t changes = (cells ^ fill) & block;
-                std::uint8_t* const past = history_ + (at - first_);
-                const std::uint64_t history = word(past);
-                changed += ones(changes);
-                away += ones(changes & (history ^ fill));
-                fresh += ones(changes & ~(history >> 1));
-                store(past, history | changes << 1);
+                // The column's bit in the history's bytes of its group.
+                const std::uint32_t group = ((first & 7) + c) >> 3;
+                const unsigned bit = (first + c) & 7;
+                changed += changes;
+                away += changes & ((startBits[group] >> bit) ^ fill);
+                fresh += changes & ~(changedBits[group] >> bit);
+                changedBits[group] |= changes << bit;
                 store(at, (cells & ~block) | (fill & block));
                 previous = cells;
             }
+            store(changed_ + history, changedBits[0]);
+            store(changed_ + history + height_, changedBits[1]);
             const std::uint64_t right = word(start + std::size_t(columns) * height_);
-            before += ones((right ^ previous) & block);
-            after += ones((right ^ fill) & block);
-            counts_.activeBonds += after - before;
-            counts_.ones += value ? changed : 0 - changed;
-            counts_.flipped += 2 * away - changed;
-            counts_.unchanged -= fresh;
-            counts_.changes += changed;
+            before += (right ^ previous) & block;
+            after += (right ^ fill) & block;
+            const std::uint64_t changedCount = byteSum(changed);
+            counts_.activeBonds += byteSum(after) - byteSum(before);
+            counts_.ones += value ? changedCount : 0 - changedCount;
+            counts_.flipped += 2 * byteSum(away) - changedCount;
+            counts_.unchanged -= byteSum(fresh);
+            counts_.changes += changedCount;
         }
-        // Fetches ahead what a change of the cell at `cell` reads.
-        // Any address will do: one outside the lattice goes unused.
-        void prefetch(const std::uint8_t* cell) const
+        // Fetches ahead the history of column i's cells from row j.
+        void prefetch(std::uint32_t i, std::uint32_t j) const
         {
-            const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(cell) - reinterpret_cast<std::uintptr_t>(first_);
-            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(history_) + offset), 1);
+            const std::size_t at = historyByte(i, j);
+            __builtin_prefetch(start_ + at, 0);
+            __builtin_prefetch(changed_ + at, 1);
         }
 
     private:
+        static constexpr std::uint64_t kBytes = 0x0101010101010101u;
         static std::uint64_t word(const std::uint8_t* at)
         {
             std::uint64_t bytes;
@@ -193,27 +201,32 @@ public:
             return bytes;
         }
         static void store(std::uint8_t* at, std::uint64_t bytes) { std::memcpy(at, &bytes, sizeof bytes); }
+        // The sum of the bytes of a word whose bytes sum to less than 256.
+        static std::uint64_t byteSum(std::uint64_t bytes) { return (bytes * kBytes) >> 56; }
+        std::size_t historyByte(std::uint32_t i, std::uint32_t j) const { return std::size_t(i >> 3) * height_ + j; }
 
         LatticeObservables& observed_;
         ObservedCounts counts_;
-        const std::uint8_t* first_;
-        std::uint8_t* history_;
+        const std::uint8_t* start_;
+        std::uint8_t* changed_;
         std::uint32_t width_;
         std::uint32_t height_;
     };
 
 private:
-    static constexpr std::uint8_t kStartOne = 1;
-    static constexpr std::uint8_t kChanged = 2;
-
     Lattice cells_;
-    std::uint8_t* first_;
     std::uint32_t width_;
     std::uint32_t height_;
     std::uint64_t cellCount_;
     std::uint64_t bondCount_;
     ObservedCounts counts_;
-    // A cell's opinion at step 0 (kStartOne) and whether it changed since (kChanged).
+    // The cells' opinions at step 0, then whether they changed since: two
+    // planes of bits, each a byte for every row and group of eight columns,
+    // cell (i, j) at bit i % 8 of byte (i / 8) x height + j. A column's eight
+    // rows, a byte each in the lattice, so line up with the history of their
+    // group once shifted by i % 8. Each plane holds a group more than the
+    // lattice has, so that a block in the last group reads a next one.
+    std::size_t historyPlane_;
     std::vector<std::uint8_t> history_;
     // The last count of clusters and the changes it was made at.
     mutable ClusterCounter counter_;
