@@ -105,13 +105,12 @@ LatticeObservables::LatticeObservables(Lattice cells, std::uint32_t width, std::
       height_(height),
       cellCount_(std::uint64_t(width) * height),
       bondCount_(latticeBondCount(width, height)),
-      historyPlane_((std::size_t(width) / 8 + 2) * height),
-      history_(2 * historyPlane_)
+      history_((std::size_t(width) / 4 + 2) * height)
 {
     counts_.unchanged = cellCount_;
     for (std::uint32_t i = 0; i < width; ++i)
         for (std::uint32_t j = 0; j < height; ++j) {
-            history_[std::size_t(i / 8) * height + j] |= std::uint8_t(cells[i][j] << (i % 8));
+            history_[std::size_t(i / 4) * height + j] |= std::uint8_t(cells[i][j] << (i % 4));
             counts_.ones += cells[i][j];
             if (i + 1 < width)
                 counts_.activeBonds += cells[i][j] != cells[i + 1][j];

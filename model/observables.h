@@ -84,8 +84,7 @@ public:
         explicit Writer(LatticeObservables& observed)
             : observed_(observed),
               counts_(observed.counts_),
-              start_(observed.history_.data()),
-              changed_(observed.history_.data() + observed.historyPlane_),
+              history_(observed.history_.data()),
               width_(observed.width_),
               height_(observed.height_)
         {
@@ -115,11 +114,11 @@ public:
             counts_.activeBonds += bonds;
             *cell = value;
             counts_.ones += 2 * std::uint64_t(value) - 1;
-            const std::size_t at = historyByte(i, j);
-            const unsigned bit = i & 7;
-            counts_.flipped += 2 * std::uint64_t(((start_[at] >> bit) & 1) != value) - 1;
-            counts_.unchanged -= (changed_[at] >> bit) & 1 ? 0 : 1;
-            changed_[at] |= std::uint8_t(1u << bit);
+            std::uint8_t& history = history_[historyByte(i, j)];
+            const unsigned bit = i & 3;
+            counts_.flipped += 2 * std::uint64_t(((history >> bit) & 1) != value) - 1;
+            counts_.unchanged -= (history >> (kChanged + bit)) & 1 ? 0 : 1;
+            history |= std::uint8_t(1u << (kChanged + bit));
             ++counts_.changes;
         }
         // Whether fillInside can take the block of columns first to last
@@ -129,11 +128,13 @@ public:
         {
             return first > 0 && last + 1 < width_ && low > 0 && low + 7 <= height_;
         }
-        // The block of `columns` columns from `left` (column `first`) and of
-        // rows low to high (at most 4) takes the opinion `value`: the cells a
-        // column at a time, eight rows in a word, and the bonds that touch
-        // the block counted before and after. Its columns lie in at most two
-        // of the history's groups of eight columns.
+        // The block of 3 or 4 columns from `left` (column `first`) and of
+        // rows low to high (at most 4), inside as above, takes the opinion
+        // `value`: its columns read and written eight rows in a word, and
+        // the bonds that touch the block counted before and after. The
+        // columns lie in at most two of the history's groups of four. No
+        // branch depends on the block's shape: a block of three columns
+        // takes its third column twice, which adds no bond and no change.
         void fillInside(std::uint8_t* left, std::uint32_t first, std::uint32_t columns, std::uint32_t low,
                         std::uint32_t high, std::uint8_t value)
         {
@@ -142,41 +143,59 @@ public:
             // In a word of a column from the row below the block: the
             // block's rows, the rows whose upper bond touches it, and the
             // rows just outside it.
-            const std::uint64_t block = (kBytes >> (8 * (8 - rows))) << 8;
+            const std::uint64_t block = blockRows(rows);
             const std::uint64_t lower = kBytes >> (8 * (7 - rows));
             const std::uint64_t outside = 1u | std::uint64_t(1) << (8 * (rows + 1));
+            const std::ptrdiff_t step = height_;
             std::uint8_t* const start = left + low - 1;
-            const std::size_t history = historyByte(first, low - 1);
-            const std::uint64_t startBits[] = {word(start_ + history), word(start_ + history + height_)};
-            std::uint64_t changedBits[] = {word(changed_ + history), word(changed_ + history + height_)};
-            std::uint64_t previous = word(start - std::ptrdiff_t(height_));
+            std::uint8_t* const last = start + std::ptrdiff_t(columns - 1) * step;
+            const std::uint64_t cells0 = word(start);
+            const std::uint64_t cells1 = word(start + step);
+            const std::uint64_t cells2 = word(start + 2 * step);
+            const std::uint64_t cells3 = word(last);
+            const std::uint64_t leftCells = word(start - step);
+            const std::uint64_t rightCells = word(last + step);
             // Counts in bytes, one for each row, summed at the end.
-            std::uint64_t before = 0;
-            std::uint64_t after = (previous ^ fill) & block;
+            std::uint64_t before = ((cells0 ^ leftCells) & block) + ((cells1 ^ cells0) & block) +
+                                   ((cells2 ^ cells1) & block) + ((cells3 ^ cells2) & block) +
+                                   ((rightCells ^ cells3) & block);
+            std::uint64_t after = ((leftCells ^ fill) & block) + ((rightCells ^ fill) & block);
             std::uint64_t changed = 0;
             std::uint64_t away = 0;
             std::uint64_t fresh = 0;
-            for (std::uint32_t c = 0; c < columns; ++c) {
-                std::uint8_t* const at = start + std::size_t(c) * height_;
-                const std::uint64_t cells = word(at);
-                before += ((cells ^ previous) & block) + ((cells ^ (cells >> 8)) & lower);
-                after += (cells ^ fill) & outside;
-                const std::uint64_t changes = (cells ^ fill) & block;
+            // The history of the rows from low - 1 of the block's first
+            // group and of the next.
+            std::uint8_t* const history = history_ + historyByte(first, low - 1);
+            std::uint64_t history0 = word(history);
+            std::uint64_t history1 = word(history + height_);
+            const auto column = [&](std::uint64_t cells, std::uint32_t c, std::uint64_t own) {
+                before += (cells ^ (cells >> 8)) & lower & own;
+                after += (cells ^ fill) & outside & own;
+                const std::uint64_t changes = (cells ^ fill) & block & own;
                 // The column's bit in the history's bytes of its group.
-                const std::uint32_t group = ((first & 7) + c) >> 3;
-                const unsigned bit = (first + c) & 7;
+                const std::uint32_t position = (first & 3) + c;
+                const bool next = position >= 4;
+                const unsigned bit = position & 3;
+                const std::uint64_t bits = (next ? history1 : history0) >> bit;
                 changed += changes;
-                away += changes & ((startBits[group] >> bit) ^ fill);
-                fresh += changes & ~(changedBits[group] >> bit);
-                changedBits[group] |= changes << bit;
-                store(at, (cells & ~block) | (fill & block));
-                previous = cells;
-            }
-            store(changed_ + history, changedBits[0]);
-            store(changed_ + history + height_, changedBits[1]);
-            const std::uint64_t right = word(start + std::size_t(columns) * height_);
-            before += (right ^ previous) & block;
-            after += (right ^ fill) & block;
+                away += changes & (bits ^ fill);
+                fresh += changes & ~(bits >> kChanged);
+                const std::uint64_t marks = changes << (kChanged + bit);
+                history0 |= next ? 0 : marks;
+                history1 |= next ? marks : 0;
+            };
+            const std::uint64_t all = ~std::uint64_t(0);
+            column(cells0, 0, all);
+            column(cells1, 1, all);
+            column(cells2, 2, all);
+            // A repeated third column adds no bond and no change.
+            column(cells3, 3, columns == 4 ? all : 0);
+            store(start, (cells0 & ~block) | (fill & block));
+            store(start + step, (cells1 & ~block) | (fill & block));
+            store(start + 2 * step, (cells2 & ~block) | (fill & block));
+            store(last, (cells3 & ~block) | (fill & block));
+            store(history, history0);
+            store(history + height_, history1);
             const std::uint64_t changedCount = byteSum(changed);
             counts_.activeBonds += byteSum(after) - byteSum(before);
             counts_.ones += value ? changedCount : 0 - changedCount;
@@ -184,12 +203,10 @@ public:
             counts_.unchanged -= byteSum(fresh);
             counts_.changes += changedCount;
         }
-        // Fetches ahead the history of column i's cells from row j.
+        // Fetches ahead the history of column i's group from row j.
         void prefetch(std::uint32_t i, std::uint32_t j) const
         {
-            const std::size_t at = historyByte(i, j);
-            __builtin_prefetch(start_ + at, 0);
-            __builtin_prefetch(changed_ + at, 1);
+            __builtin_prefetch(history_ + historyByte(i, j), 1);
         }
 
     private:
@@ -202,13 +219,14 @@ public:
         }
         static void store(std::uint8_t* at, std::uint64_t bytes) { std::memcpy(at, &bytes, sizeof bytes); }
         // The sum of the bytes of a word whose bytes sum to less than 256.
+        // In a word of a column from the row below a block of `rows` rows: the block's rows.
+        static std::uint64_t blockRows(std::uint32_t rows) { return (kBytes >> (8 * (8 - rows))) << 8; }
         static std::uint64_t byteSum(std::uint64_t bytes) { return (bytes * kBytes) >> 56; }
-        std::size_t historyByte(std::uint32_t i, std::uint32_t j) const { return std::size_t(i >> 3) * height_ + j; }
+        std::size_t historyByte(std::uint32_t i, std::uint32_t j) const { return std::size_t(i >> 2) * height_ + j; }
 
         LatticeObservables& observed_;
         ObservedCounts counts_;
-        const std::uint8_t* start_;
-        std::uint8_t* changed_;
+        std::uint8_t* history_;
         std::uint32_t width_;
         std::uint32_t height_;
     };
@@ -220,13 +238,14 @@ private:
     std::uint64_t cellCount_;
     std::uint64_t bondCount_;
     ObservedCounts counts_;
-    // The cells' opinions at step 0, then whether they changed since: two
-    // planes of bits, each a byte for every row and group of eight columns,
-    // cell (i, j) at bit i % 8 of byte (i / 8) x height + j. A column's eight
-    // rows, a byte each in the lattice, so line up with the history of their
-    // group once shifted by i % 8. Each plane holds a group more than the
-    // lattice has, so that a block in the last group reads a next one.
-    std::size_t historyPlane_;
+    // The cells' opinions at step 0 and whether they changed since, in a
+    // byte for every row and group of four columns: for cell (i, j), bits
+    // i % 4 and kChanged + i % 4 of byte (i / 4) x height + j. A column's
+    // eight rows, a byte each in the lattice, so line up with the history of
+    // their group once shifted by i % 4, and a block's history is one or two
+    // words. It holds a group more than the lattice has, so that a block in
+    // the last group reads a next one.
+    static constexpr unsigned kChanged = 4;
     std::vector<std::uint8_t> history_;
     // The last count of clusters and the changes it was made at.
     mutable ClusterCounter counter_;
