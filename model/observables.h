@@ -143,7 +143,7 @@ public:
             // In a word of a column from the row below the block: the
             // block's rows, the rows whose upper bond touches it, and the
             // rows just outside it.
-            const std::uint64_t block = blockRows(rows);
+            const std::uint64_t block = (kBytes >> (8 * (8 - rows))) << 8;
             const std::uint64_t lower = kBytes >> (8 * (7 - rows));
             const std::uint64_t outside = 1u | std::uint64_t(1) << (8 * (rows + 1));
             const std::ptrdiff_t step = height_;
@@ -219,8 +219,6 @@ public:
         }
         static void store(std::uint8_t* at, std::uint64_t bytes) { std::memcpy(at, &bytes, sizeof bytes); }
         // The sum of the bytes of a word whose bytes sum to less than 256.
-        // In a word of a column from the row below a block of `rows` rows: the block's rows.
-        static std::uint64_t blockRows(std::uint32_t rows) { return (kBytes >> (8 * (8 - rows))) << 8; }
         static std::uint64_t byteSum(std::uint64_t bytes) { return (bytes * kBytes) >> 56; }
         std::size_t historyByte(std::uint32_t i, std::uint32_t j) const { return std::size_t(i >> 2) * height_ + j; }
 
