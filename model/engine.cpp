@@ -21,7 +21,8 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
       ones_(height, 1),
       columns_(std::size_t(width) * 2),
       columnIndices_(std::size_t(width) * 2),
-      rows_(std::size_t(height) * 2)
+      rows_(std::size_t(height) * 2),
+      markedRows_(std::size_t(height) * 2)
 {
     // Column plans: coin 0 pairs with the right-hand neighbour (the left one
     // in the last column), coin 1 with a neighbour in the same column.
@@ -64,7 +65,13 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
             rows_[2 * j + 1] = rowPlan(first, first + 1);
         }
     }
+    for (std::size_t k = 0; k < rows_.size(); ++k)
+        markedRows_[k] = markedRows(rows_[k].spanLow, rows_[k].spanHigh + span - 1);
 }
+
+// Instantiated in markingengine.cpp.
+extern template void StepEngine::runMarking(std::uint64_t steps, OriginalGenerator& generator,
+                                            LatticeObservables& observed) const;
 
 template void StepEngine::run(std::uint64_t steps, OriginalGenerator& generator) const;
 template void StepEngine::run(std::uint64_t steps, OriginalGenerator& generator, LatticeObservables& observed) const;

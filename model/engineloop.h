@@ -20,6 +20,12 @@ namespace engineloop {
 // cells they touch are already on their way into the cache.
 constexpr std::uint64_t kLookahead = 16;
 
+// An observing run of at least the lattice's cells / kCellsPerMarkedStep
+// steps marks what its steps write and counts the observables once at the
+// end; a shorter one, such as a frame of the desktop program, follows every
+// cell its steps change, so as not to pass over a large lattice every time.
+constexpr std::uint64_t kCellsPerMarkedStep = 16;
+
 // Draws the sites of steps exactly as drawStepSite does, from its own copy
 // of the generator; generator() is that copy after the steps drawn so far.
 // next<Persuasion>() is called with Persuasion true exactly when the steps
@@ -174,53 +180,71 @@ private:
 template <typename Generator>
 void StepEngine::run(std::uint64_t steps, Generator& generator) const
 {
-    runObserving(steps, generator, nullptr);
+    runObserving<Observing::EveryChange>(steps, generator, nullptr);
 }
 
 template <typename Generator>
 void StepEngine::run(std::uint64_t steps, Generator& generator, LatticeObservables& observed) const
 {
-    runObserving(steps, generator, &observed);
+    if (steps * engineloop::kCellsPerMarkedStep >= std::uint64_t(width_) * height_)
+        runMarking(steps, generator, observed);
+    else
+        runObserving<Observing::EveryChange>(steps, generator, &observed);
 }
 
 template <typename Generator>
+void StepEngine::runMarking(std::uint64_t steps, Generator& generator, LatticeObservables& observed) const
+{
+    runObserving<Observing::AtTheEnd>(steps, generator, &observed);
+}
+
+// How: how the steps keep observed, when it is given.
+template <StepEngine::Observing How, typename Generator>
 void StepEngine::runObserving(std::uint64_t steps, Generator& generator, LatticeObservables* observed) const
 {
     if (sites_ == SiteChoice::Uniform)
-        runSites<UniformSites>(steps, generator, observed);
+        runSites<How, UniformSites>(steps, generator, observed);
     else
-        runSites<OriginalSites>(steps, generator, observed);
+        runSites<How, OriginalSites>(steps, generator, observed);
 }
 
-template <typename Sites, typename Generator>
+template <StepEngine::Observing How, typename Sites, typename Generator>
 void StepEngine::runSites(std::uint64_t steps, Generator& generator, LatticeObservables* observed) const
 {
     const engineloop::SiteDraws<Sites, Generator> draws(width_, height_, probBelief_, generator);
     // A single row is never far: it holds at most kMaxLatticeSide cells.
     if (height_ == 1)
-        runPersuading<std::uint8_t, false>(steps, draws, generator, observed);
+        runPersuading<How, std::uint8_t, false>(steps, draws, generator, observed);
     else if (farMemory_)
-        runPersuading<std::uint16_t, true>(steps, draws, generator, observed);
+        runPersuading<How, std::uint16_t, true>(steps, draws, generator, observed);
     else
-        runPersuading<std::uint16_t, false>(steps, draws, generator, observed);
+        runPersuading<How, std::uint16_t, false>(steps, draws, generator, observed);
 }
 
-template <typename Span, bool FarMemory, typename Draws, typename Generator>
+template <StepEngine::Observing How, typename Span, bool FarMemory, typename Draws, typename Generator>
 void StepEngine::runPersuading(std::uint64_t steps, const Draws& draws, Generator& generator,
                                LatticeObservables* observed) const
 {
     const bool persuasion = drawsForPersuasion(probBelief_);
-    if (observed && persuasion)
-        runWith<Span, FarMemory, true, true>(steps, draws, generator, observed);
-    else if (observed)
-        runWith<Span, FarMemory, false, true>(steps, draws, generator, observed);
-    else if (persuasion)
-        runWith<Span, FarMemory, true, false>(steps, draws, generator, observed);
-    else
-        runWith<Span, FarMemory, false, false>(steps, draws, generator, observed);
+    // A long observing run has its file of its own and takes no other loop.
+    if constexpr (How == Observing::AtTheEnd) {
+        if (persuasion)
+            runWith<Span, FarMemory, true, How>(steps, draws, generator, observed);
+        else
+            runWith<Span, FarMemory, false, How>(steps, draws, generator, observed);
+    } else if (observed && persuasion) {
+        runWith<Span, FarMemory, true, How>(steps, draws, generator, observed);
+    } else if (observed) {
+        runWith<Span, FarMemory, false, How>(steps, draws, generator, observed);
+    } else if (persuasion) {
+        runWith<Span, FarMemory, true, Observing::Nothing>(steps, draws, generator, observed);
+    } else {
+        runWith<Span, FarMemory, false, Observing::Nothing>(steps, draws, generator, observed);
+    }
 }
 
-template <typename Span, bool FarMemory, bool Persuasion, bool Observe, typename Draws, typename Generator>
+template <typename Span, bool FarMemory, bool Persuasion, StepEngine::Observing How, typename Draws,
+          typename Generator>
 void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator, LatticeObservables* observed) const
 {
     using engineloop::kLookahead;
@@ -230,9 +254,15 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
     const ColumnIndices* const columnIndices = columnIndices_.data();
     const RowPlan* const rows = rows_.data();
     const ColumnPlan* const unpersuaded = &unpersuaded_;
+    const MarkedRows* const markedRows = markedRows_.data();
+    constexpr bool Observe = How == Observing::EveryChange;
     std::optional<LatticeObservables::Writer> writer;
     if (Observe)
         writer.emplace(*observed);
+    // Counts once the steps are done, when it goes.
+    std::optional<LatticeObservables::Marks> marks;
+    if (How == Observing::AtTheEnd)
+        marks.emplace(*observed);
 
     const auto drawSite = [&]() {
         const StepSite drawn = draws.template next<Persuasion>();
@@ -305,6 +335,13 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
                 for (std::uint32_t j = row.spanLow; j <= lastRow; ++j)
                     writer->set(cells + j, i, j, value);
         } else {
+            if constexpr (How == Observing::AtTheEnd) {
+                // Blind: whatever the block held, its cells were written with value.
+                const ColumnIndices& indices = columnIndices[site.column - columns];
+                const MarkedRows rowsMarked = markedRows[site.row - rows];
+                for (const std::uint32_t i : {indices.blockLeft, indices.pairFirst, indices.pairLast, indices.blockRight})
+                    marks->mark(i, rowsMarked, value);
+            }
             for (std::uint8_t* blockColumn : {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
                 std::memcpy(blockColumn + row.spanLow, &fill, sizeof fill);
                 std::memcpy(blockColumn + row.spanHigh, &fill, sizeof fill);
@@ -326,4 +363,5 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
     for (std::uint64_t k = steps - primed; k < steps; ++k)
         apply(ahead[k % kLookahead]);
     generator = draws.generator();
+    marks.reset();
 }

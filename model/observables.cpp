@@ -1,6 +1,8 @@
 #include "model/observables.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 std::uint32_t ClusterCounter::root(std::uint32_t node)
 {
@@ -117,6 +119,82 @@ LatticeObservables::LatticeObservables(Lattice cells, std::uint32_t width, std::
             if (j + 1 < height)
                 counts_.activeBonds += cells[i][j] != cells[i][j + 1];
         }
+}
+
+namespace {
+
+constexpr std::uint64_t kBytes = 0x0101010101010101u;
+
+// For each byte of bits, the word whose byte k is its bit k.
+constexpr std::array<std::uint64_t, 256> spreadBits()
+{
+    std::array<std::uint64_t, 256> spread{};
+    for (std::uint32_t bits = 0; bits < 256; ++bits)
+        for (std::uint32_t k = 0; k < 8; ++k)
+            spread[bits] |= std::uint64_t((bits >> k) & 1) << (8 * k);
+    return spread;
+}
+constexpr std::array<std::uint64_t, 256> kSpreadBits = spreadBits();
+
+}  // namespace
+
+void LatticeObservables::countMarked()
+{
+    const std::size_t column = marksColumn();
+    const std::uint8_t* const zeros = marks_.data();
+    const std::uint8_t* const ones = zeros + marksPlane();
+    ObservedCounts counts;
+    std::uint64_t changed = 0;
+    for (std::uint32_t i = 0; i < width_; ++i) {
+        const std::uint8_t* const cells = cells_[i];
+        std::uint8_t* const history = history_.data() + std::size_t(i / 4) * height_;
+        const unsigned bit = i % 4;
+        // A cell changed when it was written with the opinion it did not
+        // hold at step 0: eight rows at a time, a byte each as in the history.
+        const std::uint8_t* const writtenZero = zeros + i * column;
+        const std::uint8_t* const writtenOne = ones + i * column;
+        std::uint32_t j = 0;
+        for (; j + 8 <= height_; j += 8) {
+            std::uint64_t bytes;
+            std::memcpy(&bytes, history + j, sizeof bytes);
+            const std::uint64_t start = (bytes >> bit) & kBytes;
+            const std::uint64_t flips =
+                (kSpreadBits[writtenOne[j / 8]] & ~start) | (kSpreadBits[writtenZero[j / 8]] & start);
+            bytes |= flips << (kChanged + bit);
+            std::memcpy(history + j, &bytes, sizeof bytes);
+        }
+        for (; j < height_; ++j) {
+            const unsigned start = (history[j] >> bit) & 1;
+            const unsigned written = ((start ? writtenZero : writtenOne)[j / 8] >> (j % 8)) & 1;
+            history[j] = std::uint8_t(history[j] | written << (kChanged + bit));
+        }
+        // Sums of bytes, in 32 bits: a column has at most kMaxLatticeSide cells.
+        std::uint32_t ones = 0;
+        std::uint32_t flipped = 0;
+        std::uint32_t changes = 0;
+        std::uint32_t bonds = 0;
+        for (std::uint32_t row = 0; row < height_; ++row) {
+            ones += cells[row];
+            flipped += cells[row] ^ ((history[row] >> bit) & 1);
+            changes += (history[row] >> (kChanged + bit)) & 1;
+        }
+        for (std::uint32_t row = 0; row + 1 < height_; ++row)
+            bonds += cells[row] ^ cells[row + 1];
+        if (i + 1 < width_) {
+            const std::uint8_t* const next = cells_[i + 1];
+            for (std::uint32_t row = 0; row < height_; ++row)
+                bonds += cells[row] ^ next[row];
+        }
+        counts.ones += ones;
+        counts.flipped += flipped;
+        counts.activeBonds += bonds;
+        changed += changes;
+    }
+    counts.unchanged = cellCount_ - changed;
+    // The lattice may have changed: a count of clusters is not reused.
+    counts.changes = counts_.changes + 1;
+    counts_ = counts;
+    std::fill(marks_.begin(), marks_.end(), 0);
 }
 
 ClusterCount LatticeObservables::clusters() const

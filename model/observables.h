@@ -60,6 +60,21 @@ struct ObservedCounts {
     std::uint64_t changes = 0;
 };
 
+// The rows of a column that a step's block covers, as bits of the column's
+// marks of written cells (LatticeObservables::Marks): a mask of up to four
+// rows in the 16 bits from byte `byte`.
+struct MarkedRows {
+    std::uint32_t byte = 0;
+    std::uint16_t mask = 0;
+};
+
+// Rows first to last (at most four of them).
+inline MarkedRows markedRows(std::uint32_t first, std::uint32_t last)
+{
+    const std::uint32_t rows = last - first + 1;
+    return {first / 8, static_cast<std::uint16_t>(((1u << rows) - 1) << (first % 8))};
+}
+
 // The share of ones, of active bonds, the persistence (the share of cells
 // whose opinion never changed since step 0) and the autocorrelation with
 // step 0, kept exact as the stepping engine writes cells: only the cells a
@@ -229,13 +244,60 @@ public:
         std::uint32_t height_;
     };
 
+    // Marks, for the engine's loop of a long run, which cells its steps
+    // write and with which opinion, and nothing else: no read of the
+    // lattice, no branch on the cells. A cell changed since step 0 exactly
+    // when it was written with the opposite of its opinion at step 0 (its
+    // first such write still found that opinion), so the counts are made
+    // exact again, when the marks are done with, by one pass over the
+    // lattice.
+    class Marks {
+    public:
+        explicit Marks(LatticeObservables& observed) : observed_(observed)
+        {
+            if (observed.marks_.empty())
+                observed.marks_.resize(2 * observed.marksPlane() + 1);
+            marks_ = observed.marks_.data();
+            plane_ = observed.marksPlane();
+            column_ = observed.marksColumn();
+        }
+        Marks(const Marks&) = delete;
+        Marks& operator=(const Marks&) = delete;
+        ~Marks() { observed_.countMarked(); }
+
+        // Column i's rows `rows` were written with the opinion `value`.
+        void mark(std::uint32_t i, MarkedRows rows, std::uint8_t value)
+        {
+            std::uint8_t* const at = marks_ + value * plane_ + std::size_t(i) * column_ + rows.byte;
+            std::uint16_t bits;
+            std::memcpy(&bits, at, sizeof bits);
+            bits = static_cast<std::uint16_t>(bits | rows.mask);
+            std::memcpy(at, &bits, sizeof bits);
+        }
+
+    private:
+        LatticeObservables& observed_;
+        std::uint8_t* marks_;
+        std::size_t plane_;
+        std::size_t column_;
+    };
+
 private:
+    // The marks of written cells: a plane for each opinion, in it a bit for
+    // each row of a column, the columns a byte longer than their rows need,
+    // so that a 16-bit word from the byte of any row is the column's.
+    std::size_t marksColumn() const { return height_ / 8 + 2; }
+    std::size_t marksPlane() const { return std::size_t(width_) * marksColumn(); }
+
     Lattice cells_;
     std::uint32_t width_;
     std::uint32_t height_;
     std::uint64_t cellCount_;
     std::uint64_t bondCount_;
     ObservedCounts counts_;
+    // Counts the observables again from the lattice, its history and the
+    // marks of written cells, which it clears.
+    void countMarked();
     // The cells' opinions at step 0 and whether they changed since, in a
     // byte for every row and group of four columns: for cell (i, j), bits
     // i % 4 and kChanged + i % 4 of byte (i / 4) x height + j. A column's
@@ -245,6 +307,8 @@ private:
     // the last group reads a next one.
     static constexpr unsigned kChanged = 4;
     std::vector<std::uint8_t> history_;
+    // Taken by the first long run.
+    std::vector<std::uint8_t> marks_;
     // The last count of clusters and the changes it was made at.
     mutable ClusterCounter counter_;
     mutable ClusterCount clusters_;
