@@ -102,6 +102,6 @@ private:
     std::vector<ColumnPlan> columns_;
     std::vector<ColumnIndices> columnIndices_;
     std::vector<RowPlan> rows_;
-    // The rows of each row plan's block, for the marks of a long observing run.
-    std::vector<MarkedRows> markedRows_;
+    // Where each column plan's block lies in the marks of a long observing run.
+    std::vector<MarkedColumns> markedColumns_;
 };

@@ -254,7 +254,12 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
     const ColumnIndices* const columnIndices = columnIndices_.data();
     const RowPlan* const rows = rows_.data();
     const ColumnPlan* const unpersuaded = &unpersuaded_;
-    const MarkedRows* const markedRows = markedRows_.data();
+    const MarkedColumns* const markedColumns = markedColumns_.data();
+    const std::uint32_t width = width_;
+    // The rows of a row plan's block.
+    const auto blockRows = [width](const RowPlan& row) {
+        return markedRows(row.spanLow, row.spanHigh + std::uint32_t(sizeof(Span)) - 1, width);
+    };
     constexpr bool Observe = How == Observing::EveryChange;
     std::optional<LatticeObservables::Writer> writer;
     if (Observe)
@@ -292,6 +297,8 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
             writer->prefetch(indices.blockLeft, site.row->pairFirst);
             writer->prefetch(indices.blockRight, site.row->pairFirst);
         }
+        if (How == Observing::AtTheEnd && FarMemory)
+            marks->prefetch(markedColumns[2 * drawn.i + coin], blockRows(*site.row));
         return site;
     };
 
@@ -337,10 +344,7 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
         } else {
             if constexpr (How == Observing::AtTheEnd) {
                 // Blind: whatever the block held, its cells were written with value.
-                const ColumnIndices& indices = columnIndices[site.column - columns];
-                const MarkedRows rowsMarked = markedRows[site.row - rows];
-                for (const std::uint32_t i : {indices.blockLeft, indices.pairFirst, indices.pairLast, indices.blockRight})
-                    marks->mark(i, rowsMarked, value);
+                marks->mark(markedColumns[site.column - columns], blockRows(row), value);
             }
             for (std::uint8_t* blockColumn : {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
                 std::memcpy(blockColumn + row.spanLow, &fill, sizeof fill);

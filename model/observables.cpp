@@ -1,7 +1,6 @@
 #include "model/observables.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 std::uint32_t ClusterCounter::root(std::uint32_t node)
@@ -107,7 +106,7 @@ LatticeObservables::LatticeObservables(Lattice cells, std::uint32_t width, std::
       height_(height),
       cellCount_(std::uint64_t(width) * height),
       bondCount_(latticeBondCount(width, height)),
-      history_((std::size_t(width) / 4 + 2) * height)
+      history_((std::size_t(width) / 4 + 2) * height + 4)
 {
     counts_.unchanged = cellCount_;
     for (std::uint32_t i = 0; i < width; ++i)
@@ -123,51 +122,57 @@ LatticeObservables::LatticeObservables(Lattice cells, std::uint32_t width, std::
 
 namespace {
 
-constexpr std::uint64_t kBytes = 0x0101010101010101u;
-
-// For each byte of bits, the word whose byte k is its bit k.
-constexpr std::array<std::uint64_t, 256> spreadBits()
+std::uint32_t word(const std::uint8_t* at)
 {
-    std::array<std::uint64_t, 256> spread{};
-    for (std::uint32_t bits = 0; bits < 256; ++bits)
-        for (std::uint32_t k = 0; k < 8; ++k)
-            spread[bits] |= std::uint64_t((bits >> k) & 1) << (8 * k);
-    return spread;
+    std::uint32_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    return bytes;
 }
-constexpr std::array<std::uint64_t, 256> kSpreadBits = spreadBits();
+
+// Marks of four columns (a byte each) and four rows (two bits each) with
+// columns and rows swapped: bits 8 c + 2 k + v go to 8 k + 2 c + v.
+std::uint32_t swapColumnsAndRows(std::uint32_t marks)
+{
+    std::uint32_t swapped = ((marks >> 6) ^ marks) & 0x00CC00CCu;
+    marks ^= swapped ^ (swapped << 6);
+    swapped = ((marks >> 12) ^ marks) & 0x0000F0F0u;
+    return marks ^ swapped ^ (swapped << 12);
+}
+
+// The even bits of every byte, in its low four bits.
+std::uint32_t evenBits(std::uint32_t bits)
+{
+    bits &= 0x55555555u;
+    bits = (bits | bits >> 1) & 0x33333333u;
+    return (bits | bits >> 2) & 0x0F0F0F0Fu;
+}
 
 }  // namespace
 
 void LatticeObservables::countMarked()
 {
-    const std::size_t column = marksColumn();
-    const std::uint8_t* const zeros = marks_.data();
-    const std::uint8_t* const ones = zeros + marksPlane();
+    // A cell changed when it was written with the opinion it did not hold
+    // at step 0: four columns and four rows at a time, the marks turned to
+    // the history's bytes of a row and group of four columns.
+    for (std::uint32_t first = 0; first < width_; first += 4) {
+        const std::uint32_t own = 0xFFFFFFFFu >> (8 * (4 - std::min(width_ - first, 4u)));
+        std::uint8_t* const history = history_.data() + std::size_t(first / 4) * height_;
+        for (std::uint32_t j = 0; j < height_; j += 4) {
+            const std::uint32_t marks = swapColumnsAndRows(word(marks_.data() + std::size_t(j / 4) * width_ + first) & own);
+            const std::uint32_t writtenZero = evenBits(marks);
+            const std::uint32_t writtenOne = evenBits(marks >> 1);
+            std::uint32_t bytes = word(history + j);
+            const std::uint32_t start = bytes & 0x0F0F0F0Fu;
+            bytes |= ((writtenOne & ~start) | (writtenZero & start)) << kChanged;
+            std::memcpy(history + j, &bytes, sizeof bytes);
+        }
+    }
     ObservedCounts counts;
     std::uint64_t changed = 0;
     for (std::uint32_t i = 0; i < width_; ++i) {
         const std::uint8_t* const cells = cells_[i];
-        std::uint8_t* const history = history_.data() + std::size_t(i / 4) * height_;
+        const std::uint8_t* const history = history_.data() + std::size_t(i / 4) * height_;
         const unsigned bit = i % 4;
-        // A cell changed when it was written with the opinion it did not
-        // hold at step 0: eight rows at a time, a byte each as in the history.
-        const std::uint8_t* const writtenZero = zeros + i * column;
-        const std::uint8_t* const writtenOne = ones + i * column;
-        std::uint32_t j = 0;
-        for (; j + 8 <= height_; j += 8) {
-            std::uint64_t bytes;
-            std::memcpy(&bytes, history + j, sizeof bytes);
-            const std::uint64_t start = (bytes >> bit) & kBytes;
-            const std::uint64_t flips =
-                (kSpreadBits[writtenOne[j / 8]] & ~start) | (kSpreadBits[writtenZero[j / 8]] & start);
-            bytes |= flips << (kChanged + bit);
-            std::memcpy(history + j, &bytes, sizeof bytes);
-        }
-        for (; j < height_; ++j) {
-            const unsigned start = (history[j] >> bit) & 1;
-            const unsigned written = ((start ? writtenZero : writtenOne)[j / 8] >> (j % 8)) & 1;
-            history[j] = std::uint8_t(history[j] | written << (kChanged + bit));
-        }
         // Sums of bytes, in 32 bits: a column has at most kMaxLatticeSide cells.
         std::uint32_t ones = 0;
         std::uint32_t flipped = 0;

@@ -60,19 +60,38 @@ struct ObservedCounts {
     std::uint64_t changes = 0;
 };
 
-// The rows of a column that a step's block covers, as bits of the column's
-// marks of written cells (LatticeObservables::Marks): a mask of up to four
-// rows in the 16 bits from byte `byte`.
-struct MarkedRows {
-    std::uint32_t byte = 0;
-    std::uint16_t mask = 0;
+// Where a step's block lies in the marks of written cells
+// (LatticeObservables::Marks), which hold two bits for every cell, whether
+// it was written with 0 and with 1, in a byte for every column and group of
+// four rows (bits 2 (j % 4) and 2 (j % 4) + 1 of byte (j / 4) x width + i),
+// so that a block's columns lie side by side. Its columns: the first, and
+// the bytes of a word from the first that they take.
+struct MarkedColumns {
+    std::uint32_t first = 0;
+    std::uint32_t bytes = 0;
 };
 
-// Rows first to last (at most four of them).
-inline MarkedRows markedRows(std::uint32_t first, std::uint32_t last)
+// Columns first to last (at most four of them).
+inline MarkedColumns markedColumns(std::uint32_t first, std::uint32_t last)
 {
-    const std::uint32_t rows = last - first + 1;
-    return {first / 8, static_cast<std::uint16_t>(((1u << rows) - 1) << (first % 8))};
+    const std::uint32_t columns = last - first + 1;
+    return {first, static_cast<std::uint32_t>(0xFFFFFFFFu >> (8 * (4 - columns)))};
+}
+
+// Its rows: the offset of their first group of four, and in every byte of
+// a word the bits of written with 0 for its rows in that group and in the
+// next.
+struct MarkedRows {
+    std::uint32_t offset = 0;
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+};
+
+// Rows first to last (at most four of them) on a lattice `width` wide.
+inline MarkedRows markedRows(std::uint32_t first, std::uint32_t last, std::uint32_t width)
+{
+    const std::uint32_t bits = (0x55u >> (2 * (3 - (last - first)))) << (2 * (first % 4));
+    return {first / 4 * width, (bits & 0xFFu) * 0x01010101u, (bits >> 8) * 0x01010101u};
 }
 
 // The share of ones, of active bonds, the persistence (the share of cells
@@ -253,41 +272,49 @@ public:
     // lattice.
     class Marks {
     public:
-        explicit Marks(LatticeObservables& observed) : observed_(observed)
+        explicit Marks(LatticeObservables& observed) : observed_(observed), width_(observed.width_)
         {
             if (observed.marks_.empty())
-                observed.marks_.resize(2 * observed.marksPlane() + 1);
+                observed.marks_.resize(observed.marksSize());
             marks_ = observed.marks_.data();
-            plane_ = observed.marksPlane();
-            column_ = observed.marksColumn();
         }
         Marks(const Marks&) = delete;
         Marks& operator=(const Marks&) = delete;
         ~Marks() { observed_.countMarked(); }
 
-        // Column i's rows `rows` were written with the opinion `value`.
-        void mark(std::uint32_t i, MarkedRows rows, std::uint8_t value)
+        // The block of `columns` and `rows` was written with the opinion `value`.
+        void mark(MarkedColumns columns, MarkedRows rows, std::uint8_t value)
         {
-            std::uint8_t* const at = marks_ + value * plane_ + std::size_t(i) * column_ + rows.byte;
-            std::uint16_t bits;
-            std::memcpy(&bits, at, sizeof bits);
-            bits = static_cast<std::uint16_t>(bits | rows.mask);
-            std::memcpy(at, &bits, sizeof bits);
+            std::uint8_t* const at = marks_ + rows.offset + columns.first;
+            orWord(at, (rows.low & columns.bytes) << value);
+            orWord(at + width_, (rows.high & columns.bytes) << value);
+        }
+        void prefetch(MarkedColumns columns, MarkedRows rows) const
+        {
+            std::uint8_t* const at = marks_ + rows.offset + columns.first;
+            __builtin_prefetch(at, 1);
+            __builtin_prefetch(at + width_, 1);
         }
 
     private:
+        static void orWord(std::uint8_t* at, std::uint32_t bits)
+        {
+            std::uint32_t word;
+            std::memcpy(&word, at, sizeof word);
+            word |= bits;
+            std::memcpy(at, &word, sizeof word);
+        }
+
         LatticeObservables& observed_;
+        std::uint32_t width_;
         std::uint8_t* marks_;
-        std::size_t plane_;
-        std::size_t column_;
     };
 
 private:
-    // The marks of written cells: a plane for each opinion, in it a bit for
-    // each row of a column, the columns a byte longer than their rows need,
-    // so that a 16-bit word from the byte of any row is the column's.
-    std::size_t marksColumn() const { return height_ / 8 + 2; }
-    std::size_t marksPlane() const { return std::size_t(width_) * marksColumn(); }
+    // The marks of written cells: a group of four rows more than the
+    // lattice has, and a word's bytes more, so that a block's two words lie
+    // within.
+    std::size_t marksSize() const { return (std::size_t(height_) / 4 + 2) * width_ + 4; }
 
     Lattice cells_;
     std::uint32_t width_;
@@ -295,20 +322,21 @@ private:
     std::uint64_t cellCount_;
     std::uint64_t bondCount_;
     ObservedCounts counts_;
-    // Counts the observables again from the lattice, its history and the
-    // marks of written cells, which it clears.
-    void countMarked();
     // The cells' opinions at step 0 and whether they changed since, in a
     // byte for every row and group of four columns: for cell (i, j), bits
     // i % 4 and kChanged + i % 4 of byte (i / 4) x height + j. A column's
     // eight rows, a byte each in the lattice, so line up with the history of
     // their group once shifted by i % 4, and a block's history is one or two
     // words. It holds a group more than the lattice has, so that a block in
-    // the last group reads a next one.
+    // the last group reads a next one, and a word's bytes more.
     static constexpr unsigned kChanged = 4;
     std::vector<std::uint8_t> history_;
     // Taken by the first long run.
     std::vector<std::uint8_t> marks_;
+
+    // Counts the observables again from the lattice, its history and the
+    // marks of written cells, which it clears.
+    void countMarked();
     // The last count of clusters and the changes it was made at.
     mutable ClusterCounter counter_;
     mutable ClusterCount clusters_;
