@@ -167,34 +167,51 @@ void LatticeObservables::countMarked()
             std::memcpy(history + j, &bytes, sizeof bytes);
         }
     }
-    ObservedCounts counts;
-    std::uint64_t changed = 0;
-    for (std::uint32_t i = 0; i < width_; ++i) {
-        const std::uint8_t* const cells = cells_[i];
-        const std::uint8_t* const history = history_.data() + std::size_t(i / 4) * height_;
-        const unsigned bit = i % 4;
-        // Sums of bytes, in 32 bits: a column has at most kMaxLatticeSide cells.
-        std::uint32_t ones = 0;
-        std::uint32_t flipped = 0;
-        std::uint32_t changes = 0;
-        std::uint32_t bonds = 0;
-        for (std::uint32_t row = 0; row < height_; ++row) {
-            ones += cells[row];
-            flipped += cells[row] ^ ((history[row] >> bit) & 1);
-            changes += (history[row] >> (kChanged + bit)) & 1;
-        }
-        for (std::uint32_t row = 0; row + 1 < height_; ++row)
-            bonds += cells[row] ^ cells[row + 1];
-        if (i + 1 < width_) {
-            const std::uint8_t* const next = cells_[i + 1];
-            for (std::uint32_t row = 0; row < height_; ++row)
-                bonds += cells[row] ^ next[row];
-        }
-        counts.ones += ones;
-        counts.flipped += flipped;
-        counts.activeBonds += bonds;
-        changed += changes;
+    // The lattice's columns lie one after the other, as do the history's
+    // groups: each is passed over once, in loops over bytes that compile to
+    // vector instructions. A lattice has at most kMaxLatticeCells cells, so
+    // the counts fit in 32 bits.
+    const std::uint8_t* const cells = cells_[0];
+    const std::size_t cellCount = cellCount_;
+    const std::size_t acrossEnd = cellCount - std::min<std::size_t>(cellCount, height_);
+    std::uint32_t ones = 0;
+    std::uint32_t bonds = 0;
+    for (std::size_t k = 0; k < acrossEnd; ++k) {
+        ones += cells[k];
+        bonds += (cells[k] ^ cells[k + 1]) + (cells[k] ^ cells[k + height_]);
     }
+    for (std::size_t k = acrossEnd; k + 1 < cellCount; ++k) {
+        ones += cells[k];
+        bonds += cells[k] ^ cells[k + 1];
+    }
+    ones += cells[cellCount - 1];
+    // No bond joins a column's last cell to the next column's first.
+    for (std::size_t k = height_; k < cellCount; k += height_)
+        bonds -= cells[k - 1] ^ cells[k];
+    // A row of a group of four columns at a time: the bits of the cells that
+    // differ from step 0 beside the bits of the cells that changed, each
+    // four counted in place.
+    std::uint32_t flipped = 0;
+    std::uint32_t changed = 0;
+    const std::vector<std::uint8_t> beyond(width_ % 4 ? height_ : 0);
+    for (std::uint32_t first = 0; first < width_; first += 4) {
+        const std::uint8_t* column[4];
+        for (std::uint32_t c = 0; c < 4; ++c)
+            column[c] = first + c < width_ ? cells_[first + c] : beyond.data();
+        const std::uint8_t* const history = history_.data() + std::size_t(first / 4) * height_;
+        for (std::uint32_t j = 0; j < height_; ++j) {
+            const auto now = std::uint8_t(column[0][j] | column[1][j] << 1 | column[2][j] << 2 | column[3][j] << 3);
+            auto bits = std::uint8_t(((now ^ history[j]) & 0x0F) | (history[j] & 0xF0));
+            bits = std::uint8_t(bits - ((bits >> 1) & 0x55));
+            bits = std::uint8_t((bits & 0x33) + ((bits >> 2) & 0x33));
+            flipped += bits & 0x0F;
+            changed += bits >> 4;
+        }
+    }
+    ObservedCounts counts;
+    counts.ones = ones;
+    counts.activeBonds = bonds;
+    counts.flipped = flipped;
     counts.unchanged = cellCount_ - changed;
     // The lattice may have changed: a count of clusters is not reused.
     counts.changes = counts_.changes + 1;
