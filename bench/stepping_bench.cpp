@@ -118,8 +118,8 @@ void registerPair(const SteppingCase& c, const char* engineName, const char* pla
 
 // The engine keeping the observables beside the engine alone: between
 // samples a sweep apart (a step per cell) and a sixteenth of a sweep apart
-// (the shortest call that counts at the end), over as many steps as
-// kObservedSweeps sweeps; and in short calls.
+// (which counts at the end on 4000 x 4000, and follows every change on
+// 400 x 400), over as many steps as kObservedSweeps sweeps; and in short calls.
 constexpr std::uint64_t kObservedSweeps = 4;
 
 template <typename Sites, typename Generator>

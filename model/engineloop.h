@@ -23,8 +23,12 @@ constexpr std::uint64_t kLookahead = 16;
 // An observing run of at least the lattice's cells / kCellsPerMarkedStep
 // steps marks what its steps write and counts the observables once at the
 // end; a shorter one, such as a frame of the desktop program, follows every
-// cell its steps change, so as not to pass over a large lattice every time.
-constexpr std::uint64_t kCellsPerMarkedStep = 16;
+// change, so as not to pass over a large lattice every time. Measured, the
+// two cost the same at about cells / 6 steps on 400 x 400, where following
+// a change is cheap, and at cells / 45 on 4000 x 4000, where it waits for
+// memory.
+constexpr std::uint64_t kCellsPerMarkedStep = 4;
+constexpr std::uint64_t kCellsPerMarkedStepFar = 32;
 
 // Draws the sites of steps exactly as drawStepSite does, from its own copy
 // of the generator; generator() is that copy after the steps drawn so far.
@@ -186,7 +190,8 @@ void StepEngine::run(std::uint64_t steps, Generator& generator) const
 template <typename Generator>
 void StepEngine::run(std::uint64_t steps, Generator& generator, LatticeObservables& observed) const
 {
-    if (steps * engineloop::kCellsPerMarkedStep >= std::uint64_t(width_) * height_)
+    const std::uint64_t cellsPerStep = farMemory_ ? engineloop::kCellsPerMarkedStepFar : engineloop::kCellsPerMarkedStep;
+    if (steps * cellsPerStep >= std::uint64_t(width_) * height_)
         runMarking(steps, generator, observed);
     else
         runObserving<Observing::EveryChange>(steps, generator, &observed);
