@@ -153,18 +153,21 @@ void LatticeObservables::countMarked()
 {
     // A cell changed when it was written with the opinion it did not hold
     // at step 0: four columns and four rows at a time, the marks turned to
-    // the history's bytes of a row and group of four columns.
-    for (std::uint32_t first = 0; first < width_; first += 4) {
-        const std::uint32_t own = 0xFFFFFFFFu >> (8 * (4 - std::min(width_ - first, 4u)));
-        std::uint8_t* const history = history_.data() + std::size_t(first / 4) * height_;
-        for (std::uint32_t j = 0; j < height_; j += 4) {
-            const std::uint32_t marks = swapColumnsAndRows(word(marks_.data() + std::size_t(j / 4) * width_ + first) & own);
-            const std::uint32_t writtenZero = evenBits(marks);
-            const std::uint32_t writtenOne = evenBits(marks >> 1);
-            std::uint32_t bytes = word(history + j);
+    // the history's bytes of a row and group of four columns. Row by row of
+    // the marks, which are then read in order, while the history's cache
+    // line of each group serves sixteen of their rows.
+    for (std::uint32_t j = 0; j < height_; j += 4) {
+        const std::uint8_t* const marks = marks_.data() + std::size_t(j / 4) * width_;
+        for (std::uint32_t first = 0; first < width_; first += 4) {
+            const std::uint32_t own = 0xFFFFFFFFu >> (8 * (4 - std::min(width_ - first, 4u)));
+            const std::uint32_t marked = swapColumnsAndRows(word(marks + first) & own);
+            const std::uint32_t writtenZero = evenBits(marked);
+            const std::uint32_t writtenOne = evenBits(marked >> 1);
+            std::uint8_t* const history = history_.data() + std::size_t(first / 4) * height_ + j;
+            std::uint32_t bytes = word(history);
             const std::uint32_t start = bytes & 0x0F0F0F0Fu;
             bytes |= ((writtenOne & ~start) | (writtenZero & start)) << kChanged;
-            std::memcpy(history + j, &bytes, sizeof bytes);
+            std::memcpy(history, &bytes, sizeof bytes);
         }
     }
     // The lattice's columns lie one after the other, as do the history's
