@@ -32,8 +32,10 @@ public:
     void run(std::uint64_t steps, std::uint32_t& generatorState) const;
 
     // The same steps, keeping the observables of the engine's lattice up to
-    // date with every cell they change. A loop of its own, so the steps
-    // above pay nothing for it.
+    // date: with every cell they change when the steps are few beside the
+    // lattice's cells, or by marking what they write and counting once at
+    // the end when they are many; exact either way. Loops of their own, so
+    // the steps above pay nothing for them.
     template <typename Generator>
     void run(std::uint64_t steps, Generator& generator, LatticeObservables& observed) const;
 
