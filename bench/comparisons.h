@@ -10,12 +10,26 @@ constexpr const char* kEngineStepsPcg64Original = "persuasion_steps/engine_pcg64
 constexpr const char* kPlainStepsPcg64Original = "persuasion_steps/plain_loop_pcg64_original";
 constexpr const char* kEngineStepsPcg64Uniform = "persuasion_steps/engine_pcg64_uniform";
 constexpr const char* kPlainStepsPcg64Uniform = "persuasion_steps/plain_loop_pcg64_uniform";
-// The engine keeping the observables, against the engine alone.
-constexpr const char* kObservedEngineSteps = "persuasion_steps/engine_observed";
-constexpr const char* kObservedEngineStepsPcg64Uniform = "persuasion_steps/engine_observed_pcg64_uniform";
+// The engine keeping the observables in calls short beside the lattice, each
+// following every change (as the desktop program's frames), against the
+// engine alone in the same calls.
+constexpr const char* kShortCallEngineSteps = "persuasion_steps/engine_short_calls";
+constexpr const char* kShortCallObservedEngineSteps = "persuasion_steps/engine_observed_short_calls";
+constexpr const char* kShortCallEngineStepsPcg64Uniform = "persuasion_steps/engine_short_calls_pcg64_uniform";
+constexpr const char* kShortCallObservedEngineStepsPcg64Uniform =
+    "persuasion_steps/engine_observed_short_calls_pcg64_uniform";
 // Both after the lattice's first sweeps.
-constexpr const char* kCoarsenedEngineSteps = "persuasion_steps/engine_coarsened";
-constexpr const char* kCoarsenedObservedEngineSteps = "persuasion_steps/engine_observed_coarsened";
+constexpr const char* kCoarsenedEngineSteps = "persuasion_steps/engine_short_calls_coarsened";
+constexpr const char* kCoarsenedObservedEngineSteps = "persuasion_steps/engine_observed_short_calls_coarsened";
+// The engine keeping the observables from one sample to the next, as a run
+// with --csv or a sweep with --observe takes its steps: a call of the steps
+// between two samples, its counts finished when it returns; against the
+// engine alone in the same calls.
+constexpr const char* kSampledEngineSteps = "persuasion_steps/engine_between_samples";
+constexpr const char* kSampledObservedEngineSteps = "persuasion_steps/engine_observed_between_samples";
+constexpr const char* kSampledEngineStepsPcg64Uniform = "persuasion_steps/engine_between_samples_pcg64_uniform";
+constexpr const char* kSampledObservedEngineStepsPcg64Uniform =
+    "persuasion_steps/engine_observed_between_samples_pcg64_uniform";
 constexpr const char* kPictureFrames = "drawScene_frames/lattice_picture";
 constexpr const char* kPerCellFrames = "drawScene_frames/per_cell_rectangles";
 // Frames after a number of steps: the texels that changed sent, against all of them.
@@ -43,9 +57,11 @@ constexpr Comparison kComparisons[] = {
     {kEngineStepsOriginalUniform, kPlainStepsOriginalUniform, "items_per_second", "steps/s"},
     {kEngineStepsPcg64Original, kPlainStepsPcg64Original, "items_per_second", "steps/s"},
     {kEngineStepsPcg64Uniform, kPlainStepsPcg64Uniform, "items_per_second", "steps/s"},
-    {kObservedEngineSteps, kEngineSteps, "items_per_second", "steps/s"},
-    {kObservedEngineStepsPcg64Uniform, kEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
+    {kShortCallObservedEngineSteps, kShortCallEngineSteps, "items_per_second", "steps/s"},
+    {kShortCallObservedEngineStepsPcg64Uniform, kShortCallEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kCoarsenedObservedEngineSteps, kCoarsenedEngineSteps, "items_per_second", "steps/s"},
+    {kSampledObservedEngineSteps, kSampledEngineSteps, "items_per_second", "steps/s"},
+    {kSampledObservedEngineStepsPcg64Uniform, kSampledEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kPictureFrames, kPerCellFrames, "frames_per_second", "frames/s"},
     {kChangedTexelsFrames, kWholeTextureFrames, "frames_per_second", "frames/s"},
     {kPlotColumnFrames, kPlotEverySampleFrames, "frames_per_second", "frames/s"},

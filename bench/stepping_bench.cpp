@@ -8,6 +8,7 @@
 // the count of clusters on a lattice filled at random (its most runs).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <optional>
 #include <type_traits>
 
@@ -49,9 +50,16 @@ constexpr SiteChoice kSiteChoice = std::is_same_v<Sites, UniformSites> ? SiteCho
 // otherwise, when nearly every agreeing pair changes cells.
 constexpr std::uint64_t kCoarseningSweeps = 4;
 
-// The engine alone, or keeping the observables of its lattice.
+// Steps per call of the short-call benchmarks: few beside the lattice's
+// cells, as in the desktop program's frames, so that the observing engine
+// follows every change.
+constexpr std::uint64_t kShortCallSteps = 1 << 12;
+
+// The engine alone, or keeping the observables of its lattice, in calls of
+// stepsPerCall steps; each observing call's counts are a sample's, finished
+// when it returns.
 template <typename Sites, typename Generator, bool Observe = false, bool Coarsened = false>
-void engineSteps(benchmark::State& state)
+void engineSteps(benchmark::State& state, std::uint64_t stepsPerCall)
 {
     const auto side = static_cast<std::uint32_t>(state.range(0));
     RandomLattice<Generator> random(side);
@@ -62,13 +70,15 @@ void engineSteps(benchmark::State& state)
     if (Observe)
         observed.emplace(random.lattice.cells, side, side);
     for (auto _ : state) {
-        if constexpr (Observe)
-            engine.run(kStepsPerIteration, random.generator, *observed);
-        else
-            engine.run(kStepsPerIteration, random.generator);
+        if constexpr (Observe) {
+            engine.run(stepsPerCall, random.generator, *observed);
+            benchmark::DoNotOptimize(observed->counts());
+        } else {
+            engine.run(stepsPerCall, random.generator);
+        }
     }
     benchmark::DoNotOptimize(random.lattice.cells[0][0]);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStepsPerIteration));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * stepsPerCall));
 }
 
 void clusterCounts(benchmark::State& state)
@@ -100,8 +110,42 @@ template <typename Sites, typename Generator>
 void registerPair(const SteppingCase& c, const char* engineName, const char* plainName)
 {
     const auto iterations = static_cast<benchmark::IterationCount>(c.steps / kStepsPerIteration);
-    benchmark::RegisterBenchmark(engineName, engineSteps<Sites, Generator>)->Arg(c.side)->Iterations(iterations);
+    benchmark::RegisterBenchmark(engineName, engineSteps<Sites, Generator>, kStepsPerIteration)
+        ->Arg(c.side)
+        ->Iterations(iterations);
     benchmark::RegisterBenchmark(plainName, plainSteps<Sites, Generator>)->Arg(c.side)->Iterations(iterations);
+}
+
+// The engine keeping the observables beside the engine alone: between
+// samples a sweep apart (a step per cell) and a sixteenth of a sweep apart
+// (which counts at the end on 4000 x 4000, and follows every change on
+// 400 x 400), over as many steps as kObservedSweeps sweeps; and in short calls.
+constexpr std::uint64_t kObservedSweeps = 4;
+
+template <typename Sites, typename Generator>
+void registerObservedPair(const SteppingCase& c, const char* sampledObserved, const char* sampled,
+                          const char* shortObserved, const char* shortPlain)
+{
+    const std::uint64_t cells = std::uint64_t(c.side) * c.side;
+    for (const std::uint64_t stepsPerCall : {cells, cells / 16}) {
+        // At least the steps of the other benchmarks of the size, for a steady rate.
+        const std::uint64_t steps = std::max(kObservedSweeps * cells, c.steps);
+        const auto iterations = static_cast<benchmark::IterationCount>(steps / stepsPerCall);
+        const auto args = {std::int64_t(c.side), std::int64_t(stepsPerCall)};
+        benchmark::RegisterBenchmark(sampledObserved, engineSteps<Sites, Generator, true>, stepsPerCall)
+            ->Args(args)
+            ->Iterations(iterations);
+        benchmark::RegisterBenchmark(sampled, engineSteps<Sites, Generator>, stepsPerCall)
+            ->Args(args)
+            ->Iterations(iterations);
+    }
+    const auto iterations = static_cast<benchmark::IterationCount>(c.steps / kShortCallSteps);
+    benchmark::RegisterBenchmark(shortObserved, engineSteps<Sites, Generator, true>, kShortCallSteps)
+        ->Arg(c.side)
+        ->Iterations(iterations);
+    benchmark::RegisterBenchmark(shortPlain, engineSteps<Sites, Generator>, kShortCallSteps)
+        ->Arg(c.side)
+        ->Iterations(iterations);
 }
 
 int registerSteppingBenchmarks()
@@ -113,19 +157,19 @@ int registerSteppingBenchmarks()
         registerPair<UniformSites, Pcg64Generator>(c, kEngineStepsPcg64Uniform, kPlainStepsPcg64Uniform);
         if (c.side < 400)
             continue;
-        const auto iterations = static_cast<benchmark::IterationCount>(c.steps / kStepsPerIteration);
-        benchmark::RegisterBenchmark(kObservedEngineSteps, engineSteps<OriginalSites, OriginalGenerator, true>)
-            ->Arg(c.side)
-            ->Iterations(iterations);
-        benchmark::RegisterBenchmark(kObservedEngineStepsPcg64Uniform, engineSteps<UniformSites, Pcg64Generator, true>)
-            ->Arg(c.side)
-            ->Iterations(iterations);
+        registerObservedPair<OriginalSites, OriginalGenerator>(c, kSampledObservedEngineSteps, kSampledEngineSteps,
+                                                               kShortCallObservedEngineSteps, kShortCallEngineSteps);
+        registerObservedPair<UniformSites, Pcg64Generator>(
+            c, kSampledObservedEngineStepsPcg64Uniform, kSampledEngineStepsPcg64Uniform,
+            kShortCallObservedEngineStepsPcg64Uniform, kShortCallEngineStepsPcg64Uniform);
     }
-    const auto coarsenedIterations = static_cast<benchmark::IterationCount>((1 << 24) / kStepsPerIteration);
-    benchmark::RegisterBenchmark(kCoarsenedEngineSteps, engineSteps<OriginalSites, OriginalGenerator, false, true>)
+    const auto coarsenedIterations = static_cast<benchmark::IterationCount>((1 << 24) / kShortCallSteps);
+    benchmark::RegisterBenchmark(kCoarsenedEngineSteps, engineSteps<OriginalSites, OriginalGenerator, false, true>,
+                                 kShortCallSteps)
         ->Arg(4000)
         ->Iterations(coarsenedIterations);
-    benchmark::RegisterBenchmark(kCoarsenedObservedEngineSteps, engineSteps<OriginalSites, OriginalGenerator, true, true>)
+    benchmark::RegisterBenchmark(kCoarsenedObservedEngineSteps, engineSteps<OriginalSites, OriginalGenerator, true, true>,
+                                 kShortCallSteps)
         ->Arg(4000)
         ->Iterations(coarsenedIterations);
     benchmark::RegisterBenchmark("clusters/count", clusterCounts)->Arg(4000)->Unit(benchmark::kMillisecond);

@@ -21,7 +21,8 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
       ones_(height, 1),
       columns_(std::size_t(width) * 2),
       columnIndices_(std::size_t(width) * 2),
-      rows_(std::size_t(height) * 2)
+      rows_(std::size_t(height) * 2),
+      markedColumns_(std::size_t(width) * 2)
 {
     // Column plans: coin 0 pairs with the right-hand neighbour (the left one
     // in the last column), coin 1 with a neighbour in the same column.
@@ -43,6 +44,8 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
         const ColumnIndices& at = columnIndices_[k];
         if (columns_[k].pairFirst != zeros_.data())
             columns_[k] = {cells[at.pairFirst], cells[at.pairLast], cells[at.blockLeft], cells[at.blockRight]};
+        // Never marked without a partner: its pair never agrees.
+        markedColumns_[k] = markedColumns(at.blockLeft, at.blockRight);
     }
 
     // Row plans: the block's rows run from low to high, clamped; they are
@@ -64,7 +67,12 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
             rows_[2 * j + 1] = rowPlan(first, first + 1);
         }
     }
+
 }
+
+// Instantiated in markingengine.cpp.
+extern template void StepEngine::runMarking(std::uint64_t steps, OriginalGenerator& generator,
+                                            LatticeObservables& observed) const;
 
 template void StepEngine::run(std::uint64_t steps, OriginalGenerator& generator) const;
 template void StepEngine::run(std::uint64_t steps, OriginalGenerator& generator, LatticeObservables& observed) const;

@@ -3,9 +3,8 @@
 #include <vector>
 
 #include "model/lattice.h"
+#include "model/observables.h"
 #include "model/sitechoice.h"
-
-class LatticeObservables;
 
 // Takes many persuasion steps on one lattice quickly, with exactly the result
 // of stepAtRandomSite called once per step with the same generator, site
@@ -33,8 +32,10 @@ public:
     void run(std::uint64_t steps, std::uint32_t& generatorState) const;
 
     // The same steps, keeping the observables of the engine's lattice up to
-    // date with every cell they change. A loop of its own, so the steps
-    // above pay nothing for it.
+    // date: with every cell they change when the steps are few beside the
+    // lattice's cells, or by marking what they write and counting once at
+    // the end when they are many; exact either way. Loops of their own, so
+    // the steps above pay nothing for them.
     template <typename Generator>
     void run(std::uint64_t steps, Generator& generator, LatticeObservables& observed) const;
 
@@ -68,18 +69,27 @@ private:
         const ColumnPlan* column;
         const RowPlan* row;
     };
+    // How a step loop keeps the observables: not at all; following every
+    // cell a step changes, for runs short beside the lattice; or marking
+    // what the steps write and counting once at the end, for long runs.
+    enum class Observing { Nothing, EveryChange, AtTheEnd };
 
+    // The observing run of many steps, instantiated apart from the other
+    // loops so that the compiler treats those as it always did.
     template <typename Generator>
+    void runMarking(std::uint64_t steps, Generator& generator, LatticeObservables& observed) const;
+
+    template <Observing How, typename Generator>
     void runObserving(std::uint64_t steps, Generator& generator, LatticeObservables* observed) const;
 
-    template <typename Sites, typename Generator>
+    template <Observing How, typename Sites, typename Generator>
     void runSites(std::uint64_t steps, Generator& generator, LatticeObservables* observed) const;
 
-    template <typename Span, bool FarMemory, typename Draws, typename Generator>
+    template <Observing How, typename Span, bool FarMemory, typename Draws, typename Generator>
     void runPersuading(std::uint64_t steps, const Draws& draws, Generator& generator,
                        LatticeObservables* observed) const;
 
-    template <typename Span, bool FarMemory, bool Persuasion, bool Observe, typename Draws, typename Generator>
+    template <typename Span, bool FarMemory, bool Persuasion, Observing How, typename Draws, typename Generator>
     void runWith(std::uint64_t steps, Draws draws, Generator& generator, LatticeObservables* observed) const;
 
     std::uint32_t width_;
@@ -94,4 +104,6 @@ private:
     std::vector<ColumnPlan> columns_;
     std::vector<ColumnIndices> columnIndices_;
     std::vector<RowPlan> rows_;
+    // Where each column plan's block lies in the marks of a long observing run.
+    std::vector<MarkedColumns> markedColumns_;
 };

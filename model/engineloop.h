@@ -20,6 +20,16 @@ namespace engineloop {
 // cells they touch are already on their way into the cache.
 constexpr std::uint64_t kLookahead = 16;
 
+// An observing run of at least the lattice's cells / kCellsPerMarkedStep
+// steps marks what its steps write and counts the observables once at the
+// end; a shorter one, such as a frame of the desktop program, follows every
+// change, so as not to pass over a large lattice every time. Measured, the
+// two cost the same at about cells / 6 steps on 400 x 400, where following
+// a change is cheap, and at cells / 45 on 4000 x 4000, where it waits for
+// memory.
+constexpr std::uint64_t kCellsPerMarkedStep = 4;
+constexpr std::uint64_t kCellsPerMarkedStepFar = 32;
+
 // Draws the sites of steps exactly as drawStepSite does, from its own copy
 // of the generator; generator() is that copy after the steps drawn so far.
 // next<Persuasion>() is called with Persuasion true exactly when the steps
@@ -174,53 +184,72 @@ private:
 template <typename Generator>
 void StepEngine::run(std::uint64_t steps, Generator& generator) const
 {
-    runObserving(steps, generator, nullptr);
+    runObserving<Observing::EveryChange>(steps, generator, nullptr);
 }
 
 template <typename Generator>
 void StepEngine::run(std::uint64_t steps, Generator& generator, LatticeObservables& observed) const
 {
-    runObserving(steps, generator, &observed);
+    const std::uint64_t cellsPerStep = farMemory_ ? engineloop::kCellsPerMarkedStepFar : engineloop::kCellsPerMarkedStep;
+    if (steps * cellsPerStep >= std::uint64_t(width_) * height_)
+        runMarking(steps, generator, observed);
+    else
+        runObserving<Observing::EveryChange>(steps, generator, &observed);
 }
 
 template <typename Generator>
+void StepEngine::runMarking(std::uint64_t steps, Generator& generator, LatticeObservables& observed) const
+{
+    runObserving<Observing::AtTheEnd>(steps, generator, &observed);
+}
+
+// How: how the steps keep observed, when it is given.
+template <StepEngine::Observing How, typename Generator>
 void StepEngine::runObserving(std::uint64_t steps, Generator& generator, LatticeObservables* observed) const
 {
     if (sites_ == SiteChoice::Uniform)
-        runSites<UniformSites>(steps, generator, observed);
+        runSites<How, UniformSites>(steps, generator, observed);
     else
-        runSites<OriginalSites>(steps, generator, observed);
+        runSites<How, OriginalSites>(steps, generator, observed);
 }
 
-template <typename Sites, typename Generator>
+template <StepEngine::Observing How, typename Sites, typename Generator>
 void StepEngine::runSites(std::uint64_t steps, Generator& generator, LatticeObservables* observed) const
 {
     const engineloop::SiteDraws<Sites, Generator> draws(width_, height_, probBelief_, generator);
     // A single row is never far: it holds at most kMaxLatticeSide cells.
     if (height_ == 1)
-        runPersuading<std::uint8_t, false>(steps, draws, generator, observed);
+        runPersuading<How, std::uint8_t, false>(steps, draws, generator, observed);
     else if (farMemory_)
-        runPersuading<std::uint16_t, true>(steps, draws, generator, observed);
+        runPersuading<How, std::uint16_t, true>(steps, draws, generator, observed);
     else
-        runPersuading<std::uint16_t, false>(steps, draws, generator, observed);
+        runPersuading<How, std::uint16_t, false>(steps, draws, generator, observed);
 }
 
-template <typename Span, bool FarMemory, typename Draws, typename Generator>
+template <StepEngine::Observing How, typename Span, bool FarMemory, typename Draws, typename Generator>
 void StepEngine::runPersuading(std::uint64_t steps, const Draws& draws, Generator& generator,
                                LatticeObservables* observed) const
 {
     const bool persuasion = drawsForPersuasion(probBelief_);
-    if (observed && persuasion)
-        runWith<Span, FarMemory, true, true>(steps, draws, generator, observed);
-    else if (observed)
-        runWith<Span, FarMemory, false, true>(steps, draws, generator, observed);
-    else if (persuasion)
-        runWith<Span, FarMemory, true, false>(steps, draws, generator, observed);
-    else
-        runWith<Span, FarMemory, false, false>(steps, draws, generator, observed);
+    // A long observing run has its file of its own and takes no other loop.
+    if constexpr (How == Observing::AtTheEnd) {
+        if (persuasion)
+            runWith<Span, FarMemory, true, How>(steps, draws, generator, observed);
+        else
+            runWith<Span, FarMemory, false, How>(steps, draws, generator, observed);
+    } else if (observed && persuasion) {
+        runWith<Span, FarMemory, true, How>(steps, draws, generator, observed);
+    } else if (observed) {
+        runWith<Span, FarMemory, false, How>(steps, draws, generator, observed);
+    } else if (persuasion) {
+        runWith<Span, FarMemory, true, Observing::Nothing>(steps, draws, generator, observed);
+    } else {
+        runWith<Span, FarMemory, false, Observing::Nothing>(steps, draws, generator, observed);
+    }
 }
 
-template <typename Span, bool FarMemory, bool Persuasion, bool Observe, typename Draws, typename Generator>
+template <typename Span, bool FarMemory, bool Persuasion, StepEngine::Observing How, typename Draws,
+          typename Generator>
 void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator, LatticeObservables* observed) const
 {
     using engineloop::kLookahead;
@@ -230,9 +259,20 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
     const ColumnIndices* const columnIndices = columnIndices_.data();
     const RowPlan* const rows = rows_.data();
     const ColumnPlan* const unpersuaded = &unpersuaded_;
+    const MarkedColumns* const markedColumns = markedColumns_.data();
+    const std::uint32_t width = width_;
+    // The rows of a row plan's block.
+    const auto blockRows = [width](const RowPlan& row) {
+        return markedRows(row.spanLow, row.spanHigh + std::uint32_t(sizeof(Span)) - 1, width);
+    };
+    constexpr bool Observe = How == Observing::EveryChange;
     std::optional<LatticeObservables::Writer> writer;
     if (Observe)
         writer.emplace(*observed);
+    // Counts once the steps are done, when it goes.
+    std::optional<LatticeObservables::Marks> marks;
+    if (How == Observing::AtTheEnd)
+        marks.emplace(*observed);
 
     const auto drawSite = [&]() {
         const StepSite drawn = draws.template next<Persuasion>();
@@ -258,10 +298,12 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
             const std::uintptr_t right = reinterpret_cast<std::uintptr_t>(site.column->blockRight);
             __builtin_prefetch(reinterpret_cast<const void*>(left - height_ + site.row->pairFirst), 0);
             __builtin_prefetch(reinterpret_cast<const void*>(right + height_ + site.row->pairFirst), 0);
-            for (const std::uint8_t* blockColumn :
-                 {site.column->blockLeft, site.column->pairFirst, site.column->pairLast, site.column->blockRight})
-                writer->prefetch(blockColumn + site.row->pairFirst);
+            const ColumnIndices& indices = columnIndices[2 * drawn.i + coin];
+            writer->prefetch(indices.blockLeft, site.row->pairFirst);
+            writer->prefetch(indices.blockRight, site.row->pairFirst);
         }
+        if (How == Observing::AtTheEnd && FarMemory)
+            marks->prefetch(markedColumns[2 * drawn.i + coin], blockRows(*site.row));
         return site;
     };
 
@@ -293,8 +335,8 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
             const std::uint32_t lastRow = row.spanHigh + sizeof(Span) - 1;
             // The block is the rectangle of both pairs' squares.
             if (writer->inside(indices.blockLeft, indices.blockRight, row.spanLow)) {
-                writer->fillInside(column.blockLeft, indices.blockRight - indices.blockLeft + 1, row.spanLow, lastRow,
-                                   value);
+                writer->fillInside(column.blockLeft, indices.blockLeft, indices.blockRight - indices.blockLeft + 1,
+                                   row.spanLow, lastRow, value);
                 return;
             }
             const std::pair<std::uint8_t*, std::uint32_t> blockColumns[] = {{column.blockLeft, indices.blockLeft},
@@ -305,6 +347,10 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
                 for (std::uint32_t j = row.spanLow; j <= lastRow; ++j)
                     writer->set(cells + j, i, j, value);
         } else {
+            if constexpr (How == Observing::AtTheEnd) {
+                // Blind: whatever the block held, its cells were written with value.
+                marks->mark(markedColumns[site.column - columns], blockRows(row), value);
+            }
             for (std::uint8_t* blockColumn : {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
                 std::memcpy(blockColumn + row.spanLow, &fill, sizeof fill);
                 std::memcpy(blockColumn + row.spanHigh, &fill, sizeof fill);
@@ -326,4 +372,5 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
     for (std::uint64_t k = steps - primed; k < steps; ++k)
         apply(ahead[k % kLookahead]);
     generator = draws.generator();
+    marks.reset();
 }

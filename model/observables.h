@@ -60,6 +60,40 @@ struct ObservedCounts {
     std::uint64_t changes = 0;
 };
 
+// Where a step's block lies in the marks of written cells
+// (LatticeObservables::Marks), which hold two bits for every cell, whether
+// it was written with 0 and with 1, in a byte for every column and group of
+// four rows (bits 2 (j % 4) and 2 (j % 4) + 1 of byte (j / 4) x width + i),
+// so that a block's columns lie side by side. Its columns: the first, and
+// the bytes of a word from the first that they take.
+struct MarkedColumns {
+    std::uint32_t first = 0;
+    std::uint32_t bytes = 0;
+};
+
+// Columns first to last (at most four of them).
+inline MarkedColumns markedColumns(std::uint32_t first, std::uint32_t last)
+{
+    const std::uint32_t columns = last - first + 1;
+    return {first, static_cast<std::uint32_t>(0xFFFFFFFFu >> (8 * (4 - columns)))};
+}
+
+// Its rows: the offset of their first group of four, and in every byte of
+// a word the bits of written with 0 for its rows in that group and in the
+// next.
+struct MarkedRows {
+    std::uint32_t offset = 0;
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+};
+
+// Rows first to last (at most four of them) on a lattice `width` wide.
+inline MarkedRows markedRows(std::uint32_t first, std::uint32_t last, std::uint32_t width)
+{
+    const std::uint32_t bits = (0x55u >> (2 * (3 - (last - first)))) << (2 * (first % 4));
+    return {first / 4 * width, (bits & 0xFFu) * 0x01010101u, (bits >> 8) * 0x01010101u};
+}
+
 // The share of ones, of active bonds, the persistence (the share of cells
 // whose opinion never changed since step 0) and the autocorrelation with
 // step 0, kept exact as the stepping engine writes cells: only the cells a
@@ -91,7 +125,6 @@ public:
         explicit Writer(LatticeObservables& observed)
             : observed_(observed),
               counts_(observed.counts_),
-              first_(observed.first_),
               history_(observed.history_.data()),
               width_(observed.width_),
               height_(observed.height_)
@@ -122,10 +155,11 @@ public:
             counts_.activeBonds += bonds;
             *cell = value;
             counts_.ones += 2 * std::uint64_t(value) - 1;
-            std::uint8_t& history = history_[cell - first_];
-            counts_.flipped += 2 * std::uint64_t((history & kStartOne) != value) - 1;
-            counts_.unchanged -= (history & kChanged) ? 0 : 1;
-            history |= kChanged;
+            std::uint8_t& history = history_[historyByte(i, j)];
+            const unsigned bit = i & 3;
+            counts_.flipped += 2 * std::uint64_t(((history >> bit) & 1) != value) - 1;
+            counts_.unchanged -= (history >> (kChanged + bit)) & 1 ? 0 : 1;
+            history |= std::uint8_t(1u << (kChanged + bit));
             ++counts_.changes;
         }
         // Whether fillInside can take the block of columns first to last
@@ -135,14 +169,16 @@ public:
         {
             return first > 0 && last + 1 < width_ && low > 0 && low + 7 <= height_;
         }
-        // The block of `columns` columns from `left` and of rows low to
-        // high (at most 4) takes the opinion `value`: the cells a column at
-        // a time, eight rows in a word, and the bonds that touch the block
-        // counted before and after.
-        void fillInside(std::uint8_t* left, std::uint32_t columns, std::uint32_t low, std::uint32_t high,
-                        std::uint8_t value)
+        // The block of 3 or 4 columns from `left` (column `first`) and of
+        // rows low to high (at most 4), inside as above, takes the opinion
+        // `value`: its columns read and written eight rows in a word, and
+        // the bonds that touch the block counted before and after. The
+        // columns lie in at most two of the history's groups of four. No
+        // branch depends on the block's shape: a block of three columns
+        // takes its third column twice, which adds no bond and no change.
+        void fillInside(std::uint8_t* left, std::uint32_t first, std::uint32_t columns, std::uint32_t low,
+                        std::uint32_t high, std::uint8_t value)
         {
-            constexpr std::uint64_t kBytes = 0x0101010101010101u;
             const std::uint32_t rows = high - low + 1;
             const std::uint64_t fill = value * kBytes;
             // In a word of a column from the row below the block: the
@@ -151,48 +187,71 @@ public:
             const std::uint64_t block = (kBytes >> (8 * (8 - rows))) << 8;
             const std::uint64_t lower = kBytes >> (8 * (7 - rows));
             const std::uint64_t outside = 1u | std::uint64_t(1) << (8 * (rows + 1));
-            // The count of 1 bytes of a word of 0 and 1 bytes.
-            const auto ones = [](std::uint64_t bytes) { return (bytes * kBytes) >> 56; };
+            const std::ptrdiff_t step = height_;
             std::uint8_t* const start = left + low - 1;
-            std::uint64_t previous = word(start - std::ptrdiff_t(height_));
-            std::uint64_t before = 0;
-            std::uint64_t after = ones((previous ^ fill) & block);
+            std::uint8_t* const last = start + std::ptrdiff_t(columns - 1) * step;
+            const std::uint64_t cells0 = word(start);
+            const std::uint64_t cells1 = word(start + step);
+            const std::uint64_t cells2 = word(start + 2 * step);
+            const std::uint64_t cells3 = word(last);
+            const std::uint64_t leftCells = word(start - step);
+            const std::uint64_t rightCells = word(last + step);
+            // Counts in bytes, one for each row, summed at the end.
+            std::uint64_t before = ((cells0 ^ leftCells) & block) + ((cells1 ^ cells0) & block) +
+                                   ((cells2 ^ cells1) & block) + ((cells3 ^ cells2) & block) +
+                                   ((rightCells ^ cells3) & block);
+            std::uint64_t after = ((leftCells ^ fill) & block) + ((rightCells ^ fill) & block);
             std::uint64_t changed = 0;
             std::uint64_t away = 0;
             std::uint64_t fresh = 0;
-            for (std::uint32_t c = 0; c < columns; ++c) {
-                std::uint8_t* const at = start + std::size_t(c) * height_;
-                const std::uint64_t cells = word(at);
-                before += ones((cells ^ previous) & block) + ones((cells ^ (cells >> 8)) & lower);
-                after += ones((cells ^ fill) & outside);
-                const std::uint64_t changes = (cells ^ fill) & block;
-                std::uint8_t* const past = history_ + (at - first_);
-                const std::uint64_t history = word(past);
-                changed += ones(changes);
-                away += ones(changes & (history ^ fill));
-                fresh += ones(changes & ~(history >> 1));
-                store(past, history | changes << 1);
-                store(at, (cells & ~block) | (fill & block));
-                previous = cells;
-            }
-            const std::uint64_t right = word(start + std::size_t(columns) * height_);
-            before += ones((right ^ previous) & block);
-            after += ones((right ^ fill) & block);
-            counts_.activeBonds += after - before;
-            counts_.ones += value ? changed : 0 - changed;
-            counts_.flipped += 2 * away - changed;
-            counts_.unchanged -= fresh;
-            counts_.changes += changed;
+            // The history of the rows from low - 1 of the block's first
+            // group and of the next.
+            std::uint8_t* const history = history_ + historyByte(first, low - 1);
+            std::uint64_t history0 = word(history);
+            std::uint64_t history1 = word(history + height_);
+            const auto column = [&](std::uint64_t cells, std::uint32_t c, std::uint64_t own) {
+                before += (cells ^ (cells >> 8)) & lower & own;
+                after += (cells ^ fill) & outside & own;
+                const std::uint64_t changes = (cells ^ fill) & block & own;
+                // The column's bit in the history's bytes of its group.
+                const std::uint32_t position = (first & 3) + c;
+                const bool next = position >= 4;
+                const unsigned bit = position & 3;
+                const std::uint64_t bits = (next ? history1 : history0) >> bit;
+                changed += changes;
+                away += changes & (bits ^ fill);
+                fresh += changes & ~(bits >> kChanged);
+                const std::uint64_t marks = changes << (kChanged + bit);
+                history0 |= next ? 0 : marks;
+                history1 |= next ? marks : 0;
+            };
+            const std::uint64_t all = ~std::uint64_t(0);
+            column(cells0, 0, all);
+            column(cells1, 1, all);
+            column(cells2, 2, all);
+            // A repeated third column adds no bond and no change.
+            column(cells3, 3, columns == 4 ? all : 0);
+            store(start, (cells0 & ~block) | (fill & block));
+            store(start + step, (cells1 & ~block) | (fill & block));
+            store(start + 2 * step, (cells2 & ~block) | (fill & block));
+            store(last, (cells3 & ~block) | (fill & block));
+            store(history, history0);
+            store(history + height_, history1);
+            const std::uint64_t changedCount = byteSum(changed);
+            counts_.activeBonds += byteSum(after) - byteSum(before);
+            counts_.ones += value ? changedCount : 0 - changedCount;
+            counts_.flipped += 2 * byteSum(away) - changedCount;
+            counts_.unchanged -= byteSum(fresh);
+            counts_.changes += changedCount;
         }
-        // Fetches ahead what a change of the cell at `cell` reads.
-        // Any address will do: one outside the lattice goes unused.
-        void prefetch(const std::uint8_t* cell) const
+        // Fetches ahead the history of column i's group from row j.
+        void prefetch(std::uint32_t i, std::uint32_t j) const
         {
-            const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(cell) - reinterpret_cast<std::uintptr_t>(first_);
-            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(history_) + offset), 1);
+            __builtin_prefetch(history_ + historyByte(i, j), 1);
         }
 
     private:
+        static constexpr std::uint64_t kBytes = 0x0101010101010101u;
         static std::uint64_t word(const std::uint8_t* at)
         {
             std::uint64_t bytes;
@@ -200,28 +259,91 @@ public:
             return bytes;
         }
         static void store(std::uint8_t* at, std::uint64_t bytes) { std::memcpy(at, &bytes, sizeof bytes); }
+        // The sum of the bytes of a word whose bytes sum to less than 256.
+        static std::uint64_t byteSum(std::uint64_t bytes) { return (bytes * kBytes) >> 56; }
+        std::size_t historyByte(std::uint32_t i, std::uint32_t j) const { return std::size_t(i >> 2) * height_ + j; }
 
         LatticeObservables& observed_;
         ObservedCounts counts_;
-        const std::uint8_t* first_;
         std::uint8_t* history_;
         std::uint32_t width_;
         std::uint32_t height_;
     };
 
+    // Marks, for the engine's loop of a long run, which cells its steps
+    // write and with which opinion, and nothing else: no read of the
+    // lattice, no branch on the cells. A cell changed since step 0 exactly
+    // when it was written with the opposite of its opinion at step 0 (its
+    // first such write still found that opinion), so the counts are made
+    // exact again, when the marks are done with, by one pass over the
+    // lattice.
+    class Marks {
+    public:
+        explicit Marks(LatticeObservables& observed) : observed_(observed), width_(observed.width_)
+        {
+            if (observed.marks_.empty())
+                observed.marks_.resize(observed.marksSize());
+            marks_ = observed.marks_.data();
+        }
+        Marks(const Marks&) = delete;
+        Marks& operator=(const Marks&) = delete;
+        ~Marks() { observed_.countMarked(); }
+
+        // The block of `columns` and `rows` was written with the opinion `value`.
+        void mark(MarkedColumns columns, MarkedRows rows, std::uint8_t value)
+        {
+            std::uint8_t* const at = marks_ + rows.offset + columns.first;
+            orWord(at, (rows.low & columns.bytes) << value);
+            orWord(at + width_, (rows.high & columns.bytes) << value);
+        }
+        void prefetch(MarkedColumns columns, MarkedRows rows) const
+        {
+            std::uint8_t* const at = marks_ + rows.offset + columns.first;
+            __builtin_prefetch(at, 1);
+            __builtin_prefetch(at + width_, 1);
+        }
+
+    private:
+        static void orWord(std::uint8_t* at, std::uint32_t bits)
+        {
+            std::uint32_t word;
+            std::memcpy(&word, at, sizeof word);
+            word |= bits;
+            std::memcpy(at, &word, sizeof word);
+        }
+
+        LatticeObservables& observed_;
+        std::uint32_t width_;
+        std::uint8_t* marks_;
+    };
+
 private:
-    static constexpr std::uint8_t kStartOne = 1;
-    static constexpr std::uint8_t kChanged = 2;
+    // The marks of written cells: a group of four rows more than the
+    // lattice has, and a word's bytes more, so that a block's two words lie
+    // within.
+    std::size_t marksSize() const { return (std::size_t(height_) / 4 + 2) * width_ + 4; }
 
     Lattice cells_;
-    std::uint8_t* first_;
     std::uint32_t width_;
     std::uint32_t height_;
     std::uint64_t cellCount_;
     std::uint64_t bondCount_;
     ObservedCounts counts_;
-    // A cell's opinion at step 0 (kStartOne) and whether it changed since (kChanged).
+    // The cells' opinions at step 0 and whether they changed since, in a
+    // byte for every row and group of four columns: for cell (i, j), bits
+    // i % 4 and kChanged + i % 4 of byte (i / 4) x height + j. A column's
+    // eight rows, a byte each in the lattice, so line up with the history of
+    // their group once shifted by i % 4, and a block's history is one or two
+    // words. It holds a group more than the lattice has, so that a block in
+    // the last group reads a next one, and a word's bytes more.
+    static constexpr unsigned kChanged = 4;
     std::vector<std::uint8_t> history_;
+    // Taken by the first long run.
+    std::vector<std::uint8_t> marks_;
+
+    // Counts the observables again from the lattice, its history and the
+    // marks of written cells, which it clears.
+    void countMarked();
     // The last count of clusters and the changes it was made at.
     mutable ClusterCounter counter_;
     mutable ClusterCount clusters_;

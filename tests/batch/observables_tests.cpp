@@ -113,9 +113,12 @@ void expectObservablesEqualTheirRecount(SiteChoice sites)
         {1, 1, 1.0f, 50},    {1, 9, 1.0f, 2000},   {9, 1, 1.0f, 2000},  {2, 2, 1.0f, 500},
         {3, 5, 1.0f, 3000},  {7, 7, 1.0f, 5000},   {13, 6, 1.0f, 5000}, {40, 33, 1.0f, 8000},
         {1, 1, 0.5f, 50},    {1, 9, 0.5f, 2000},   {9, 1, 0.7f, 2000},  {2, 2, 0.3f, 500},
-        {7, 7, 0.6f, 5000},  {40, 33, 0.5f, 8000},
+        {7, 7, 0.6f, 5000},  {40, 33, 0.5f, 8000}, {1, 200, 1.0f, 3000}, {200, 1, 0.5f, 3000},
     };
-    const std::uint64_t chunks[] = {1, 1, 2, 3, 15, 16, 17, 1, 40};
+    // Chunks short beside the lattice follow every change, long ones mark
+    // the cells written and count at the end: the lengths take both ways on
+    // every lattice of more than a few cells.
+    const std::uint64_t chunks[] = {1, 1, 2, 3, 15, 16, 17, 1, 40, 100, 1000};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", P " + std::to_string(c.probBelief));
         const std::size_t cellCount = std::size_t(c.width) * c.height;
@@ -184,12 +187,16 @@ TEST(LatticeObservables, EqualTheirRecountOnALatticeBeyondTheFarMemoryBound)
     std::memcpy(plain.cells[0], start.data(), cellCount);
     Pcg64Generator plainGenerator = generator;
     std::vector<bool> changed(cellCount);
-    for (int step = 0; step < 300000; ++step)
-        plainStep<UniformSites>(plain, plainGenerator, 0.5f, start, changed);
-    StepEngine(lattice.cells, width, height, 0.5f, SiteChoice::Uniform).run(300000, generator, observed);
-    ASSERT_TRUE(generator == plainGenerator);
-    ASSERT_EQ(std::memcmp(lattice.cells[0], plain.cells[0], cellCount), 0);
-    expectObservablesEqual(observed, recount(lattice.cells, width, height, start, changed));
+    const StepEngine engine(lattice.cells, width, height, 0.5f, SiteChoice::Uniform);
+    // A run short beside the lattice, then a long one.
+    for (const int steps : {1000, 300000}) {
+        for (int step = 0; step < steps; ++step)
+            plainStep<UniformSites>(plain, plainGenerator, 0.5f, start, changed);
+        engine.run(steps, generator, observed);
+        ASSERT_TRUE(generator == plainGenerator);
+        ASSERT_EQ(std::memcmp(lattice.cells[0], plain.cells[0], cellCount), 0);
+        expectObservablesEqual(observed, recount(lattice.cells, width, height, start, changed));
+    }
 }
 
 TEST(CountClusters, CountsLargeWindingClustersWithoutRecursion)

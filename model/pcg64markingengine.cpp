@@ -1,0 +1,7 @@
+// The stepping engine's observing loop for long runs on pcg64, in a file of
+// its own: beside the other loops it would change how the compiler inlines
+// them.
+#include "model/pcg64draws.h"
+
+template void StepEngine::runMarking(std::uint64_t steps, Pcg64Generator& generator,
+                                     LatticeObservables& observed) const;
