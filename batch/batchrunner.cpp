@@ -49,9 +49,10 @@ struct BatchPlan {
     bool observe = false;
 };
 
-// Keeps a single run's state at a step: its lattice, observables and generator state.
+// Keeps a single run's state at a step: its lattice, observables, generator state and cycle mark.
 using CheckpointSink = std::function<void(const OwnedLattice&, const LatticeObservables*,
-                                          const std::vector<std::uint8_t>& generator, std::uint64_t step)>;
+                                          const std::vector<std::uint8_t>& generator, const CycleMark&,
+                                          std::uint64_t step)>;
 
 // A single run's checkpoints: the one it goes on from (none for a fresh
 // run), and where it keeps new ones, every `every` steps and when it stops.
@@ -121,8 +122,12 @@ Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, cons
                 observing->restoreState(from->observables);
             limits.startStep = from->step;
         }
+        CycleMark cycleMark;
+        if (from)
+            cycleMark = from->cycleMark;
+        limits.cycleMark = &cycleMark;
         const auto keepAt = [&](std::uint64_t step) {
-            keeping.keep(lattice, observing, generatorBytes(generator), step);
+            keeping.keep(lattice, observing, generatorBytes(generator), cycleMark, step);
         };
         SampleSink sample;
         if (sink || keeping.keep)
@@ -311,9 +316,11 @@ Replica runSingle(const BatchPlan& plan, PendingFile* csvFile, const RunCheckpoi
     // that counts them.
     if (!options.checkpoint.empty())
         keeping.keep = [&](const OwnedLattice& lattice, const LatticeObservables* observed,
-                           const std::vector<std::uint8_t>& generator, std::uint64_t step) {
+                           const std::vector<std::uint8_t>& generator, const CycleMark& cycleMark,
+                           std::uint64_t step) {
             RunCheckpoint checkpoint = checkpointOf(options, lattice, observed, generator, step);
             checkpoint.frames = frames;
+            checkpoint.cycleMark = cycleMark;
             if (csv) {
                 const long written = std::fflush(csv) == 0 && platformSyncFile(csv) ? std::ftell(csv) : -1;
                 if (written < 0) {

@@ -60,6 +60,7 @@ public:
         return true;
     }
     bool ok() const { return ok_; }
+    void fail() { ok_ = false; }
     bool atEnd() const { return ok_ && at_ == end_; }
 
 private:
@@ -95,6 +96,10 @@ std::string encodeCheckpoint(const RunCheckpoint& checkpoint)
     fields.block(checkpoint.observables.data(), checkpoint.observables.size());
     fields.number(checkpoint.csvBytes, 8);
     fields.number(checkpoint.frames, 8);
+    fields.number(checkpoint.cycleMark.cells.size(), 8);
+    for (const std::uint64_t word : checkpoint.cycleMark.cells)
+        fields.number(word, 8);
+    fields.block(checkpoint.cycleMark.generator.data(), checkpoint.cycleMark.generator.size());
 
     LittleEndianWriter file;
     file.text().assign(kTag, sizeof kTag);
@@ -152,6 +157,15 @@ bool decodeCheckpoint(const std::string& bytes, const std::string& name, RunChec
     fields.block(read.observables);
     fields.number(read.csvBytes);
     fields.number(read.frames);
+    std::uint64_t markWords = 0;
+    // Each word takes 8 bytes: a count beyond what is left is damage, not a size to allocate.
+    if (fields.number(markWords) && markWords <= bytes.size() / 8)
+        read.cycleMark.cells.resize(markWords);
+    else
+        fields.fail();
+    for (std::uint64_t& word : read.cycleMark.cells)
+        fields.number(word);
+    fields.block(read.cycleMark.generator);
     bool cellsValid = read.cells.size() == std::uint64_t(read.width) * read.height && !read.cells.empty();
     for (const std::uint8_t cell : read.cells)
         cellsValid = cellsValid && cell <= 1;

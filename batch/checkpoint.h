@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/batchoptions.h"
+#include "batch/replicarun.h"
 #include "model/originalgenerator.h"
 #include "model/pcg64generator.h"
 
@@ -29,6 +30,8 @@ struct RunCheckpoint {
     // Bytes of the CSV written so far, and time-lapse pictures put in place.
     std::uint64_t csvBytes = 0;
     std::uint64_t frames = 0;
+    // The mark of a run until consensus that looks for a cycle (RunLimits).
+    CycleMark cycleMark;
 };
 
 constexpr std::uint32_t kCheckpointVersion = 1;

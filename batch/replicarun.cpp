@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "batch/checkpoint.h"
 #include "batch/farmvalues.h"
 #include "batch/interruption.h"
 #include "model/engine.h"
@@ -180,8 +181,19 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
     if (!limits.untilConsensus || limits.steps < period)
         period = 0;
     std::optional<PeriodMark<Generator>> mark;
-    if (period)
+    CycleMark* const kept = limits.cycleMark;
+    if (period && kept && !kept->cells.empty()) {
+        mark = PeriodMark<Generator>{kept->cells, generatorState};
+        setGenerator(mark->generator, kept->generator);
+    } else if (period) {
         mark = PeriodMark<Generator>{lattice.packed(), generatorState};
+    }
+    const auto keepMark = [&] {
+        if (kept)
+            *kept = CycleMark{mark->cells, generatorBytes(mark->generator)};
+    };
+    if (mark)
+        keepMark();
 
     RunOutcome outcome;
     outcome.steps = limits.startStep;
@@ -231,6 +243,7 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
             PeriodMark<Generator> now{lattice.packed(), generatorState};
             outcome.cycled = now.cells == mark->cells && now.generator == mark->generator;
             mark = std::move(now);
+            keepMark();
         }
         over = outcome.cycled || isOver();
         if (sample && (over || samples.due(outcome.steps)))

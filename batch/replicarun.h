@@ -8,6 +8,14 @@
 #include "model/observables.h"
 #include "model/sitechoice.h"
 
+// The lattice (its cells packed 64 to a word) and the generator state (as
+// generatorBytes gives it) at the end of a run's last whole period of the
+// generator, or at its start; empty before the run has one.
+struct CycleMark {
+    std::vector<std::uint64_t> cells;
+    std::vector<std::uint8_t> generator;
+};
+
 struct RunLimits {
     // The number of steps; with untilConsensus the most steps the run takes.
     std::uint64_t steps = 0;
@@ -15,6 +23,10 @@ struct RunLimits {
     SiteChoice sites = SiteChoice::Original;
     // The steps taken before, by the run this one goes on with (a checkpoint's).
     std::uint64_t startStep = 0;
+    // Where a run that looks for a cycle keeps the mark it compares the end
+    // of its next period with, so that a checkpoint can save it and a
+    // resumed run take it back; none when null.
+    CycleMark* cycleMark = nullptr;
 };
 
 struct RunOutcome {

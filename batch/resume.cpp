@@ -79,17 +79,23 @@ ParsedOptions parseGiven(const std::vector<GivenOption>& options)
 }
 
 // Whether the checkpoint's state fits the run its options make: a lattice
-// of the run's size, a step before its end, a state of its generator, the
-// observables when it writes a CSV.
+// of the run's size, a step before its end, states of its generator (and a
+// cycle mark of the lattice's size, when it has one), the observables when
+// it writes a CSV.
 bool fitsRun(const RunCheckpoint& checkpoint, const BatchOptions& options)
 {
     if (checkpoint.step >= options.steps || options.replicas != 1)
         return false;
     if (options.input.empty() && (checkpoint.width != options.width || checkpoint.height != options.height))
         return false;
+    const CycleMark& mark = checkpoint.cycleMark;
+    const std::uint64_t markWords = (std::uint64_t(checkpoint.width) * checkpoint.height + 63) / 64;
     bool generatorFits = false;
-    runWithGenerator(options.generator, options.seed,
-                     [&](auto& generator) { generatorFits = setGenerator(generator, checkpoint.generator); });
+    runWithGenerator(options.generator, options.seed, [&](auto& generator) {
+        generatorFits = setGenerator(generator, checkpoint.generator) &&
+                        (mark.cells.empty() ? mark.generator.empty()
+                                            : mark.cells.size() == markWords && setGenerator(generator, mark.generator));
+    });
     if (!generatorFits)
         return false;
     if (options.csv.empty())

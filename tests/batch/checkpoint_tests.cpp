@@ -35,6 +35,7 @@ RunCheckpoint sampleCheckpoint()
     checkpoint.observables = {9, 8, 7};
     checkpoint.csvBytes = 12345;
     checkpoint.frames = 4;
+    checkpoint.cycleMark = CycleMark{{0x29}, generatorBytes(Pcg64Generator(3))};
     return checkpoint;
 }
 
@@ -49,6 +50,8 @@ void expectSame(const RunCheckpoint& a, const RunCheckpoint& b)
     EXPECT_EQ(a.observables, b.observables);
     EXPECT_EQ(a.csvBytes, b.csvBytes);
     EXPECT_EQ(a.frames, b.frames);
+    EXPECT_EQ(a.cycleMark.cells, b.cycleMark.cells);
+    EXPECT_EQ(a.cycleMark.generator, b.cycleMark.generator);
 }
 
 TEST(CheckpointFile, ReadsBackWhatItWroteWithItsNumbersLowestByteFirst)
@@ -230,6 +233,35 @@ TEST(CheckpointRun, KilledAtRandomMomentsAndResumedEndsWithTheSameFilesAndOutput
         EXPECT_EQ(readBytes(folder.file("run-lapse/" + entry.path().filename().string())),
                   readBytes(entry.path().string()));
     EXPECT_FALSE(std::filesystem::exists(part));
+}
+
+// Seed 1 on 40 x 40 at this belief comes back after its second period of
+// 2^30 steps to the lattice of its first, and ends there in a cycle. Its
+// checkpoint after one and a half periods holds the mark of the first
+// period's end, so the resumed run ends in the same cycle at the same step,
+// not a period later.
+TEST(CheckpointRun, AResumedRunEndsInItsCycleAtTheSameStep)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "billions of steps, too slow under the sanitizers: the plain build runs it";
+#endif
+    TempFolder folder;
+    const std::string checkpoint = folder.file("run.ckpt");
+    const std::uint64_t kept = (std::uint64_t(3) << 30) / 2;
+    const CommandResult whole =
+        runCommand({"--width", "40", "--height", "40", "--seed", "1", "--belief", "0.00001", "--generator", "original",
+                    "--until-consensus", "--max-steps", "1e10", "--checkpoint", checkpoint, "--checkpoint-every",
+                    std::to_string(kept)});
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    ASSERT_NE(whole.out.find(std::to_string(std::uint64_t(1) << 31) + ","), std::string::npos) << whole.out;
+    ASSERT_NE(whole.out.find(",cycle"), std::string::npos) << whole.out;
+    RunCheckpoint read;
+    std::string error;
+    ASSERT_TRUE(readCheckpoint(checkpoint, read, error)) << error;
+    ASSERT_EQ(read.step, kept);
+    const CommandResult resumed = runCommand({"--resume", checkpoint});
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_EQ(resumed.out, whole.out);
 }
 
 TEST(CheckpointRun, ResumeRefusesWhatWouldChangeTheRunOrItsDamagedStateWithOneLineChangingNothing)
