@@ -211,16 +211,21 @@ void StepEngine::runPersuading(std::uint64_t steps, const Draws& draws, Generato
 {
     const bool persuasion = drawsForPersuasion(probBelief_);
     if (observed && persuasion)
-        runWith<Span, FarMemory, true, true>(steps, draws, generator, observed);
+        runWith<Span, FarMemory, true, true, false>(steps, draws, generator, observed);
     else if (observed)
-        runWith<Span, FarMemory, false, true>(steps, draws, generator, observed);
+        runWith<Span, FarMemory, false, true, false>(steps, draws, generator, observed);
+    else if (wraps_ && persuasion)
+        runWith<Span, FarMemory, true, false, true>(steps, draws, generator, observed);
+    else if (wraps_)
+        runWith<Span, FarMemory, false, false, true>(steps, draws, generator, observed);
     else if (persuasion)
-        runWith<Span, FarMemory, true, false>(steps, draws, generator, observed);
+        runWith<Span, FarMemory, true, false, false>(steps, draws, generator, observed);
     else
-        runWith<Span, FarMemory, false, false>(steps, draws, generator, observed);
+        runWith<Span, FarMemory, false, false, false>(steps, draws, generator, observed);
 }
 
-template <typename Span, bool FarMemory, bool Persuasion, bool Observe, typename Draws, typename Generator>
+template <typename Span, bool FarMemory, bool Persuasion, bool Observe, bool Wraps, typename Draws,
+          typename Generator>
 void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator, LatticeObservables* observed) const
 {
     using engineloop::kLookahead;
@@ -305,6 +310,11 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
                 for (std::uint32_t j = row.spanLow; j <= lastRow; ++j)
                     writer->set(cells + j, i, j, value);
         } else {
+            // Rare: only a block next to the top or bottom row of a periodic lattice.
+            if (Wraps && __builtin_expect(row.spanLow > row.spanHigh, 0)) {
+                fillWrapped(column, site.row, value);
+                return;
+            }
             for (std::uint8_t* blockColumn : {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
                 std::memcpy(blockColumn + row.spanLow, &fill, sizeof fill);
                 std::memcpy(blockColumn + row.spanHigh, &fill, sizeof fill);
