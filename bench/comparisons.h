@@ -13,6 +13,9 @@ constexpr const char* kPlainStepsPcg64Uniform = "persuasion_steps/plain_loop_pcg
 // The engine keeping the observables, against the engine alone.
 constexpr const char* kObservedEngineSteps = "persuasion_steps/engine_observed";
 constexpr const char* kObservedEngineStepsPcg64Uniform = "persuasion_steps/engine_observed_pcg64_uniform";
+// The engine on periodic edges, against open edges.
+constexpr const char* kPeriodicEngineSteps = "persuasion_steps/engine_periodic";
+constexpr const char* kPeriodicEngineStepsPcg64Uniform = "persuasion_steps/engine_periodic_pcg64_uniform";
 // Both after the lattice's first sweeps.
 constexpr const char* kCoarsenedEngineSteps = "persuasion_steps/engine_coarsened";
 constexpr const char* kCoarsenedObservedEngineSteps = "persuasion_steps/engine_observed_coarsened";
@@ -46,6 +49,8 @@ constexpr Comparison kComparisons[] = {
     {kObservedEngineSteps, kEngineSteps, "items_per_second", "steps/s"},
     {kObservedEngineStepsPcg64Uniform, kEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kCoarsenedObservedEngineSteps, kCoarsenedEngineSteps, "items_per_second", "steps/s"},
+    {kPeriodicEngineSteps, kEngineSteps, "items_per_second", "steps/s"},
+    {kPeriodicEngineStepsPcg64Uniform, kEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kPictureFrames, kPerCellFrames, "frames_per_second", "frames/s"},
     {kChangedTexelsFrames, kWholeTextureFrames, "frames_per_second", "frames/s"},
     {kPlotColumnFrames, kPlotEverySampleFrames, "frames_per_second", "frames/s"},

@@ -50,12 +50,13 @@ constexpr SiteChoice kSiteChoice = std::is_same_v<Sites, UniformSites> ? SiteCho
 constexpr std::uint64_t kCoarseningSweeps = 4;
 
 // The engine alone, or keeping the observables of its lattice.
-template <typename Sites, typename Generator, bool Observe = false, bool Coarsened = false>
+template <typename Sites, typename Generator, bool Observe = false, bool Coarsened = false,
+          Boundary Edges = Boundary::Open>
 void engineSteps(benchmark::State& state)
 {
     const auto side = static_cast<std::uint32_t>(state.range(0));
     RandomLattice<Generator> random(side);
-    const StepEngine engine(random.lattice.cells, side, side, kAlwaysPersuades, kSiteChoice<Sites>);
+    const StepEngine engine(random.lattice.cells, side, side, kAlwaysPersuades, kSiteChoice<Sites>, Edges);
     if (Coarsened)
         engine.run(kCoarseningSweeps * side * side, random.generator);
     std::optional<LatticeObservables> observed;
@@ -114,6 +115,14 @@ int registerSteppingBenchmarks()
         if (c.side < 400)
             continue;
         const auto iterations = static_cast<benchmark::IterationCount>(c.steps / kStepsPerIteration);
+        benchmark::RegisterBenchmark(kPeriodicEngineSteps,
+                                     engineSteps<OriginalSites, OriginalGenerator, false, false, Boundary::Periodic>)
+            ->Arg(c.side)
+            ->Iterations(iterations);
+        benchmark::RegisterBenchmark(kPeriodicEngineStepsPcg64Uniform,
+                                     engineSteps<UniformSites, Pcg64Generator, false, false, Boundary::Periodic>)
+            ->Arg(c.side)
+            ->Iterations(iterations);
         benchmark::RegisterBenchmark(kObservedEngineSteps, engineSteps<OriginalSites, OriginalGenerator, true>)
             ->Arg(c.side)
             ->Iterations(iterations);
