@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,6 +26,7 @@ struct SweepTexts {
     std::string probabilities;
     std::string generator = "pcg64";
     std::string sites = "original";
+    std::string boundaries = "open";
     std::int64_t replicas = 100;
     std::int64_t maxSteps = 0;
     std::int64_t threads = 0;
@@ -97,6 +99,10 @@ CLI::App* addSweepCommand(CLI::App& app, SweepOptions& options, SweepTexts& text
                       "Site choices, each run at every point: original (the default), uniform, or both "
                       "(original,uniform)")
         ->option_text("LIST");
+    sweep->add_option("--boundary", texts.boundaries,
+                      "Edges, each run at every point: open (the default), periodic (a torus), or both "
+                      "(open,periodic)")
+        ->option_text("LIST");
     texts.observeOption =
         sweep->add_option("--observe", texts.observe,
                           "Sample every run's observables at these times per site (steps / (W x H)): a list "
@@ -124,8 +130,18 @@ bool finishSweepOptions(const SweepTexts& texts, SweepOptions& options, std::str
         error = "--sites " + texts.sites + ": " + error;
         return false;
     }
+    if (!parseBoundaryList(texts.boundaries, options.boundaries, error)) {
+        error = "--boundary " + texts.boundaries + ": " + error;
+        return false;
+    }
     if (!beliefAllowed(texts.belief, error))
         return false;
+    // The observables count their bonds across open edges only so far.
+    const auto& edges = options.boundaries;
+    if (texts.observeOption->count() > 0 && std::find(edges.begin(), edges.end(), Boundary::Periodic) != edges.end()) {
+        error = "--observe is not available with --boundary periodic: the observables do not yet wrap round the edges";
+        return false;
+    }
     if (texts.observeOption->count() > 0 && !parseObserveTimes(texts.observe, options.observeTimes, error)) {
         error = "--observe " + texts.observe + ": " + error;
         return false;
@@ -160,6 +176,7 @@ struct RunTexts {
     std::int64_t pngScale = 1;
     std::string generator = "pcg64";
     std::string sites = "original";
+    std::string boundary = "open";
     CLI::Option* probOption = nullptr;
     CLI::Option* stepsOption = nullptr;
 };
@@ -230,6 +247,13 @@ void addRunOptions(CLI::App& app, BatchOptions& options, RunTexts& texts)
                    "Probability that an agreeing pair persuades, from 0 to 1 (default 1: always, one draw "
                    "fewer per step)")
         ->option_text("P")
+        ->group("Run");
+    app.add_option("--boundary", texts.boundary,
+                   "The lattice's edges: open (the default: a cell in the last column or row pairs with the one "
+                   "before it, blocks are cut off at the sides) or periodic (a torus: the last column's neighbour "
+                   "is the first, the top row's the bottom one)")
+        ->check(CLI::IsMember({"open", "periodic"}))
+        ->option_text("open|periodic")
         ->group("Run");
 }
 
@@ -317,6 +341,11 @@ bool finishRunOptions(const RunTexts& texts, BatchOptions& options, std::string&
         error = "say how long to run: --steps N, or --until-consensus --max-steps N";
         return false;
     }
+    // The observables count their bonds across open edges only so far.
+    if (texts.boundary == "periodic" && !options.csv.empty()) {
+        error = "--csv is not available with --boundary periodic: the observables do not yet wrap round the edges";
+        return false;
+    }
     const bool pictures = !options.png.empty() || !options.pngFolder.empty();
     if (texts.replicas > 1 && (!options.output.empty() || !options.csv.empty() || pictures)) {
         error = "--output, --csv and the pictures describe a single run; leave them out with --replicas";
@@ -344,6 +373,7 @@ bool finishRunOptions(const RunTexts& texts, BatchOptions& options, std::string&
     options.threads = static_cast<unsigned>(texts.threads);
     options.generator = generatorOf(texts.generator);
     options.sites = texts.sites == "uniform" ? SiteChoice::Uniform : SiteChoice::Original;
+    options.boundary = texts.boundary == "periodic" ? Boundary::Periodic : Boundary::Open;
     return true;
 }
 
@@ -355,6 +385,8 @@ const char* generatorName(GeneratorChoice generator)
 }
 
 const char* sitesName(SiteChoice sites) { return sites == SiteChoice::Uniform ? "uniform" : "original"; }
+
+const char* boundaryName(Boundary boundary) { return boundary == Boundary::Periodic ? "periodic" : "open"; }
 
 ParsedOptions parseBatchOptions(int argc, const char* const argv[])
 {

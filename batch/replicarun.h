@@ -13,6 +13,7 @@ struct RunLimits {
     std::uint64_t steps = 0;
     bool untilConsensus = false;
     SiteChoice sites = SiteChoice::Original;
+    Boundary boundary = Boundary::Open;
 };
 
 struct RunOutcome {

@@ -43,11 +43,15 @@ std::string observedPointColumns(const SweepPlan& plan, const SweepPoint& point)
     return pointColumns(plan, point) + "," + generatorName(plan.generator) + "," + sitesName(point.sites);
 }
 
-// The columns that end the rows of both files: how the runs drew.
+// The columns after a point's: how the runs drew.
 std::string choiceColumns(const SweepPlan& plan, const SweepPoint& point)
 {
     return std::string(",") + generatorName(plan.generator) + "," + sitesName(point.sites);
 }
+
+// The column that ends the rows of every file: the edges, added last so the
+// columns before keep their places.
+std::string boundaryColumn(const SweepPoint& point) { return std::string(",") + boundaryName(point.boundary); }
 
 // Run k of the plan with the generator made from its seed.
 template <typename Generator>
@@ -61,7 +65,7 @@ void computeRunWith(const SweepPlan& plan, SweepRun& run, Generator& generator, 
         return;
     // As --p1 is taken: the double its text reads as, narrowed to float.
     randomFill(lattice.cells, width, height, static_cast<float>(point.p1.value), generator);
-    const RunLimits limits{plan.maxSteps, true, point.sites};
+    const RunLimits limits{plan.maxSteps, true, point.sites, point.boundary};
     const float belief = static_cast<float>(plan.belief.value);
     if (plan.observeTimes.empty()) {
         run.outcome = runReplica(lattice.cells, width, height, generator, belief, limits, 1, SampleSink(), stepsDone);
@@ -96,17 +100,18 @@ void computeRunWith(const SweepPlan& plan, SweepRun& run, Generator& generator, 
 
 }  // namespace
 
-const char* const kRunsHeader = "width,height,p1,belief,seed,steps,ones,consensus,generator,sites";
+const char* const kRunsHeader = "width,height,p1,belief,seed,steps,ones,consensus,generator,sites,boundary";
 
 SweepPlan sweepPlanOf(const SweepOptions& options)
 {
     SweepPlan plan;
-    // A site choice's points of one size stay together, so each is one
+    // A site choice's points of one size and edges stay together, so each is one
     // unbroken curve in the pictures.
     for (const LatticeSize& size : options.sizes)
-        for (const SiteChoice sites : options.sites)
-            for (const ProbabilityValue& p1 : options.probabilities)
-                plan.points.push_back({size, p1, sites});
+        for (const Boundary boundary : options.boundaries)
+            for (const SiteChoice sites : options.sites)
+                for (const ProbabilityValue& p1 : options.probabilities)
+                    plan.points.push_back({size, p1, sites, boundary});
     plan.belief = options.belief;
     plan.generator = options.generator;
     plan.replicas = options.replicas;
@@ -135,14 +140,15 @@ std::string sweepSummaryRow(const SweepPlan& plan, std::uint64_t p, const PointT
 {
     const SweepPoint& point = plan.points[p];
     return summaryRow(pointColumns(plan, point), tally, std::uint64_t(point.size.width) * point.size.height) +
-           choiceColumns(plan, point) + "," + std::to_string(tally.cycles) + "\n";
+           choiceColumns(plan, point) + "," + std::to_string(tally.cycles) + boundaryColumn(point) + "\n";
 }
 
 std::string sweepRunRow(const SweepPlan& plan, const SweepRun& run)
 {
     const SweepPoint& point = plan.points[run.index / plan.replicas];
     return pointColumns(plan, point) + "," + std::to_string(run.seed) + "," + std::to_string(run.outcome.steps) +
-           "," + std::to_string(run.outcome.ones) + "," + consensusText(run.consensus) + choiceColumns(plan, point);
+           "," + std::to_string(run.outcome.ones) + "," + consensusText(run.consensus) + choiceColumns(plan, point) +
+           boundaryColumn(point);
 }
 
 void putValue(ValueWriter& writer, const SweepRun& run)
@@ -272,7 +278,7 @@ bool makeSweepState(const SweepOptions& options, SweepState& state)
     try {
         state.plan = sweepPlanOf(options);
         state.summary.reserve((state.plan.points.size() + 1) * kRowRoom);
-        state.summary = std::string(kSummaryHeader) + ",generator,sites,cycles\n";
+        state.summary = std::string(kSummaryHeader) + ",generator,sites,cycles,boundary\n";
         state.tally.consensusSteps.reserve(state.plan.replicas);
         return true;
     } catch (const std::bad_alloc&) {
@@ -290,8 +296,8 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     SweepState state;
     if (!makeSweepState(options, state))
         return refuse(err,
-                      "a sweep of " + std::to_string(std::uint64_t(options.sizes.size()) * options.sites.size() *
-                                                     options.probabilities.size()) +
+                      "a sweep of " + std::to_string(std::uint64_t(options.sizes.size()) * options.boundaries.size() *
+                                                     options.sites.size() * options.probabilities.size()) +
                           " points does not fit in memory",
                       kExitRefused);
     const SweepPlan& plan = state.plan;
@@ -340,7 +346,8 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
                 point->add(run.observations);
                 observablesFailed = observablesFailed || (written % plan.replicas == 0 &&
                                                           !writeRows(files.observables.get(),
-                                                                     point->rows(observedPointColumns(plan, at))));
+                                                                     point->rows(observedPointColumns(plan, at),
+                                                                                 boundaryColumn(at))));
             }
             if (written % plan.replicas == 0) {
                 state.summary += sweepSummaryRow(plan, k / plan.replicas, state.tally);
@@ -398,7 +405,8 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
         return kExitDone;
     }
     std::string reason;
-    const PlotResult plot = drawSweepPlots(options.folder, options.sizes, options.sites, reason, pictures);
+    const PlotResult plot =
+        drawSweepPlots(options.folder, options.sizes, options.sites, options.boundaries, reason, pictures);
     // Ctrl-C on a terminal stops gnuplot as well.
     if (stopRequested()) {
         tell(err, "interrupted while drawing; the CSV files are written");

@@ -63,7 +63,7 @@ TEST(SweepPlots, DrawsBothPicturesInBothFormatsWithACurvePerSize)
     TempFolder folder;
     writeSummary(folder);
     std::string reason;
-    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, {SiteChoice::Original}, reason),
+    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, {SiteChoice::Original}, {Boundary::Open}, reason),
               PlotResult::Drawn)
         << reason;
     EXPECT_EQ(folder.listing(),
@@ -95,7 +95,7 @@ TEST(SweepPlots, DrawACurvePerSizeAndSiteChoiceWhenASweepComparesThem)
     writeSummary(folder, {"original", "uniform"});
     std::string reason;
     const std::vector<SiteChoice> sites{SiteChoice::Original, SiteChoice::Uniform};
-    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, sites, reason), PlotResult::Drawn)
+    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, sites, {Boundary::Open}, reason), PlotResult::Drawn)
         << reason;
     EXPECT_EQ(readBytes(folder.file("plots.gp")), sweepPlotScript({{20, 20}, {50, 30}}, sites));
     for (const char* picture : {"exit_probability", "consensus_time"}) {
@@ -125,9 +125,9 @@ TEST(SweepPlots, DrawTheActiveBondsAgainstTimeOnLogarithmicAxesWhenObserved)
     const std::vector<SiteChoice> sites{SiteChoice::Original, SiteChoice::Uniform};
     SweepPictures observing;
     observing.observables = true;
-    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, sites, reason, observing), PlotResult::Drawn)
+    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, sites, {Boundary::Open}, reason, observing), PlotResult::Drawn)
         << reason;
-    EXPECT_EQ(readBytes(folder.file("plots.gp")), sweepPlotScript({{20, 20}, {50, 30}}, sites, observing));
+    EXPECT_EQ(readBytes(folder.file("plots.gp")), sweepPlotScript({{20, 20}, {50, 30}}, sites, {Boundary::Open}, observing));
     EXPECT_EQ(pngSize(folder.file("observables.png")), std::make_pair(900u, 600u));
     const std::string svg = readBytes(folder.file("observables.svg"));
     for (const char* text : {"20 x 20, original sites", "50 x 30, uniform sites", "active bonds", "time per site"})
@@ -141,7 +141,7 @@ TEST(SweepPlots, WithoutGnuplotSaysWhyInOneLine)
     TempFolder emptyPath;
     PathSetting path(emptyPath.path().string());
     std::string reason;
-    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, {SiteChoice::Original}, reason),
+    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, {SiteChoice::Original}, {Boundary::Open}, reason),
               PlotResult::NoPlotter);
     EXPECT_EQ(reason, "gnuplot is not installed (Debian package gnuplot-nox)");
     EXPECT_EQ(folder.listing(), "plots.gp;summary.csv;");
@@ -151,7 +151,7 @@ TEST(SweepPlots, AFailingGnuplotGivesItsLastMessage)
 {
     TempFolder folder;
     std::string reason;
-    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, {SiteChoice::Original}, reason), PlotResult::Failed);
+    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, {SiteChoice::Original}, {Boundary::Open}, reason), PlotResult::Failed);
     EXPECT_EQ(reason.rfind("gnuplot failed: ", 0), 0u) << reason;
     EXPECT_NE(reason.find("\"plots.gp\" line"), std::string::npos) << reason;
     EXPECT_EQ(reason.find('\n'), std::string::npos);
