@@ -28,10 +28,13 @@ std::pair<std::uint32_t, std::uint32_t> pngSize(const std::string& path)
 }
 
 // A summary of two sizes over three probabilities; with site choices, the
-// columns generator and sites end each row and each point comes once a choice.
-void writeSummary(const TempFolder& folder, const std::vector<std::string>& siteChoices = {})
+// columns generator and sites end each row and each point comes once a
+// choice; with edges, the choices are the boundary column's after them.
+void writeSummary(const TempFolder& folder, const std::vector<std::string>& siteChoices = {}, bool edges = false)
 {
-    std::string text = std::string(kSummaryHeader) + (siteChoices.empty() ? "" : ",generator,sites") + "\n";
+    const std::string choiceHeader = edges ? ",generator,sites,cycles,boundary" : ",generator,sites";
+    const std::string choiceStart = edges ? ",original,original,0," : ",original,";
+    std::string text = std::string(kSummaryHeader) + (siteChoices.empty() ? "" : choiceHeader) + "\n";
     for (const char* size : {"20,20", "50,30"})
         for (const char* p1 : {"0.3", "0.5", "0.7"})
             for (std::size_t c = 0; c < std::max<std::size_t>(siteChoices.size(), 1); ++c) {
@@ -40,7 +43,7 @@ void writeSummary(const TempFolder& folder, const std::vector<std::string>& site
                 for (int k = 0; k < 10; ++k)
                     tally.add(k < ones ? Consensus::Ones : Consensus::Zeros, 1000 * (k + 1) * (size[0] - '0'));
                 text += summaryRow(std::string(size) + "," + p1 + ",1", tally, 400) +
-                        (siteChoices.empty() ? "" : ",original," + siteChoices[c]) + "\n";
+                        (siteChoices.empty() ? "" : choiceStart + siteChoices[c]) + "\n";
             }
     writeBytes(folder.file("summary.csv"), text);
 }
@@ -103,6 +106,25 @@ TEST(SweepPlots, DrawACurvePerSizeAndSiteChoiceWhenASweepComparesThem)
         const std::string svg = readBytes(folder.file(std::string(picture) + ".svg"));
         for (const char* curve : {"20 x 20, original sites", "20 x 20, uniform sites", "50 x 30, original sites",
                                   "50 x 30, uniform sites"})
+            EXPECT_NE(svg.find(curve), std::string::npos) << curve;
+    }
+}
+
+TEST(SweepPlots, DrawACurvePerSizeAndEdgesWhenASweepComparesThem)
+{
+    TempFolder folder;
+    writeSummary(folder, {"open", "periodic"}, true);
+    std::string reason;
+    const std::vector<Boundary> edges{Boundary::Open, Boundary::Periodic};
+    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, {SiteChoice::Original}, edges, reason),
+              PlotResult::Drawn)
+        << reason;
+    EXPECT_EQ(readBytes(folder.file("plots.gp")), sweepPlotScript({{20, 20}, {50, 30}}, {SiteChoice::Original}, edges));
+    for (const char* picture : {"exit_probability", "consensus_time"}) {
+        SCOPED_TRACE(picture);
+        const std::string svg = readBytes(folder.file(std::string(picture) + ".svg"));
+        for (const char* curve : {"20 x 20, open edges", "20 x 20, periodic edges", "50 x 30, open edges",
+                                  "50 x 30, periodic edges"})
             EXPECT_NE(svg.find(curve), std::string::npos) << curve;
     }
 }
