@@ -46,6 +46,16 @@ void addGeneratorOption(CLI::App& app, std::string& text, const std::string& hel
         option->group(group);
 }
 
+// An option of a single run that names one of two choices.
+void addChoiceOption(CLI::App& app, const std::string& name, std::string& text, const std::string& first,
+                     const std::string& second, const std::string& help, const std::string& group)
+{
+    app.add_option(name, text, help)
+        ->check(CLI::IsMember({first, second}))
+        ->option_text(first + "|" + second)
+        ->group(group);
+}
+
 GeneratorChoice generatorOf(const std::string& text)
 {
     return text == "original" ? GeneratorChoice::Original : GeneratorChoice::Pcg64;
@@ -214,13 +224,11 @@ void addRandomnessOptions(CLI::App& app, RunTexts& texts)
                        "run again by itself) or original (the desktop program's 15-bit generator, which reproduces "
                        "its runs exactly, but whose consecutive seeds give correlated runs)",
                        "Randomness");
-    app.add_option("--sites", texts.sites,
-                   "How a step's site is drawn: original (the desktop program's formula, under which the last "
-                   "column and row come up 1 draw in 32768; the default) or uniform (every column and row "
-                   "equally likely)")
-        ->check(CLI::IsMember({"original", "uniform"}))
-        ->option_text("original|uniform")
-        ->group("Randomness");
+    addChoiceOption(app, "--sites", texts.sites, "original", "uniform",
+                    "How a step's site is drawn: original (the desktop program's formula, under which the last "
+                    "column and row come up 1 draw in 32768; the default) or uniform (every column and row "
+                    "equally likely)",
+                    "Randomness");
 }
 
 void addRunOptions(CLI::App& app, BatchOptions& options, RunTexts& texts)
@@ -248,13 +256,11 @@ void addRunOptions(CLI::App& app, BatchOptions& options, RunTexts& texts)
                    "fewer per step)")
         ->option_text("P")
         ->group("Run");
-    app.add_option("--boundary", texts.boundary,
-                   "The lattice's edges: open (the default: a cell in the last column or row pairs with the one "
-                   "before it, blocks are cut off at the sides) or periodic (a torus: the last column's neighbour "
-                   "is the first, the top row's the bottom one)")
-        ->check(CLI::IsMember({"open", "periodic"}))
-        ->option_text("open|periodic")
-        ->group("Run");
+    addChoiceOption(app, "--boundary", texts.boundary, "open", "periodic",
+                    "The lattice's edges: open (the default: a cell in the last column or row pairs with the one "
+                    "before it, blocks are cut off at the sides) or periodic (a torus: the last column's neighbour "
+                    "is the first, the top row's the bottom one)",
+                    "Run");
 }
 
 void addOutputOptions(CLI::App& app, BatchOptions& options, RunTexts& texts)
