@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,6 +26,7 @@ struct SweepTexts {
     std::string probabilities;
     std::string generator = "pcg64";
     std::string sites = "original";
+    std::string boundaries = "open";
     std::int64_t replicas = 100;
     std::int64_t maxSteps = 0;
     std::int64_t threads = 0;
@@ -44,6 +46,16 @@ void addGeneratorOption(CLI::App& app, std::string& text, const std::string& hel
                               ->option_text("original|pcg64");
     if (!group.empty())
         option->group(group);
+}
+
+// An option of a single run that names one of two choices.
+void addChoiceOption(CLI::App& app, const std::string& name, std::string& text, const std::string& first,
+                     const std::string& second, const std::string& help, const std::string& group)
+{
+    app.add_option(name, text, help)
+        ->check(CLI::IsMember({first, second}))
+        ->option_text(first + "|" + second)
+        ->group(group);
 }
 
 GeneratorChoice generatorOf(const std::string& text)
@@ -96,6 +108,10 @@ CLI::App* addSweepCommand(CLI::App& app, SweepOptions& options, SweepTexts& text
                       "Site choices, each run at every point: original (the default), uniform, or both "
                       "(original,uniform)")
         ->option_text("LIST");
+    sweep->add_option("--boundary", texts.boundaries,
+                      "Edges, each run at every point: open (the default), periodic (a torus), or both "
+                      "(open,periodic)")
+        ->option_text("LIST");
     texts.observeOption =
         sweep->add_option("--observe", texts.observe,
                           "Sample every run's observables at these times per site (steps / (W x H)): a list "
@@ -136,8 +152,18 @@ bool finishSweepOptions(const CLI::App& sweep, const SweepTexts& texts, SweepOpt
         error = "--sites " + texts.sites + ": " + error;
         return false;
     }
+    if (!parseBoundaryList(texts.boundaries, options.boundaries, error)) {
+        error = "--boundary " + texts.boundaries + ": " + error;
+        return false;
+    }
     if (!beliefAllowed(texts.belief, error))
         return false;
+    // The observables count their bonds across open edges only so far.
+    const auto& edges = options.boundaries;
+    if (texts.observeOption->count() > 0 && std::find(edges.begin(), edges.end(), Boundary::Periodic) != edges.end()) {
+        error = "--observe is not available with --boundary periodic: the observables do not yet wrap round the edges";
+        return false;
+    }
     if (texts.observeOption->count() > 0 && !parseObserveTimes(texts.observe, options.observeTimes, error)) {
         error = "--observe " + texts.observe + ": " + error;
         return false;
@@ -173,6 +199,7 @@ struct RunTexts {
     std::int64_t checkpointEvery = 0;
     std::string generator = "pcg64";
     std::string sites = "original";
+    std::string boundary = "open";
     CLI::Option* probOption = nullptr;
     CLI::Option* stepsOption = nullptr;
 };
@@ -210,13 +237,11 @@ void addRandomnessOptions(CLI::App& app, RunTexts& texts)
                        "run again by itself) or original (the desktop program's 15-bit generator, which reproduces "
                        "its runs exactly, but whose consecutive seeds give correlated runs)",
                        "Randomness");
-    app.add_option("--sites", texts.sites,
-                   "How a step's site is drawn: original (the desktop program's formula, under which the last "
-                   "column and row come up 1 draw in 32768; the default) or uniform (every column and row "
-                   "equally likely)")
-        ->check(CLI::IsMember({"original", "uniform"}))
-        ->option_text("original|uniform")
-        ->group("Randomness");
+    addChoiceOption(app, "--sites", texts.sites, "original", "uniform",
+                    "How a step's site is drawn: original (the desktop program's formula, under which the last "
+                    "column and row come up 1 draw in 32768; the default) or uniform (every column and row "
+                    "equally likely)",
+                    "Randomness");
 }
 
 void addRunOptions(CLI::App& app, BatchOptions& options, RunTexts& texts)
@@ -244,6 +269,11 @@ void addRunOptions(CLI::App& app, BatchOptions& options, RunTexts& texts)
                    "fewer per step)")
         ->option_text("P")
         ->group("Run");
+    addChoiceOption(app, "--boundary", texts.boundary, "open", "periodic",
+                    "The lattice's edges: open (the default: a cell in the last column or row pairs with the one "
+                    "before it, blocks are cut off at the sides) or periodic (a torus: the last column's neighbour "
+                    "is the first, the top row's the bottom one)",
+                    "Run");
 }
 
 void addOutputOptions(CLI::App& app, BatchOptions& options, RunTexts& texts)
@@ -362,6 +392,11 @@ bool finishRunOptions(const RunTexts& texts, BatchOptions& options, std::string&
         error = "say how long to run: --steps N, or --until-consensus --max-steps N";
         return false;
     }
+    // The observables count their bonds across open edges only so far.
+    if (texts.boundary == "periodic" && !options.csv.empty()) {
+        error = "--csv is not available with --boundary periodic: the observables do not yet wrap round the edges";
+        return false;
+    }
     const bool pictures = !options.png.empty() || !options.pngFolder.empty();
     if (texts.replicas > 1 && (!options.output.empty() || !options.csv.empty() || pictures)) {
         error = "--output, --csv and the pictures describe a single run; leave them out with --replicas";
@@ -394,6 +429,7 @@ bool finishRunOptions(const RunTexts& texts, BatchOptions& options, std::string&
     options.checkpointEvery = static_cast<std::uint64_t>(texts.checkpointEvery);
     options.generator = generatorOf(texts.generator);
     options.sites = texts.sites == "uniform" ? SiteChoice::Uniform : SiteChoice::Original;
+    options.boundary = texts.boundary == "periodic" ? Boundary::Periodic : Boundary::Open;
     return true;
 }
 
@@ -405,6 +441,8 @@ const char* generatorName(GeneratorChoice generator)
 }
 
 const char* sitesName(SiteChoice sites) { return sites == SiteChoice::Uniform ? "uniform" : "original"; }
+
+const char* boundaryName(Boundary boundary) { return boundary == Boundary::Periodic ? "periodic" : "open"; }
 
 ParsedOptions parseBatchOptions(int argc, const char* const argv[])
 {

@@ -15,6 +15,7 @@ enum class GeneratorChoice { Original, Pcg64 };
 // The names of the choices, as the options and the result files write them.
 const char* generatorName(GeneratorChoice generator);
 const char* sitesName(SiteChoice sites);
+const char* boundaryName(Boundary boundary);
 
 // One option of a command line, as typed.
 struct GivenOption {
@@ -39,6 +40,7 @@ struct BatchOptions {
     std::uint32_t seed = 1;
     GeneratorChoice generator = GeneratorChoice::Pcg64;
     SiteChoice sites = SiteChoice::Original;
+    Boundary boundary = Boundary::Open;
     // The number of steps; with untilConsensus the most steps a run takes.
     std::uint64_t steps = 0;
     bool untilConsensus = false;
@@ -79,6 +81,8 @@ struct SweepOptions {
     GeneratorChoice generator = GeneratorChoice::Pcg64;
     // Every point is run with each of these site choices in turn.
     std::vector<SiteChoice> sites{SiteChoice::Original};
+    // ... and with each of these edges in turn.
+    std::vector<Boundary> boundaries{Boundary::Open};
     std::uint32_t replicas = 100;
     std::uint32_t seed = 1;
     std::uint64_t maxSteps = 0;

@@ -535,7 +535,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
     std::uint64_t frames = 0;
     std::uint32_t printed = 0;
     {
-        const RunLimits limits{options.steps, options.untilConsensus, options.sites};
+        const RunLimits limits{options.steps, options.untilConsensus, options.sites, options.boundary};
         ProgressBar progress(err, ProgressTotals{options.replicas, 0, limits.steps}, showProgress);
         const BatchPlan plan{options, options.input.empty() ? nullptr : &fileLattice, limits, progress.stepsDone(),
                              csv.has_value()};

@@ -109,7 +109,7 @@ std::string observablesCsvHeader()
     std::string header = "width,height,p1,belief,generator,sites,time,step,runs";
     for (const char* name : kObservableNames)
         header += std::string(",") + name + "_mean," + name + "_ci";
-    return header;
+    return header + ",boundary";
 }
 
 PointObservations::PointObservations(std::vector<ObserveStep> steps, std::uint32_t width, std::uint32_t height)
@@ -136,7 +136,7 @@ void PointObservations::add(const std::vector<RunObservation>& run)
     }
 }
 
-std::string PointObservations::rows(const std::string& pointColumns) const
+std::string PointObservations::rows(const std::string& pointColumns, const std::string& endColumns) const
 {
     std::string text;
     for (std::size_t t = 0; t < steps_.size(); ++t) {
@@ -151,7 +151,7 @@ std::string PointObservations::rows(const std::string& pointColumns) const
             if (at.count > 1)
                 text += significantText(kWilsonZ95 * std::sqrt(at.squares[k] / double(at.count - 1) / double(at.count)));
         }
-        text += "\n";
+        text += endColumns + "\n";
     }
     return text;
 }

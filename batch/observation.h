@@ -36,7 +36,7 @@ struct RunObservation {
 };
 
 // "width,height,p1,belief,generator,sites,time,step,runs," and NAME_mean,NAME_ci
-// for each observable.
+// for each observable, then ",boundary".
 std::string observablesCsvHeader();
 
 // The observations of one point's runs, added in run order, for its rows of
@@ -48,8 +48,8 @@ public:
     // A row per step: the point's columns, then time, step, the runs that
     // saw it, and each observable's mean and the half-width of its 95 %
     // interval (1.959964 x standard deviation / sqrt(runs); empty for fewer
-    // than 2 runs, both empty for none).
-    std::string rows(const std::string& pointColumns) const;
+    // than 2 runs, both empty for none), then endColumns (",boundary").
+    std::string rows(const std::string& pointColumns, const std::string& endColumns) const;
 
 private:
     // Welford's running mean and sum of squared deviations.

@@ -115,23 +115,29 @@ fs::path folderOf(const std::string& path)
 }  // namespace
 
 std::string sweepPlotScript(const std::vector<LatticeSize>& sizes, const std::vector<SiteChoice>& sites,
-                            const SweepPictures& pictures)
+                            const std::vector<Boundary>& boundaries, const SweepPictures& pictures)
 {
-    // A curve per size, and per site choice when the sweep compares several.
+    // A curve per size, and per site choice and edges when the sweep
+    // compares several, in the order of the sweep's points.
     const bool bySites = sites.size() > 1;
+    const bool byBoundary = boundaries.size() > 1;
     std::string widths;
     std::string heights;
     std::string siteNames;
+    std::string boundaryNames;
     for (const LatticeSize& size : sizes)
-        for (std::size_t s = 0; s < (bySites ? sites.size() : 1); ++s) {
-            widths += (widths.empty() ? "" : " ") + std::to_string(size.width);
-            heights += (heights.empty() ? "" : " ") + std::to_string(size.height);
-            siteNames += (siteNames.empty() ? "" : " ") + std::string(sitesName(sites[s]));
-        }
+        for (std::size_t b = 0; b < (byBoundary ? boundaries.size() : 1); ++b)
+            for (std::size_t s = 0; s < (bySites ? sites.size() : 1); ++s) {
+                widths += (widths.empty() ? "" : " ") + std::to_string(size.width);
+                heights += (heights.empty() ? "" : " ") + std::to_string(size.height);
+                siteNames += (siteNames.empty() ? "" : " ") + std::string(sitesName(sites[s]));
+                boundaryNames += (boundaryNames.empty() ? "" : " ") + std::string(boundaryName(boundaries[b]));
+            }
     // The rows of one curve are picked by their width and height (and site
-    // choice); the others read as undefined and are left out.
+    // choice and edges); the others read as undefined and are left out.
     const std::string picked = "column('width') == word(widths, i) + 0 && column('height') == word(heights, i) + 0" +
-                               std::string(bySites ? " && strcol('sites') eq word(siteNames, i)" : "");
+                               std::string(bySites ? " && strcol('sites') eq word(siteNames, i)" : "") +
+                               std::string(byBoundary ? " && strcol('boundary') eq word(boundaryNames, i)" : "");
     const std::string pick = "(" + picked + " ? column('p1') : NaN)";
     const std::string curves = "for [i = 1:words(widths)] 'summary.csv' using " + pick;
     // Logarithmic axes leave out time 0 and no active bond at all.
@@ -139,11 +145,13 @@ std::string sweepPlotScript(const std::vector<LatticeSize>& sizes, const std::ve
         "for [i = 1:words(widths)] 'observables.csv' using (" + picked +
         " && column('step') > 0 ? column('step') / (column('width') * column('height')) : NaN)"
         ":(column('active_bonds_mean') > 0 ? column('active_bonds_mean') : NaN)";
-    const std::string title =
-        bySites ? " title sprintf('%s x %s, %s sites', word(widths, i), word(heights, i), word(siteNames, i))"
-                : " title sprintf('%s x %s', word(widths, i), word(heights, i))";
+    const std::string title = " title sprintf('%s x %s" + std::string(bySites ? ", %s sites" : "") +
+                              (byBoundary ? ", %s edges" : "") + "', word(widths, i), word(heights, i)" +
+                              (bySites ? ", word(siteNames, i)" : "") + (byBoundary ? ", word(boundaryNames, i)" : "") +
+                              ")";
     const std::string lists = "widths = '" + widths + "'\nheights = '" + heights + "'\n" +
-                              (bySites ? "siteNames = '" + siteNames + "'\n" : "");
+                              (bySites ? "siteNames = '" + siteNames + "'\n" : "") +
+                              (byBoundary ? "boundaryNames = '" + boundaryNames + "'\n" : "");
     std::string script = std::string("# The pictures of a vellomar-batch sweep, drawn from summary.csv in this "
                                      "folder.\n# Restyle them here and draw them again with: gnuplot plots.gp\n") +
                          kTerminals + "if (!exists('draft')) draft = ''\n" + lists +
@@ -200,10 +208,11 @@ std::string seriesPlotScript(const std::string& csvName, const std::string& pngN
 }
 
 PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes,
-                          const std::vector<SiteChoice>& sites, std::string& reason, const SweepPictures& pictures)
+                          const std::vector<SiteChoice>& sites, const std::vector<Boundary>& boundaries,
+                          std::string& reason, const SweepPictures& pictures)
 {
     const std::string script = (fs::path(folder) / "plots.gp").string();
-    if (!writeWholeFile(script, sweepPlotScript(sizes, sites, pictures))) {
+    if (!writeWholeFile(script, sweepPlotScript(sizes, sites, boundaries, pictures))) {
         reason = "cannot write " + script;
         return PlotResult::Failed;
     }

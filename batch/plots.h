@@ -20,11 +20,12 @@ struct SweepPictures {
 
 // The script that draws a sweep's exit_probability and consensus_time
 // pictures (.png and .svg; those asked for) from summary.csv in its folder,
-// a curve per size, and per site choice when there are several; with the
+// a curve per size, and per site choice and edges when there are several; with the
 // observables, also the picture of the active bonds against time per site
 // from observables.csv, the same curves on logarithmic axes.
 std::string sweepPlotScript(const std::vector<LatticeSize>& sizes,
                             const std::vector<SiteChoice>& sites = {SiteChoice::Original},
+                            const std::vector<Boundary>& boundaries = {Boundary::Open},
                             const SweepPictures& pictures = SweepPictures());
 
 // The script that draws the share of ones and of active bonds against time
@@ -43,7 +44,8 @@ enum class PlotResult { Drawn, NoPlotter, Failed };
 // drawn under their draft names and put in place only when gnuplot succeeds;
 // otherwise no picture is left.
 PlotResult drawSweepPlots(const std::string& folder, const std::vector<LatticeSize>& sizes,
-                          const std::vector<SiteChoice>& sites, std::string& reason,
+                          const std::vector<SiteChoice>& sites, const std::vector<Boundary>& boundaries,
+                          std::string& reason,
                           const SweepPictures& pictures = SweepPictures());
 
 // Writes the script beside the picture (its name with .gp for .png) and runs

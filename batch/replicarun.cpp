@@ -50,6 +50,25 @@ private:
 // costs what a step costs.
 constexpr std::uint64_t kCountedChunkShare = 32;
 
+// The indices along an axis of `length` within two of `at`, each once: cut
+// off at the sides with open edges, taken round them with periodic ones.
+struct AxisWindow {
+    AxisWindow(std::uint32_t at, std::uint32_t length, Boundary boundary)
+    {
+        if (boundary == Boundary::Open || length <= 5) {
+            const std::uint32_t first = boundary == Boundary::Open && at > 2 ? at - 2 : 0;
+            const std::uint32_t last = boundary == Boundary::Open ? std::min(at + 2, length - 1) : length - 1;
+            for (std::uint32_t k = first; k <= last; ++k)
+                index[count++] = k;
+        } else {
+            for (std::uint32_t k = 0; k < 5; ++k)
+                index[count++] = (at + length - 2 + k) % length;
+        }
+    }
+    std::uint32_t index[5];
+    std::uint32_t count = 0;
+};
+
 // Takes up to `steps` single steps, each exactly as the engine takes it,
 // keeping `ones` by counting the 5 x 5 cells around the step's site (its
 // pair's two 3 x 3 blocks lie within them) before and after it. Until a
@@ -57,26 +76,25 @@ constexpr std::uint64_t kCountedChunkShare = 32;
 // Returns the steps taken.
 template <typename Sites, typename Generator>
 std::uint64_t stepCountingWith(Lattice cells, std::uint32_t width, std::uint32_t height, Generator& generator,
-                               float probBelief, std::uint64_t steps, bool untilConsensus, std::uint64_t& ones)
+                               float probBelief, Boundary boundary, std::uint64_t steps, bool untilConsensus,
+                               std::uint64_t& ones)
 {
     const std::uint64_t cellCount = std::uint64_t(width) * height;
     for (std::uint64_t taken = 1; taken <= steps; ++taken) {
         const StepSite site = drawStepSite<Sites>(width, height, generator, probBelief);
         if (!site.persuades)
             continue;
-        const std::uint32_t iFirst = site.i > 2 ? site.i - 2 : 0;
-        const std::uint32_t iLast = std::min(site.i + 2, width - 1);
-        const std::uint32_t jFirst = site.j > 2 ? site.j - 2 : 0;
-        const std::uint32_t jLast = std::min(site.j + 2, height - 1);
+        const AxisWindow columns(site.i, width, boundary);
+        const AxisWindow rows(site.j, height, boundary);
         const auto around = [&] {
             std::uint64_t count = 0;
-            for (std::uint32_t i = iFirst; i <= iLast; ++i)
-                for (std::uint32_t j = jFirst; j <= jLast; ++j)
-                    count += cells[i][j];
+            for (std::uint32_t c = 0; c < columns.count; ++c)
+                for (std::uint32_t r = 0; r < rows.count; ++r)
+                    count += cells[columns.index[c]][rows.index[r]];
             return count;
         };
         const std::uint64_t before = around();
-        persuadeAt(cells, width, height, site.i, site.j, site.vertical);
+        persuadeAt(cells, width, height, site.i, site.j, site.vertical, boundary);
         ones = ones + around() - before;
         if (untilConsensus && (ones == 0 || ones == cellCount))
             return taken;
@@ -86,13 +104,13 @@ std::uint64_t stepCountingWith(Lattice cells, std::uint32_t width, std::uint32_t
 
 template <typename Generator>
 std::uint64_t stepCounting(Lattice cells, std::uint32_t width, std::uint32_t height, Generator& generator,
-                           float probBelief, SiteChoice sites, std::uint64_t steps, bool untilConsensus,
-                           std::uint64_t& ones)
+                           float probBelief, const RunLimits& limits, std::uint64_t steps, std::uint64_t& ones)
 {
-    if (sites == SiteChoice::Uniform)
-        return stepCountingWith<UniformSites>(cells, width, height, generator, probBelief, steps, untilConsensus,
-                                              ones);
-    return stepCountingWith<OriginalSites>(cells, width, height, generator, probBelief, steps, untilConsensus, ones);
+    if (limits.sites == SiteChoice::Uniform)
+        return stepCountingWith<UniformSites>(cells, width, height, generator, probBelief, limits.boundary, steps,
+                                              limits.untilConsensus, ones);
+    return stepCountingWith<OriginalSites>(cells, width, height, generator, probBelief, limits.boundary, steps,
+                                           limits.untilConsensus, ones);
 }
 
 // The steps after which the generator is back where it was, whatever the
@@ -172,7 +190,7 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
                       std::atomic<std::uint64_t>& stepsDone, LatticeObservables* observed)
 {
     const ReplicaLattice lattice(cells, width, height);
-    const StepEngine engine(cells, width, height, probBelief, limits.sites);
+    const StepEngine engine(cells, width, height, probBelief, limits.sites, limits.boundary);
     const std::uint64_t chunkSteps = std::max<std::uint64_t>(kChunkSteps, lattice.count());
     std::vector<std::uint8_t> before;
     Generator stateBefore = generatorState;
@@ -218,8 +236,7 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
         // Observed steps keep their count of ones: they go through the
         // observing engine whatever the chunk.
         if (!observed && chunk * kCountedChunkShare < lattice.count()) {
-            chunk = stepCounting(cells, width, height, generatorState, probBelief, limits.sites, chunk,
-                                 limits.untilConsensus, outcome.ones);
+            chunk = stepCounting(cells, width, height, generatorState, probBelief, limits, chunk, outcome.ones);
         } else {
             if (limits.untilConsensus) {
                 lattice.saveTo(before);

@@ -21,6 +21,7 @@ struct RunLimits {
     std::uint64_t steps = 0;
     bool untilConsensus = false;
     SiteChoice sites = SiteChoice::Original;
+    Boundary boundary = Boundary::Open;
     // The steps taken before, by the run this one goes on with (a checkpoint's).
     std::uint64_t startStep = 0;
     // Where a run that looks for a cycle keeps the mark it compares the end

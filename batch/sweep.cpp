@@ -47,11 +47,15 @@ std::string observedPointColumns(const SweepPlan& plan, const SweepPoint& point)
     return pointColumns(plan, point) + "," + generatorName(plan.generator) + "," + sitesName(point.sites);
 }
 
-// The columns that end the rows of both files: how the runs drew.
+// The columns after a point's: how the runs drew.
 std::string choiceColumns(const SweepPlan& plan, const SweepPoint& point)
 {
     return std::string(",") + generatorName(plan.generator) + "," + sitesName(point.sites);
 }
+
+// The column that ends the rows of every file: the edges, added last so the
+// columns before keep their places.
+std::string boundaryColumn(const SweepPoint& point) { return std::string(",") + boundaryName(point.boundary); }
 
 // Run k of the plan with the generator made from its seed.
 template <typename Generator>
@@ -65,7 +69,7 @@ void computeRunWith(const SweepPlan& plan, SweepRun& run, Generator& generator, 
         return;
     // As --p1 is taken: the double its text reads as, narrowed to float.
     randomFill(lattice.cells, width, height, static_cast<float>(point.p1.value), generator);
-    const RunLimits limits{plan.maxSteps, true, point.sites};
+    const RunLimits limits{plan.maxSteps, true, point.sites, point.boundary};
     const float belief = static_cast<float>(plan.belief.value);
     if (plan.observeTimes.empty()) {
         run.outcome = runReplica(lattice.cells, width, height, generator, belief, limits, 1, SampleSink(), stepsDone);
@@ -100,17 +104,18 @@ void computeRunWith(const SweepPlan& plan, SweepRun& run, Generator& generator, 
 
 }  // namespace
 
-const char* const kRunsHeader = "width,height,p1,belief,seed,steps,ones,consensus,generator,sites";
+const char* const kRunsHeader = "width,height,p1,belief,seed,steps,ones,consensus,generator,sites,boundary";
 
 SweepPlan sweepPlanOf(const SweepOptions& options)
 {
     SweepPlan plan;
-    // A site choice's points of one size stay together, so each is one
+    // A site choice's points of one size and edges stay together, so each is one
     // unbroken curve in the pictures.
     for (const LatticeSize& size : options.sizes)
-        for (const SiteChoice sites : options.sites)
-            for (const ProbabilityValue& p1 : options.probabilities)
-                plan.points.push_back({size, p1, sites});
+        for (const Boundary boundary : options.boundaries)
+            for (const SiteChoice sites : options.sites)
+                for (const ProbabilityValue& p1 : options.probabilities)
+                    plan.points.push_back({size, p1, sites, boundary});
     plan.belief = options.belief;
     plan.generator = options.generator;
     plan.replicas = options.replicas;
@@ -139,14 +144,15 @@ std::string sweepSummaryRow(const SweepPlan& plan, std::uint64_t p, const PointT
 {
     const SweepPoint& point = plan.points[p];
     return summaryRow(pointColumns(plan, point), tally, std::uint64_t(point.size.width) * point.size.height) +
-           choiceColumns(plan, point) + "," + std::to_string(tally.cycles) + "\n";
+           choiceColumns(plan, point) + "," + std::to_string(tally.cycles) + boundaryColumn(point) + "\n";
 }
 
 std::string sweepRunRow(const SweepPlan& plan, const SweepRun& run)
 {
     const SweepPoint& point = plan.points[run.index / plan.replicas];
     return pointColumns(plan, point) + "," + std::to_string(run.seed) + "," + std::to_string(run.outcome.steps) +
-           "," + std::to_string(run.outcome.ones) + "," + consensusText(run.consensus) + choiceColumns(plan, point);
+           "," + std::to_string(run.outcome.ones) + "," + consensusText(run.consensus) + choiceColumns(plan, point) +
+           boundaryColumn(point);
 }
 
 void putValue(ValueWriter& writer, const SweepRun& run)
@@ -261,7 +267,9 @@ bool runOfRow(const SweepPlan& plan, std::uint64_t k, const std::string& row, Sw
     for (std::size_t at; (at = row.find(',', from)) != std::string::npos; from = at + 1)
         columns.push_back(row.substr(from, at - from));
     columns.push_back(row.substr(from));
-    if (columns.size() != 10 || !parseWholeCount(columns[5], run.outcome.steps) ||
+    const std::string header = kRunsHeader;
+    const std::size_t columnCount = std::size_t(std::count(header.begin(), header.end(), ',')) + 1;
+    if (columns.size() != columnCount || !parseWholeCount(columns[5], run.outcome.steps) ||
         !parseWholeCount(columns[6], run.outcome.ones))
         return false;
     for (const Consensus consensus : {Consensus::Ones, Consensus::Zeros, Consensus::None, Consensus::Cycle})
@@ -414,7 +422,7 @@ bool makeSweepState(const SweepOptions& options, SweepState& state)
     try {
         state.plan = sweepPlanOf(options);
         state.summary.reserve((state.plan.points.size() + 1) * kRowRoom);
-        state.summary = std::string(kSummaryHeader) + ",generator,sites,cycles\n";
+        state.summary = std::string(kSummaryHeader) + ",generator,sites,cycles,boundary\n";
         state.tally.consensusSteps.reserve(state.plan.replicas);
         return true;
     } catch (const std::bad_alloc&) {
@@ -432,8 +440,8 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
     SweepState state;
     if (!makeSweepState(options, state))
         return refuse(err,
-                      "a sweep of " + std::to_string(std::uint64_t(options.sizes.size()) * options.sites.size() *
-                                                     options.probabilities.size()) +
+                      "a sweep of " + std::to_string(std::uint64_t(options.sizes.size()) * options.boundaries.size() *
+                                                     options.sites.size() * options.probabilities.size()) +
                           " points does not fit in memory",
                       kExitRefused);
     const SweepPlan& plan = state.plan;
@@ -490,7 +498,8 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
                 point->add(run.observations);
                 observablesFailed = observablesFailed || (written % plan.replicas == 0 &&
                                                           !writeRows(files.observables.get(),
-                                                                     point->rows(observedPointColumns(plan, at))));
+                                                                     point->rows(observedPointColumns(plan, at),
+                                                                                 boundaryColumn(at))));
             }
             if (written % plan.replicas == 0) {
                 state.summary += sweepSummaryRow(plan, k / plan.replicas, state.tally);
@@ -555,7 +564,8 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
         return kExitDone;
     }
     std::string reason;
-    const PlotResult plot = drawSweepPlots(options.folder, options.sizes, options.sites, reason, pictures);
+    const PlotResult plot =
+        drawSweepPlots(options.folder, options.sizes, options.sites, options.boundaries, reason, pictures);
     // Ctrl-C on a terminal stops gnuplot as well.
     if (stopRequested()) {
         tell(err, "interrupted while drawing; the CSV files are written");

@@ -11,11 +11,12 @@
 #include "batch/replicarun.h"
 #include "batch/sweepvalues.h"
 
-// A point of a sweep: a lattice size, a P(S = 1) and a site choice.
+// A point of a sweep: a lattice size, a P(S = 1), a site choice and edges.
 struct SweepPoint {
     LatticeSize size;
     ProbabilityValue p1;
     SiteChoice sites = SiteChoice::Original;
+    Boundary boundary = Boundary::Open;
 };
 
 // What every run of a sweep needs. Run k is the run of point k / replicas
@@ -36,7 +37,8 @@ struct SweepPlan {
 
 // The points in the order given: every P(S = 1) for the first size, then for
 // the next; with several site choices, every P(S = 1) of a size for the
-// first choice, then for the next.
+// first choice, then for the next; with several edges, all that for the
+// first edges of a size, then for the next.
 SweepPlan sweepPlanOf(const SweepOptions& options);
 
 struct SweepRun {
@@ -54,7 +56,7 @@ struct SweepRun {
 std::vector<ObserveStep> sweepObserveSteps(const SweepPlan& plan, const SweepPoint& point);
 
 // Computes run k alone, exactly as the single-run form with --until-consensus
-// runs that seed with the plan's generator and the point's site choice: a
+// runs that seed with the plan's generator and the point's site choice and edges: a
 // lattice filled at random, run until consensus or the most steps; with the
 // observables at the point's observed steps when the plan observes. Needs
 // nothing but the plan, so runs can be farmed out anywhere.
@@ -63,7 +65,7 @@ SweepRun computeSweepRun(const SweepPlan& plan, std::uint64_t k, std::atomic<std
 extern const char* const kRunsHeader;
 
 // The run's row of runs.csv:
-// width,height,p1,belief,seed,steps,ones,consensus,generator,sites.
+// width,height,p1,belief,seed,steps,ones,consensus,generator,sites,boundary.
 std::string sweepRunRow(const SweepPlan& plan, const SweepRun& run);
 
 // A run as it travels from the rank that computed it to the leader

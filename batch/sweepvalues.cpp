@@ -141,16 +141,34 @@ bool parseSizeList(const std::string& text, std::vector<LatticeSize>& sizes, std
     return true;
 }
 
-bool parseSiteList(const std::string& text, std::vector<SiteChoice>& sites, std::string& error)
+namespace {
+
+// Reads a comma-separated list of the two choices named `firstName` and
+// `secondName`; false, with a one-line reason, otherwise.
+template <typename Choice>
+bool parseChoiceList(const std::string& text, const std::string& firstName, Choice first,
+                     const std::string& secondName, Choice second, std::vector<Choice>& choices, std::string& error)
 {
-    std::vector<SiteChoice> read;
+    std::vector<Choice> read;
     for (const std::string& part : splitAt(text, ',')) {
-        if (part != "original" && part != "uniform") {
-            error = "\"" + part + "\" is neither original nor uniform";
+        if (part != firstName && part != secondName) {
+            error = "\"" + part + "\" is neither " + firstName + " nor " + secondName;
             return false;
         }
-        read.push_back(part == "uniform" ? SiteChoice::Uniform : SiteChoice::Original);
+        read.push_back(part == firstName ? first : second);
     }
-    sites = std::move(read);
+    choices = std::move(read);
     return true;
+}
+
+}  // namespace
+
+bool parseSiteList(const std::string& text, std::vector<SiteChoice>& sites, std::string& error)
+{
+    return parseChoiceList(text, "original", SiteChoice::Original, "uniform", SiteChoice::Uniform, sites, error);
+}
+
+bool parseBoundaryList(const std::string& text, std::vector<Boundary>& boundaries, std::string& error)
+{
+    return parseChoiceList(text, "open", Boundary::Open, "periodic", Boundary::Periodic, boundaries, error);
 }

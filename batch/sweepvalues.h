@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "model/persuasion.h"
 #include "model/sitechoice.h"
 
 // The parts of a list between its separators ("a,,b" is "a", "", "b").
@@ -36,3 +37,7 @@ bool parseSizeList(const std::string& text, std::vector<LatticeSize>& sizes, std
 // Reads --sites of a sweep: a comma-separated list of site choices
 // ("original,uniform"). False, with a one-line reason, otherwise.
 bool parseSiteList(const std::string& text, std::vector<SiteChoice>& sites, std::string& error);
+
+// Reads --boundary of a sweep: a comma-separated list of edges
+// ("open,periodic"). False, with a one-line reason, otherwise.
+bool parseBoundaryList(const std::string& text, std::vector<Boundary>& boundaries, std::string& error);

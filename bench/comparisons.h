@@ -18,6 +18,9 @@ constexpr const char* kShortCallObservedEngineSteps = "persuasion_steps/engine_o
 constexpr const char* kShortCallEngineStepsPcg64Uniform = "persuasion_steps/engine_short_calls_pcg64_uniform";
 constexpr const char* kShortCallObservedEngineStepsPcg64Uniform =
     "persuasion_steps/engine_observed_short_calls_pcg64_uniform";
+// The engine on periodic edges, against open edges.
+constexpr const char* kPeriodicEngineSteps = "persuasion_steps/engine_periodic";
+constexpr const char* kPeriodicEngineStepsPcg64Uniform = "persuasion_steps/engine_periodic_pcg64_uniform";
 // Both after the lattice's first sweeps.
 constexpr const char* kCoarsenedEngineSteps = "persuasion_steps/engine_short_calls_coarsened";
 constexpr const char* kCoarsenedObservedEngineSteps = "persuasion_steps/engine_observed_short_calls_coarsened";
@@ -61,6 +64,8 @@ constexpr Comparison kComparisons[] = {
     {kShortCallObservedEngineStepsPcg64Uniform, kShortCallEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kCoarsenedObservedEngineSteps, kCoarsenedEngineSteps, "items_per_second", "steps/s"},
     {kSampledObservedEngineSteps, kSampledEngineSteps, "items_per_second", "steps/s"},
+    {kPeriodicEngineSteps, kEngineSteps, "items_per_second", "steps/s"},
+    {kPeriodicEngineStepsPcg64Uniform, kEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kSampledObservedEngineStepsPcg64Uniform, kSampledEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kPictureFrames, kPerCellFrames, "frames_per_second", "frames/s"},
     {kChangedTexelsFrames, kWholeTextureFrames, "frames_per_second", "frames/s"},

@@ -58,12 +58,13 @@ constexpr std::uint64_t kShortCallSteps = 1 << 12;
 // The engine alone, or keeping the observables of its lattice, in calls of
 // stepsPerCall steps; each observing call's counts are a sample's, finished
 // when it returns.
-template <typename Sites, typename Generator, bool Observe = false, bool Coarsened = false>
+template <typename Sites, typename Generator, bool Observe = false, bool Coarsened = false,
+          Boundary Edges = Boundary::Open>
 void engineSteps(benchmark::State& state, std::uint64_t stepsPerCall)
 {
     const auto side = static_cast<std::uint32_t>(state.range(0));
     RandomLattice<Generator> random(side);
-    const StepEngine engine(random.lattice.cells, side, side, kAlwaysPersuades, kSiteChoice<Sites>);
+    const StepEngine engine(random.lattice.cells, side, side, kAlwaysPersuades, kSiteChoice<Sites>, Edges);
     if (Coarsened)
         engine.run(kCoarseningSweeps * side * side, random.generator);
     std::optional<LatticeObservables> observed;
@@ -157,6 +158,17 @@ int registerSteppingBenchmarks()
         registerPair<UniformSites, Pcg64Generator>(c, kEngineStepsPcg64Uniform, kPlainStepsPcg64Uniform);
         if (c.side < 400)
             continue;
+        const auto iterations = static_cast<benchmark::IterationCount>(c.steps / kStepsPerIteration);
+        benchmark::RegisterBenchmark(kPeriodicEngineSteps,
+                                     engineSteps<OriginalSites, OriginalGenerator, false, false, Boundary::Periodic>,
+                                     kStepsPerIteration)
+            ->Arg(c.side)
+            ->Iterations(iterations);
+        benchmark::RegisterBenchmark(kPeriodicEngineStepsPcg64Uniform,
+                                     engineSteps<UniformSites, Pcg64Generator, false, false, Boundary::Periodic>,
+                                     kStepsPerIteration)
+            ->Arg(c.side)
+            ->Iterations(iterations);
         registerObservedPair<OriginalSites, OriginalGenerator>(c, kSampledObservedEngineSteps, kSampledEngineSteps,
                                                                kShortCallObservedEngineSteps, kShortCallEngineSteps);
         registerObservedPair<UniformSites, Pcg64Generator>(

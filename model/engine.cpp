@@ -11,12 +11,13 @@ constexpr std::uint64_t kFarMemoryCells = std::uint64_t(1) << 20;
 }  // namespace
 
 StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height, float probBelief,
-                       SiteChoice sites)
+                       SiteChoice sites, Boundary boundary)
     : width_(width),
       height_(height),
       probBelief_(probBelief),
       sites_(sites),
       farMemory_(std::uint64_t(width) * height > kFarMemoryCells),
+      wraps_(false),
       zeros_(height, 0),
       ones_(height, 1),
       columns_(std::size_t(width) * 2),
@@ -24,21 +25,33 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
       rows_(std::size_t(height) * 2),
       markedColumns_(std::size_t(width) * 2)
 {
-    // Column plans: coin 0 pairs with the right-hand neighbour (the left one
-    // in the last column), coin 1 with a neighbour in the same column.
+    const bool periodic = boundary == Boundary::Periodic;
+    // The neighbours of column or row k on a side of n: on open edges the
+    // last one's partner lies before it and blocks stop at the sides; on
+    // periodic ones they wrap.
+    const auto before = [periodic](std::uint32_t k, std::uint32_t n) {
+        return k > 0 ? k - 1 : periodic ? n - 1 : 0;
+    };
+    const auto after = [periodic](std::uint32_t k, std::uint32_t n) {
+        return k + 1 < n ? k + 1 : periodic ? 0 : n - 1;
+    };
+
+    // Column plans: coin 0 pairs with the right-hand neighbour, coin 1 with a
+    // neighbour in the same column.
     const ColumnPlan noPartner{zeros_.data(), ones_.data(), zeros_.data(), zeros_.data()};
     unpersuaded_ = noPartner;
     for (std::uint32_t i = 0; i < width; ++i) {
         if (width == 1) {
             columns_[2 * i] = noPartner;
         } else {
-            const std::uint32_t first = i + 1 == width ? i - 1 : i;
-            columnIndices_[2 * i] = {first, first + 1, first > 0 ? first - 1 : 0, std::min(first + 2, width - 1)};
+            const std::uint32_t first = i + 1 == width && !periodic ? i - 1 : i;
+            const std::uint32_t last = after(first, width);
+            columnIndices_[2 * i] = {first, last, before(first, width), after(last, width)};
         }
         if (height == 1)
             columns_[2 * i + 1] = noPartner;
         else
-            columnIndices_[2 * i + 1] = {i, i, i > 0 ? i - 1 : 0, std::min(i + 1, width - 1)};
+            columnIndices_[2 * i + 1] = {i, i, before(i, width), after(i, width)};
     }
     for (std::size_t k = 0; k < columns_.size(); ++k) {
         const ColumnIndices& at = columnIndices_[k];
@@ -51,9 +64,18 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
     // Row plans: the block's rows run from low to high, clamped; they are
     // covered by a span starting at low and one ending at high, which overlap
     // or coincide when the block is short. A single-row lattice has spans of
-    // one cell, every other lattice spans of two.
+    // one cell, every other lattice spans of two. On periodic edges a block
+    // that covers every row of a column takes them all; one that reaches
+    // past the top or bottom row wraps.
     const std::uint32_t span = height == 1 ? 1 : 2;
     const auto rowPlan = [&](std::uint32_t first, std::uint32_t last) {
+        const std::uint32_t rows = last - first + 3;
+        if (periodic && rows >= height)
+            return RowPlan{first, last % height, 0, height - span};
+        if (periodic && (first == 0 || last + 1 >= height)) {
+            wraps_ = true;
+            return RowPlan{first, last % height, 1, 0};
+        }
         const std::uint32_t low = first > 0 ? first - 1 : 0;
         const std::uint32_t high = std::min(last + 1, height - 1);
         return RowPlan{first, last, low, high + 1 - span};
@@ -63,11 +85,27 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
         if (height == 1) {
             rows_[2 * j + 1] = RowPlan{0, 0, 0, 0};
         } else {
-            const std::uint32_t first = j + 1 == height ? j - 1 : j;
+            const std::uint32_t first = j + 1 == height && !periodic ? j - 1 : j;
             rows_[2 * j + 1] = rowPlan(first, first + 1);
         }
     }
 
+}
+
+void StepEngine::fillWrapped(const ColumnPlan& column, const RowPlan* row, std::uint8_t value) const
+{
+    // The plan's index tells the pair's first row and the coin: the block
+    // runs from the row below the pair's first to the one above its last.
+    const std::size_t plan = std::size_t(row - rows_.data());
+    const std::uint32_t first = std::uint32_t(plan / 2);
+    const std::uint32_t rows = 3 + std::uint32_t(plan % 2);
+    for (std::uint8_t* cells : {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
+        std::uint32_t j = first == 0 ? height_ - 1 : first - 1;
+        for (std::uint32_t k = 0; k < rows; ++k) {
+            cells[j] = value;
+            j = j + 1 == height_ ? 0 : j + 1;
+        }
+    }
 }
 
 // Instantiated in markingengine.cpp.

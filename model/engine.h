@@ -20,7 +20,7 @@ class StepEngine {
 public:
     // probBelief: the probability of persuasion of every step (persuasionStep).
     StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height, float probBelief,
-               SiteChoice sites = SiteChoice::Original);
+               SiteChoice sites = SiteChoice::Original, Boundary boundary = Boundary::Open);
 
     // Takes `steps` steps with the engine's site choice, drawing from
     // generator: an OriginalGenerator, or a Pcg64Generator where the
@@ -51,7 +51,9 @@ private:
         std::uint8_t* blockRight;
     };
     // Indexed by row x 2 + coin. The pair's rows, and where the two spans
-    // that cover the block's rows start within a column.
+    // that cover the block's rows start within a column. A block that wraps
+    // round the top and bottom rows of a periodic lattice has no such spans:
+    // its plan says so with spanLow above spanHigh, which no other plan has.
     struct RowPlan {
         std::uint32_t pairFirst;
         std::uint32_t pairLast;
@@ -89,14 +91,20 @@ private:
     void runPersuading(std::uint64_t steps, const Draws& draws, Generator& generator,
                        LatticeObservables* observed) const;
 
-    template <typename Span, bool FarMemory, bool Persuasion, Observing How, typename Draws, typename Generator>
+    template <typename Span, bool FarMemory, bool Persuasion, Observing How, bool Wraps, typename Draws,
+              typename Generator>
     void runWith(std::uint64_t steps, Draws draws, Generator& generator, LatticeObservables* observed) const;
+
+    // Sets the block of a plan whose rows wrap round the lattice.
+    void fillWrapped(const ColumnPlan& column, const RowPlan* row, std::uint8_t value) const;
 
     std::uint32_t width_;
     std::uint32_t height_;
     float probBelief_;
     SiteChoice sites_;
     bool farMemory_;
+    // Whether some row plans wrap (see RowPlan).
+    bool wraps_;
     std::vector<std::uint8_t> zeros_;
     std::vector<std::uint8_t> ones_;
     // The plan of a step whose pair is not persuaded: sentinels that never agree.

@@ -232,23 +232,29 @@ void StepEngine::runPersuading(std::uint64_t steps, const Draws& draws, Generato
 {
     const bool persuasion = drawsForPersuasion(probBelief_);
     // A long observing run has its file of its own and takes no other loop.
+    // Observing runs take no block that wraps: the batch runner observes
+    // only lattices with open edges.
     if constexpr (How == Observing::AtTheEnd) {
         if (persuasion)
-            runWith<Span, FarMemory, true, How>(steps, draws, generator, observed);
+            runWith<Span, FarMemory, true, How, false>(steps, draws, generator, observed);
         else
-            runWith<Span, FarMemory, false, How>(steps, draws, generator, observed);
+            runWith<Span, FarMemory, false, How, false>(steps, draws, generator, observed);
     } else if (observed && persuasion) {
-        runWith<Span, FarMemory, true, How>(steps, draws, generator, observed);
+        runWith<Span, FarMemory, true, How, false>(steps, draws, generator, observed);
     } else if (observed) {
-        runWith<Span, FarMemory, false, How>(steps, draws, generator, observed);
+        runWith<Span, FarMemory, false, How, false>(steps, draws, generator, observed);
+    } else if (wraps_ && persuasion) {
+        runWith<Span, FarMemory, true, Observing::Nothing, true>(steps, draws, generator, observed);
+    } else if (wraps_) {
+        runWith<Span, FarMemory, false, Observing::Nothing, true>(steps, draws, generator, observed);
     } else if (persuasion) {
-        runWith<Span, FarMemory, true, Observing::Nothing>(steps, draws, generator, observed);
+        runWith<Span, FarMemory, true, Observing::Nothing, false>(steps, draws, generator, observed);
     } else {
-        runWith<Span, FarMemory, false, Observing::Nothing>(steps, draws, generator, observed);
+        runWith<Span, FarMemory, false, Observing::Nothing, false>(steps, draws, generator, observed);
     }
 }
 
-template <typename Span, bool FarMemory, bool Persuasion, StepEngine::Observing How, typename Draws,
+template <typename Span, bool FarMemory, bool Persuasion, StepEngine::Observing How, bool Wraps, typename Draws,
           typename Generator>
 void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator, LatticeObservables* observed) const
 {
@@ -350,6 +356,11 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
             if constexpr (How == Observing::AtTheEnd) {
                 // Blind: whatever the block held, its cells were written with value.
                 marks->mark(markedColumns[site.column - columns], blockRows(row), value);
+            }
+            // Rare: only a block next to the top or bottom row of a periodic lattice.
+            if (Wraps && __builtin_expect(row.spanLow > row.spanHigh, 0)) {
+                fillWrapped(column, site.row, value);
+                return;
             }
             for (std::uint8_t* blockColumn : {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
                 std::memcpy(blockColumn + row.spanLow, &fill, sizeof fill);

@@ -17,6 +17,16 @@ void imposeOnBlock(Lattice cells, std::uint32_t width, std::uint32_t height, std
             cells[i][j] = value;
 }
 
+// Sets the cells of the 3 x 3 block around (ci, cj), its coordinates taken
+// modulo the sides: on a side of 1 or 2 the block covers cells twice.
+void imposeOnWrappedBlock(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t ci,
+                          std::uint32_t cj, std::uint8_t value)
+{
+    for (std::uint32_t di = 0; di < 3; ++di)
+        for (std::uint32_t dj = 0; dj < 3; ++dj)
+            cells[(ci + width - 1 + di) % width][(cj + height - 1 + dj) % height] = value;
+}
+
 }  // namespace
 
 void persuasionStep(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t i,
@@ -31,22 +41,24 @@ void persuasionStep(Lattice cells, std::uint32_t width, std::uint32_t height, st
 }
 
 void persuadeAt(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t i, std::uint32_t j,
-                bool vertical)
+                bool vertical, Boundary boundary)
 {
+    const bool periodic = boundary == Boundary::Periodic;
     std::uint32_t pi = i;
     std::uint32_t pj = j;
     if (vertical) {
         if (height == 1)
             return;
-        pj = j != height - 1 ? j + 1 : j - 1;
+        pj = j != height - 1 ? j + 1 : periodic ? 0 : j - 1;
     } else {
         if (width == 1)
             return;
-        pi = i != width - 1 ? i + 1 : i - 1;
+        pi = i != width - 1 ? i + 1 : periodic ? 0 : i - 1;
     }
     const std::uint8_t value = cells[i][j];
     if (value != cells[pi][pj])
         return;
-    imposeOnBlock(cells, width, height, i, j, value);
-    imposeOnBlock(cells, width, height, pi, pj, value);
+    const auto impose = periodic ? imposeOnWrappedBlock : imposeOnBlock;
+    impose(cells, width, height, i, j, value);
+    impose(cells, width, height, pi, pj, value);
 }

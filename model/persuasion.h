@@ -27,8 +27,19 @@ bool drawPersuades(Generator& generator, float probBelief)
 void persuasionStep(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t i,
                     std::uint32_t j, std::uint32_t& generatorState, float probBelief);
 
+// What lies beyond the lattice's sides.
+enum class Boundary {
+    // Nothing: a cell in the last column or row pairs with the one before it,
+    // and blocks are cut off at the sides.
+    Open,
+    // The lattice wraps into a torus: the last column's right-hand neighbour
+    // is column 0, the top row's upper neighbour row 0.
+    Periodic,
+};
+
 // The step once its draws are taken: when the partner (the vertical
 // neighbour when `vertical`, else the horizontal one) exists and agrees with
-// (i, j), both impose their opinion on their 3 x 3 blocks.
+// (i, j), both impose their opinion on their 3 x 3 blocks. On an axis of
+// length 1 there is no partner along it, whatever the boundary.
 void persuadeAt(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint32_t i, std::uint32_t j,
-                bool vertical);
+                bool vertical, Boundary boundary = Boundary::Open);

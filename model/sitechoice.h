@@ -53,11 +53,11 @@ StepSite drawStepSite(std::uint32_t width, std::uint32_t height, Generator& gene
 // One step at a site drawn from any generator with either site choice.
 template <typename Sites, typename Generator>
 void stepAtRandomSite(Lattice cells, std::uint32_t width, std::uint32_t height, Generator& generator,
-                      float probBelief)
+                      float probBelief, Boundary boundary = Boundary::Open)
 {
     const StepSite site = drawStepSite<Sites>(width, height, generator, probBelief);
     if (site.persuades)
-        persuadeAt(cells, width, height, site.i, site.j, site.vertical);
+        persuadeAt(cells, width, height, site.i, site.j, site.vertical, boundary);
 }
 
 // One step as the main loop takes it, on the original generator's state:

@@ -32,10 +32,11 @@ public:
     std::vector<double>& real(const std::string& name) { return reals_[name]; }
     std::vector<std::string>& text(const std::string& name) { return texts_[name]; }
 
-    // The columns of a point: width, height, p1, belief, generator, sites.
+    // The columns of a point: width, height, p1, belief, generator, sites, boundary.
     void addPoint(std::int64_t width, std::int64_t height, double p1, double belief, const std::string& generator,
-                  const std::string& sites)
+                  const std::string& sites, const std::string& boundary)
     {
+        text("boundary").push_back(boundary);
         whole("width").push_back(width);
         whole("height").push_back(height);
         real("p1").push_back(p1);
@@ -113,7 +114,7 @@ py::object sweepFrame(const SweepOptions& options)
     for (const SweepRun& run : runs) {
         const SweepPoint& point = plan.points[run.index / plan.replicas];
         table.addPoint(point.size.width, point.size.height, point.p1.value, plan.belief.value,
-                       generatorName(plan.generator), sitesName(point.sites));
+                       generatorName(plan.generator), sitesName(point.sites), boundaryName(point.boundary));
         seeds.push_back(run.seed);
         steps.push_back(std::int64_t(run.outcome.steps));
         ones.push_back(std::int64_t(run.outcome.ones));
@@ -124,17 +125,21 @@ py::object sweepFrame(const SweepOptions& options)
 
 py::object summaryFrame(const py::object& runs)
 {
-    using Point = std::tuple<std::int64_t, std::int64_t, double, double, std::string, std::string>;
+    using Point = std::tuple<std::int64_t, std::int64_t, double, double, std::string, std::string, std::string>;
     const py::list widths = columnOf(runs, "width"), heights = columnOf(runs, "height"),
                    p1s = columnOf(runs, "p1"), beliefs = columnOf(runs, "belief"),
                    generators = columnOf(runs, "generator"), siteChoices = columnOf(runs, "sites"),
                    steps = columnOf(runs, "steps"), consensus = columnOf(runs, "consensus");
+    // Runs read back from a file written before the column came ran on open edges.
+    const bool edgesGiven = runs.attr("__contains__")("boundary").cast<bool>();
+    const py::list edges = edgesGiven ? columnOf(runs, "boundary") : py::list();
     std::vector<Point> points;
     std::map<Point, std::size_t> pointIndex;
     std::vector<PointTally> tallies;
     for (std::size_t k = 0; k < widths.size(); ++k) {
         const Point point{widths[k].cast<std::int64_t>(), heights[k].cast<std::int64_t>(), p1s[k].cast<double>(),
-                          beliefs[k].cast<double>(), py::str(generators[k]), py::str(siteChoices[k])};
+                          beliefs[k].cast<double>(), py::str(generators[k]), py::str(siteChoices[k]),
+                          edgesGiven ? std::string(py::str(edges[k])) : std::string("open")};
         const auto [at, added] = pointIndex.emplace(point, points.size());
         if (added) {
             points.push_back(point);
@@ -148,14 +153,14 @@ py::object summaryFrame(const py::object& runs)
         tallies[at->second].add(reached, steps[k].cast<std::uint64_t>());
     }
 
-    Table table(std::string(kSummaryHeader) + ",generator,sites,cycles");
+    Table table(std::string(kSummaryHeader) + ",generator,sites,cycles,boundary");
     const char* const countNames[] = {"runs", "ones", "zeros", "unfinished", "cycles"};
     const char* const valueNames[] = {"exit_probability", "ci_low",    "ci_high",   "steps_mean",
                                       "steps_median",     "steps_p10", "steps_p90", "time_per_site_mean"};
     for (std::size_t p = 0; p < points.size(); ++p) {
-        const auto& [width, height, p1Value, beliefValue, generatorText, sitesText] = points[p];
+        const auto& [width, height, p1Value, beliefValue, generatorText, sitesText, boundaryText] = points[p];
         const PointSummary summary = pointSummaryOf(tallies[p], std::uint64_t(width) * std::uint64_t(height));
-        table.addPoint(width, height, p1Value, beliefValue, generatorText, sitesText);
+        table.addPoint(width, height, p1Value, beliefValue, generatorText, sitesText, boundaryText);
         const std::uint64_t counts[] = {summary.runs, summary.ones, summary.zeros, summary.unfinished,
                                         tallies[p].cycles};
         for (std::size_t c = 0; c < std::size(counts); ++c)

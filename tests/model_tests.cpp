@@ -197,6 +197,41 @@ TEST_F(Model, StepExamples)
     }
 }
 
+TEST_F(Model, PeriodicEdgesWrapThePartnerAndTheBlocks)
+{
+    struct Case {
+        const char* before;
+        std::uint32_t i, j;
+        bool vertical;
+        const char* afterOpen;
+        const char* afterPeriodic;
+    } cases[] = {
+        // An axis of length 1 has no partner along it.
+        {"1", 0, 0, false, "1", "1"},
+        {"1", 0, 0, true, "1", "1"},
+        {"1/0/1", 0, 0, false, "1/0/1", "1/0/1"},
+        // The top row's partner is row 0, and the blocks cover the column twice.
+        {"1/0/1", 0, 2, true, "1/0/1", "1/1/1"},
+        // On 2 x 2 both partners are the same cell; every block covers the lattice.
+        {"00/11", 1, 0, false, "11/11", "11/11"},
+        // The last column pairs with column 0 and its block reaches round.
+        {"000/000/101", 2, 0, false, "000/000/101", "111/111/111"},
+        // Each block wraps on both axes; row 2 lies outside both.
+        {"00000/00000/00000/10001", 4, 0, false, "00000/00000/00000/10001", "11011/00000/11011/11011"},
+        {"00001/00000/00000/00001", 4, 3, true, "00001/00000/00000/00001", "10011/10011/10011/10011"},
+        // Open edges pair the last column with the one before it; the torus does not.
+        {"00000/00000/00000/00011", 4, 0, false, "00000/00000/00111/00111", "00000/00000/00000/00011"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + (c.vertical ? " vertical" : " horizontal"));
+        for (const Boundary boundary : {Boundary::Open, Boundary::Periodic}) {
+            lattice = latticeOf(c.before);
+            persuadeAt(lattice.cells, lattice.width, lattice.height, c.i, c.j, c.vertical, boundary);
+            EXPECT_EQ(rows(), boundary == Boundary::Open ? c.afterOpen : c.afterPeriodic);
+        }
+    }
+}
+
 // The first generator state, along the sequence from 1, from which the next
 // draw gives the coin and the draw after it is `draw`.
 std::uint32_t stateForCoinThenDraw(int coin, int draw)

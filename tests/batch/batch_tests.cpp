@@ -21,6 +21,7 @@ struct ModelRunWith {
     OwnedLattice lattice;
     Generator generator;
     float probBelief = kAlwaysPersuades;
+    Boundary boundary = Boundary::Open;
 
     ModelRunWith(std::uint32_t width, std::uint32_t height, float probOne, std::uint32_t seed)
         : lattice(width, height), generator(seed)
@@ -29,7 +30,10 @@ struct ModelRunWith {
     }
     ModelRunWith(OwnedLattice start, std::uint32_t seed) : lattice(std::move(start)), generator(seed) {}
 
-    void step() { stepAtRandomSite<Sites>(lattice.cells, lattice.width, lattice.height, generator, probBelief); }
+    void step()
+    {
+        stepAtRandomSite<Sites>(lattice.cells, lattice.width, lattice.height, generator, probBelief, boundary);
+    }
     std::uint64_t ones() const
     {
         const std::uint8_t* first = lattice.cells[0];
@@ -153,6 +157,80 @@ TEST(BatchRun, MatchesTheModelForEveryGeneratorAndSiteChoice)
         SCOPED_TRACE("pcg64, uniform sites");
         expectRunMatchesTheModel<UniformSites, Pcg64Generator>({"--generator", "pcg64", "--sites", "uniform"});
     }
+}
+
+// --boundary periodic against the model stepped one step at a time on a
+// torus: whole runs (the engine), runs taken a step at a time between the
+// pictures of a time-lapse (the ones counted round the wrap), edge sizes,
+// generators, site choices and the persuasion draw.
+TEST(BatchRun, PeriodicEdgesMatchTheModelSteppedOnATorus)
+{
+    struct Case {
+        std::uint32_t width, height;
+        std::uint32_t seed;
+        std::string generator, sites;
+        float probBelief;
+        std::uint64_t steps;  // 0: until consensus
+        std::uint64_t pngEvery;  // 0: no time-lapse
+    };
+    const Case cases[] = {
+        {1, 1, 8, "original", "original", 1.0f, 100, 0},
+        {1, 9, 77, "original", "original", 1.0f, 0, 0},
+        {9, 1, 5, "pcg64", "uniform", 1.0f, 0, 0},
+        {2, 2, 3, "pcg64", "original", 0.6f, 0, 0},
+        {2, 7, 4, "original", "uniform", 1.0f, 0, 0},
+        {30, 17, 9, "original", "original", 1.0f, 0, 0},
+        {30, 17, 9, "pcg64", "uniform", 0.6f, 0, 0},
+        {300, 200, 3, "original", "original", 1.0f, 20000, 0},
+        // Chunks of 1000 steps on 60 000 cells are taken a step at a time.
+        {300, 200, 3, "pcg64", "uniform", 0.6f, 20000, 1000},
+        {4, 300, 6, "original", "original", 1.0f, 20000, 7},
+        {300, 4, 6, "pcg64", "original", 1.0f, 20000, 7},
+    };
+    bool differsFromOpen = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", seed " + std::to_string(c.seed) +
+                     ", " + c.generator + ", " + c.sites + " sites, P " + std::to_string(c.probBelief) +
+                     ", pictures every " + std::to_string(c.pngEvery));
+        TempFolder folder;
+        std::vector<std::string> args{"--width",     std::to_string(c.width), "--height",  std::to_string(c.height),
+                                      "--seed",      std::to_string(c.seed),  "--belief",  std::to_string(c.probBelief),
+                                      "--generator", c.generator,             "--sites",   c.sites,
+                                      "--boundary",  "periodic",              "--output",  folder.file("final.spn")};
+        const std::uint64_t limit = c.steps ? c.steps : 3000000;
+        if (c.steps)
+            args.insert(args.end(), {"--steps", std::to_string(c.steps)});
+        else
+            args.insert(args.end(), {"--until-consensus", "--max-steps", std::to_string(limit)});
+        if (c.pngEvery)
+            args.insert(args.end(), {"--png-dir", folder.file("frames"), "--png-every", std::to_string(c.pngEvery)});
+        const CommandResult result = runCommand(args);
+
+        const auto modelRun = [&](auto model, Boundary boundary) {
+            model.probBelief = c.probBelief;
+            model.boundary = boundary;
+            std::uint64_t steps = 0;
+            for (; steps < limit && (c.steps || !model.uniform()); ++steps)
+                model.step();
+            return std::make_pair(model.summary(c.seed, steps), model.fileText(folder));
+        };
+        const auto expected = [&](Boundary boundary) {
+            if (c.generator == "original")
+                return c.sites == "original"
+                           ? modelRun(ModelRunWith<OriginalSites>(c.width, c.height, 0.5f, c.seed), boundary)
+                           : modelRun(ModelRunWith<UniformSites>(c.width, c.height, 0.5f, c.seed), boundary);
+            using OriginalPcg64 = ModelRunWith<OriginalSites, Pcg64Generator>;
+            using UniformPcg64 = ModelRunWith<UniformSites, Pcg64Generator>;
+            return c.sites == "original" ? modelRun(OriginalPcg64(c.width, c.height, 0.5f, c.seed), boundary)
+                                         : modelRun(UniformPcg64(c.width, c.height, 0.5f, c.seed), boundary);
+        };
+        const auto torus = expected(Boundary::Periodic);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, summaryOf(torus.first));
+        EXPECT_EQ(readBytes(folder.file("final.spn")), torus.second);
+        differsFromOpen = differsFromOpen || expected(Boundary::Open) != torus;
+    }
+    EXPECT_TRUE(differsFromOpen) << "some case should end otherwise on open edges";
 }
 
 TEST(BatchRun, StartsFromAFileAsTheOpenCommandReadsIt)
@@ -504,6 +582,11 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{"--steps", "5", "--sites", "Uniform"}, "", true, "--sites: Uniform not in {original,uniform}\n"},
         {{"--steps", "5", "--sites", "original,uniform"}, "", true,
          "--sites: original,uniform not in {original,uniform}\n"},
+        {{"--steps", "5", "--boundary", "torus"}, "", true, "--boundary: torus not in {open,periodic}\n"},
+        {{"--steps", "5", "--boundary", "open,periodic"}, "", true,
+         "--boundary: open,periodic not in {open,periodic}\n"},
+        {{"--steps", "5", "--boundary", "periodic"}, "", true,
+         "--csv is not available with --boundary periodic: the observables do not yet wrap round the edges"},
         {{"--steps", "5", "stray"}, "", true, "The following argument was not expected: stray"},
         {{"--steps", "5", "--input", folder.file("missing.spn")}, "", true, "cannot open " + folder.file("missing.spn")},
         {{"--steps", "5", "--input", folder.path().string()}, "", true, "cannot open " + folder.path().string()},

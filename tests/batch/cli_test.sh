@@ -10,12 +10,12 @@ trap '[ -z "$small" ] || umount "$small"; rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$batch" --help > "$dir/help" || fail "--help exits with $?"
-for option in --input --width --height --p1 --seed --generator --sites --steps --until-consensus --max-steps \
+for option in --input --width --height --p1 --seed --generator --sites --boundary --steps --until-consensus --max-steps \
               --output --csv --every --plot --png --png-scale --png-every --png-dir --replicas --threads sweep; do
   grep -q -- "$option" "$dir/help" || fail "--help does not list $option"
 done
 "$batch" sweep --help > "$dir/help" || fail "sweep --help exits with $?"
-for option in --sizes --p1 --replicas --seed --max-steps --out --generator --sites --threads; do
+for option in --sizes --p1 --replicas --seed --max-steps --out --generator --sites --boundary --threads; do
   grep -q -- "$option" "$dir/help" || fail "sweep --help does not list $option"
 done
 rm "$dir/help"
@@ -153,7 +153,7 @@ if [ "$(id -u)" = 0 ]; then
   one_failure "$batch" sweep --sizes 3 --p1 0.5 --replicas 5000 --max-steps 1e3 --threads 1 --out "$small/sweep" \
     > "$dir/out"
   [ "$(tail -c 1 "$small/sweep/runs.csv" | od -An -tx1 | tr -d ' ')" = 0a ] || fail "a full disk left a row in part"
-  awk -F, 'NF != 10 { exit 1 }' "$small/sweep/runs.csv" || fail "a full disk left a row in part"
+  awk -F, 'NF != 11 { exit 1 }' "$small/sweep/runs.csv" || fail "a full disk left a row in part"
   [ ! -e "$small/sweep/summary.csv" ] || fail "a full disk left a summary"
   rm -r "$small/sweep"
   umount "$small" && small=

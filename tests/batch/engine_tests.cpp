@@ -37,7 +37,7 @@ struct Size {
 // generator state after every chunk. Sizes with a probability of persuasion
 // below 1 take the fourth draw; at 1 and above they take none.
 template <typename Sites, typename Generator>
-void expectEngineGivesThePlainStepsResults(SiteChoice sites)
+void expectEngineGivesThePlainStepsResults(SiteChoice sites, Boundary boundary)
 {
     // The edge sizes: single cells, rows and columns, sides around the
     // uniform choice's 15-bit limit (two draws a coordinate beyond 32768
@@ -46,7 +46,8 @@ void expectEngineGivesThePlainStepsResults(SiteChoice sites)
     const Size sizes[] = {
         {1, 1, 3, 1000, 1.0f},          {1, 2, 20, 1000, 1.0f},        {2, 1, 20, 1000, 1.0f},
         {2, 2, 50, 1000, 1.0f},         {1, 50, 20, 5000, 1.0f},       {50, 1, 20, 5000, 1.0f},
-        {3, 3, 100, 500, 1.0f},         {4, 5, 100, 1000, 1.0f},       {20, 20, 20, 20000, 1.0f},
+        {3, 3, 100, 500, 1.0f},         {4, 5, 100, 1000, 1.0f},       {5, 4, 100, 1000, 1.0f},
+        {20, 20, 20, 20000, 1.0f},
         {7, 300, 5, 100000, 1.0f},      {300, 7, 5, 100000, 1.0f},     {32768, 2, 1, 200000, 1.0f},
         {2, 32769, 1, 200000, 1.0f},    {131077, 1, 1, 300000, 1.0f},  {1, 131077, 1, 300000, 1.0f},
         {1100, 1000, 1, 2000000, 1.0f},
@@ -66,7 +67,7 @@ void expectEngineGivesThePlainStepsResults(SiteChoice sites)
         const Lattice fast = fastLattice.cells;
         ASSERT_NE(plain, nullptr);
         ASSERT_NE(fast, nullptr);
-        const StepEngine engine(fast, size.width, size.height, size.probBelief, sites);
+        const StepEngine engine(fast, size.width, size.height, size.probBelief, sites, boundary);
         Generator plainGenerator(size.width * 7919u + size.height);
         for (int round = 0; round < size.rounds; ++round) {
             randomFill(plain, size.width, size.height, 0.5f, plainGenerator);
@@ -76,7 +77,8 @@ void expectEngineGivesThePlainStepsResults(SiteChoice sites)
             for (std::size_t k = 0; done < size.stepsPerRound; ++k) {
                 const std::uint64_t chunk = k < std::size(chunks) ? chunks[k] : size.stepsPerRound - done;
                 for (std::uint64_t step = 0; step < chunk; ++step)
-                    stepAtRandomSite<Sites>(plain, size.width, size.height, plainGenerator, size.probBelief);
+                    stepAtRandomSite<Sites>(plain, size.width, size.height, plainGenerator, size.probBelief,
+                                            boundary);
                 engine.run(chunk, fastGenerator);
                 done += chunk;
                 ASSERT_TRUE(fastGenerator == plainGenerator) << "step " << done;
@@ -86,23 +88,26 @@ void expectEngineGivesThePlainStepsResults(SiteChoice sites)
     }
 }
 
-TEST(StepEngine, GivesExactlyThePlainStepsResultsForEveryGeneratorAndSiteChoice)
+TEST(StepEngine, GivesExactlyThePlainStepsResultsForEveryGeneratorSiteChoiceAndBoundary)
 {
-    {
-        SCOPED_TRACE("original generator, original sites");
-        expectEngineGivesThePlainStepsResults<OriginalSites, OriginalGenerator>(SiteChoice::Original);
-    }
-    {
-        SCOPED_TRACE("original generator, uniform sites");
-        expectEngineGivesThePlainStepsResults<UniformSites, OriginalGenerator>(SiteChoice::Uniform);
-    }
-    {
-        SCOPED_TRACE("pcg64, original sites");
-        expectEngineGivesThePlainStepsResults<OriginalSites, Pcg64Generator>(SiteChoice::Original);
-    }
-    {
-        SCOPED_TRACE("pcg64, uniform sites");
-        expectEngineGivesThePlainStepsResults<UniformSites, Pcg64Generator>(SiteChoice::Uniform);
+    for (const Boundary boundary : {Boundary::Open, Boundary::Periodic}) {
+        SCOPED_TRACE(boundary == Boundary::Open ? "open edges" : "periodic edges");
+        {
+            SCOPED_TRACE("original generator, original sites");
+            expectEngineGivesThePlainStepsResults<OriginalSites, OriginalGenerator>(SiteChoice::Original, boundary);
+        }
+        {
+            SCOPED_TRACE("original generator, uniform sites");
+            expectEngineGivesThePlainStepsResults<UniformSites, OriginalGenerator>(SiteChoice::Uniform, boundary);
+        }
+        {
+            SCOPED_TRACE("pcg64, original sites");
+            expectEngineGivesThePlainStepsResults<OriginalSites, Pcg64Generator>(SiteChoice::Original, boundary);
+        }
+        {
+            SCOPED_TRACE("pcg64, uniform sites");
+            expectEngineGivesThePlainStepsResults<UniformSites, Pcg64Generator>(SiteChoice::Uniform, boundary);
+        }
     }
 }
 

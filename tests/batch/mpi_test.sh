@@ -28,7 +28,8 @@ printf 'W = 8, H = 3\r\n1 1 0 0 1 0 1 1\r\n0 0 0 1 1 1 0 1\r\n1 0 1 0 0 1 1 0\r\
 # Runs of very different lengths, so that the ranks finish out of order.
 for start in "--width 40 --height 30 --p1 0.45 --until-consensus --max-steps 3000000 --replicas 40 --seed 4294967290" \
              "--input $dir/start.spn --steps 20000 --replicas 7 --threads 2" \
-             "--width 30 --height 20 --until-consensus --max-steps 3000000 --replicas 12 --seed 7 --generator pcg64 --sites uniform --belief 0.7"; do
+             "--width 30 --height 20 --until-consensus --max-steps 3000000 --replicas 12 --seed 7 --generator pcg64 --sites uniform --belief 0.7" \
+             "--width 30 --height 20 --until-consensus --max-steps 3000000 --replicas 12 --seed 7 --boundary periodic"; do
   # shellcheck disable=SC2086
   "$batch" $start > "$dir/alone" 2> "$dir/alone.err" || fail "a single process exits with $? for $start"
   [ "$(wc -l < "$dir/alone")" -gt 7 ] || fail "a single process printed $(wc -l < "$dir/alone") lines"
@@ -63,12 +64,13 @@ EOF
 [ "$(ls "$dir")" = "$(printf 'alone\nalone.err\nerr\njob\njob.err\nout\nstart.spn')" ] || fail "files left: $(ls "$dir")"
 
 # A sweep: the same runs.csv, summary.csv, pictures and standard output as
-# one process; the runs of the larger lattice near 0.5 are far longer.
-sweep="sweep --sizes 24,6x5 --p1 0.3:0.7:0.1 --replicas 6 --seed 7 --max-steps 3e6 --out $dir/sweep"
+# one process; the runs of the larger lattice near 0.5 are far longer; each
+# point on open and on periodic edges.
+sweep="sweep --sizes 24,6x5 --p1 0.3:0.7:0.1 --replicas 6 --seed 7 --max-steps 3e6 --boundary open,periodic --out $dir/sweep"
 # shellcheck disable=SC2086
 "$batch" $sweep > "$dir/alone" 2> "$dir/alone.err" || fail "a single process exits with $? for $sweep"
 mv "$dir/sweep" "$dir/sweep.alone"
-[ "$(wc -l < "$dir/sweep.alone/runs.csv")" = 61 ] || fail "the sweep wrote $(wc -l < "$dir/sweep.alone/runs.csv") lines"
+[ "$(wc -l < "$dir/sweep.alone/runs.csv")" = 121 ] || fail "the sweep wrote $(wc -l < "$dir/sweep.alone/runs.csv") lines"
 for ranks in 1 3; do
   code=0
   # shellcheck disable=SC2086

@@ -28,10 +28,13 @@ std::pair<std::uint32_t, std::uint32_t> pngSize(const std::string& path)
 }
 
 // A summary of two sizes over three probabilities; with site choices, the
-// columns generator and sites end each row and each point comes once a choice.
-void writeSummary(const TempFolder& folder, const std::vector<std::string>& siteChoices = {})
+// columns generator and sites end each row and each point comes once a
+// choice; with edges, the choices are the boundary column's after them.
+void writeSummary(const TempFolder& folder, const std::vector<std::string>& siteChoices = {}, bool edges = false)
 {
-    std::string text = std::string(kSummaryHeader) + (siteChoices.empty() ? "" : ",generator,sites") + "\n";
+    const std::string choiceHeader = edges ? ",generator,sites,cycles,boundary" : ",generator,sites";
+    const std::string choiceStart = edges ? ",original,original,0," : ",original,";
+    std::string text = std::string(kSummaryHeader) + (siteChoices.empty() ? "" : choiceHeader) + "\n";
     for (const char* size : {"20,20", "50,30"})
         for (const char* p1 : {"0.3", "0.5", "0.7"})
             for (std::size_t c = 0; c < std::max<std::size_t>(siteChoices.size(), 1); ++c) {
@@ -40,7 +43,7 @@ void writeSummary(const TempFolder& folder, const std::vector<std::string>& site
                 for (int k = 0; k < 10; ++k)
                     tally.add(k < ones ? Consensus::Ones : Consensus::Zeros, 1000 * (k + 1) * (size[0] - '0'));
                 text += summaryRow(std::string(size) + "," + p1 + ",1", tally, 400) +
-                        (siteChoices.empty() ? "" : ",original," + siteChoices[c]) + "\n";
+                        (siteChoices.empty() ? "" : choiceStart + siteChoices[c]) + "\n";
             }
     writeBytes(folder.file("summary.csv"), text);
 }
@@ -63,7 +66,7 @@ TEST(SweepPlots, DrawsBothPicturesInBothFormatsWithACurvePerSize)
     TempFolder folder;
     writeSummary(folder);
     std::string reason;
-    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, {SiteChoice::Original}, reason),
+    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, {SiteChoice::Original}, {Boundary::Open}, reason),
               PlotResult::Drawn)
         << reason;
     EXPECT_EQ(folder.listing(),
@@ -95,7 +98,7 @@ TEST(SweepPlots, DrawACurvePerSizeAndSiteChoiceWhenASweepComparesThem)
     writeSummary(folder, {"original", "uniform"});
     std::string reason;
     const std::vector<SiteChoice> sites{SiteChoice::Original, SiteChoice::Uniform};
-    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, sites, reason), PlotResult::Drawn)
+    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, sites, {Boundary::Open}, reason), PlotResult::Drawn)
         << reason;
     EXPECT_EQ(readBytes(folder.file("plots.gp")), sweepPlotScript({{20, 20}, {50, 30}}, sites));
     for (const char* picture : {"exit_probability", "consensus_time"}) {
@@ -103,6 +106,25 @@ TEST(SweepPlots, DrawACurvePerSizeAndSiteChoiceWhenASweepComparesThem)
         const std::string svg = readBytes(folder.file(std::string(picture) + ".svg"));
         for (const char* curve : {"20 x 20, original sites", "20 x 20, uniform sites", "50 x 30, original sites",
                                   "50 x 30, uniform sites"})
+            EXPECT_NE(svg.find(curve), std::string::npos) << curve;
+    }
+}
+
+TEST(SweepPlots, DrawACurvePerSizeAndEdgesWhenASweepComparesThem)
+{
+    TempFolder folder;
+    writeSummary(folder, {"open", "periodic"}, true);
+    std::string reason;
+    const std::vector<Boundary> edges{Boundary::Open, Boundary::Periodic};
+    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, {SiteChoice::Original}, edges, reason),
+              PlotResult::Drawn)
+        << reason;
+    EXPECT_EQ(readBytes(folder.file("plots.gp")), sweepPlotScript({{20, 20}, {50, 30}}, {SiteChoice::Original}, edges));
+    for (const char* picture : {"exit_probability", "consensus_time"}) {
+        SCOPED_TRACE(picture);
+        const std::string svg = readBytes(folder.file(std::string(picture) + ".svg"));
+        for (const char* curve : {"20 x 20, open edges", "20 x 20, periodic edges", "50 x 30, open edges",
+                                  "50 x 30, periodic edges"})
             EXPECT_NE(svg.find(curve), std::string::npos) << curve;
     }
 }
@@ -125,9 +147,9 @@ TEST(SweepPlots, DrawTheActiveBondsAgainstTimeOnLogarithmicAxesWhenObserved)
     const std::vector<SiteChoice> sites{SiteChoice::Original, SiteChoice::Uniform};
     SweepPictures observing;
     observing.observables = true;
-    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, sites, reason, observing), PlotResult::Drawn)
+    ASSERT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}, {50, 30}}, sites, {Boundary::Open}, reason, observing), PlotResult::Drawn)
         << reason;
-    EXPECT_EQ(readBytes(folder.file("plots.gp")), sweepPlotScript({{20, 20}, {50, 30}}, sites, observing));
+    EXPECT_EQ(readBytes(folder.file("plots.gp")), sweepPlotScript({{20, 20}, {50, 30}}, sites, {Boundary::Open}, observing));
     EXPECT_EQ(pngSize(folder.file("observables.png")), std::make_pair(900u, 600u));
     const std::string svg = readBytes(folder.file("observables.svg"));
     for (const char* text : {"20 x 20, original sites", "50 x 30, uniform sites", "active bonds", "time per site"})
@@ -141,7 +163,7 @@ TEST(SweepPlots, WithoutGnuplotSaysWhyInOneLine)
     TempFolder emptyPath;
     PathSetting path(emptyPath.path().string());
     std::string reason;
-    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, {SiteChoice::Original}, reason),
+    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, {SiteChoice::Original}, {Boundary::Open}, reason),
               PlotResult::NoPlotter);
     EXPECT_EQ(reason, "gnuplot is not installed (Debian package gnuplot-nox)");
     EXPECT_EQ(folder.listing(), "plots.gp;summary.csv;");
@@ -151,7 +173,7 @@ TEST(SweepPlots, AFailingGnuplotGivesItsLastMessage)
 {
     TempFolder folder;
     std::string reason;
-    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, {SiteChoice::Original}, reason), PlotResult::Failed);
+    EXPECT_EQ(drawSweepPlots(folder.path().string(), {{20, 20}}, {SiteChoice::Original}, {Boundary::Open}, reason), PlotResult::Failed);
     EXPECT_EQ(reason.rfind("gnuplot failed: ", 0), 0u) << reason;
     EXPECT_NE(reason.find("\"plots.gp\" line"), std::string::npos) << reason;
     EXPECT_EQ(reason.find('\n'), std::string::npos);

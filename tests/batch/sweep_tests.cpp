@@ -27,11 +27,12 @@ std::vector<std::string> fieldsOf(const std::string& row)
     return fields;
 }
 
-// A sweep's --belief, --generator and --sites, each left out when empty.
+// A sweep's --belief, --generator, --sites and --boundary, each left out when empty.
 struct SweepChoice {
     std::string belief;
     std::string generator;
     std::string sites;
+    std::string boundary;
 };
 
 std::vector<std::string> choiceArgs(const SweepChoice& choice)
@@ -52,23 +53,32 @@ std::vector<std::string> sweepArgs(const TempFolder& folder, const std::string& 
     args.insert(args.end(), chosen.begin(), chosen.end());
     if (!choice.sites.empty())
         args.insert(args.end(), {"--sites", choice.sites});
+    if (!choice.boundary.empty())
+        args.insert(args.end(), {"--boundary", choice.boundary});
     return args;
 }
 
 class SweepRows : public testing::TestWithParam<SweepChoice> {};
 
-// Without --belief the column says 1; with it, the value as typed. The last
-// two columns say the generator and the site choice; each size runs every
-// P(S = 1) with the first site choice listed, then with the next. The single
-// runs take the same options.
+// The parts of a list given to a sweep, or the default when it is empty.
+std::vector<std::string> listOrDefault(const std::string& list, const std::string& byDefault)
+{
+    return fieldsOf(list.empty() ? byDefault : list);
+}
+
+// Without --belief the column says 1; with it, the value as typed. The
+// columns after the consensus say the generator and the site choice, the
+// last one the edges; each size runs every P(S = 1) with the first site
+// choice listed, then with the next, all that with the first edges listed,
+// then with the next. The single runs take the same options.
 TEST_P(SweepRows, EqualSingleRunsOfTheirSeedsWhateverTheThreads)
 {
     const SweepChoice& choice = GetParam();
     const std::string beliefColumn = choice.belief.empty() ? "1" : choice.belief;
     const std::string generatorColumn = choice.generator.empty() ? "pcg64" : choice.generator;
-    const std::vector<std::string> siteColumns =
-        choice.sites == "original,uniform" ? std::vector<std::string>{"original", "uniform"}
-                                           : std::vector<std::string>{choice.sites.empty() ? "original" : choice.sites};
+    const std::vector<std::string> siteColumns = listOrDefault(choice.sites, "original");
+    const std::vector<std::string> boundaryColumns = listOrDefault(choice.boundary, "open");
+    const std::size_t choices = siteColumns.size() * boundaryColumns.size();
     TempFolder folder;
     const CommandResult oneThread = runCommand(sweepArgs(folder, "1", choice));
     ASSERT_EQ(oneThread.exitCode, 0) << oneThread.err;
@@ -80,47 +90,50 @@ TEST_P(SweepRows, EqualSingleRunsOfTheirSeedsWhateverTheThreads)
     EXPECT_EQ(readBytes(folder.file("out/summary.csv")), summary);
 
     const std::vector<std::string> rows = linesOf(runs);
-    ASSERT_EQ(rows.size(), 1u + 2 * 2 * siteColumns.size() * 5);
-    EXPECT_EQ(rows[0], "width,height,p1,belief,seed,steps,ones,consensus,generator,sites");
+    ASSERT_EQ(rows.size(), 1u + 2 * 2 * choices * 5);
+    EXPECT_EQ(rows[0], "width,height,p1,belief,seed,steps,ones,consensus,generator,sites,boundary");
     const std::vector<std::string> points = linesOf(summary);
-    ASSERT_EQ(points.size(), 1u + 2 * 2 * siteColumns.size());
-    EXPECT_EQ(points[0], std::string(kSummaryHeader) + ",generator,sites,cycles");
+    ASSERT_EQ(points.size(), 1u + 2 * 2 * choices);
+    EXPECT_EQ(points[0], std::string(kSummaryHeader) + ",generator,sites,cycles,boundary");
     std::size_t row = 1;
     bool someUnfinished = false;
     for (const char* size : {"8,8", "6,5"})
-        for (const std::string& sites : siteColumns)
-            for (const char* p1 : {"0.3", "0.60"}) {
-                const std::string point = std::string(size) + "," + p1 + "," + beliefColumn;
-                const std::string choiceColumns = "," + generatorColumn + "," + sites;
-                const std::string& pointRow = points[(row - 1) / 5 + 1];
-                EXPECT_EQ(pointRow.substr(0, point.size() + 1), point + ",");
-                EXPECT_EQ(pointRow.substr(pointRow.size() - choiceColumns.size() - 2), choiceColumns + ",0");
-                for (int seed = 11; seed < 16; ++seed, ++row) {
-                    const std::vector<std::string> fields = fieldsOf(rows[row]);
-                    ASSERT_EQ(fields.size(), 10u) << rows[row];
-                    EXPECT_EQ(fields[0] + "," + fields[1] + "," + fields[2] + "," + fields[3] + "," + fields[4],
-                              point + "," + std::to_string(seed));
-                    EXPECT_EQ("," + fields[8] + "," + fields[9], choiceColumns);
-                    std::vector<std::string> single{"--width", fields[0], "--height",         fields[1],
-                                                    "--p1",    fields[2], "--seed",           fields[4],
-                                                    "--sites", sites,     "--until-consensus", "--max-steps",
-                                                    "40"};
-                    const std::vector<std::string> chosen = choiceArgs(choice);
-                    single.insert(single.end(), chosen.begin(), chosen.end());
-                    const CommandResult result = runCommand(single);
-                    ASSERT_EQ(result.exitCode, 0) << result.err;
-                    EXPECT_EQ(linesOf(result.out).at(1),
-                              fields[4] + "," + fields[5] + "," + fields[6] + "," + fields[7]);
-                    someUnfinished = someUnfinished || fields[7] == "none";
+        for (const std::string& boundary : boundaryColumns)
+            for (const std::string& sites : siteColumns)
+                for (const char* p1 : {"0.3", "0.60"}) {
+                    const std::string point = std::string(size) + "," + p1 + "," + beliefColumn;
+                    const std::string choiceColumns = "," + generatorColumn + "," + sites;
+                    const std::string& pointRow = points[(row - 1) / 5 + 1];
+                    EXPECT_EQ(pointRow.substr(0, point.size() + 1), point + ",");
+                    const std::string pointEnd = choiceColumns + ",0," + boundary;
+                    EXPECT_EQ(pointRow.substr(pointRow.size() - pointEnd.size()), pointEnd);
+                    for (int seed = 11; seed < 16; ++seed, ++row) {
+                        const std::vector<std::string> fields = fieldsOf(rows[row]);
+                        ASSERT_EQ(fields.size(), 11u) << rows[row];
+                        EXPECT_EQ(fields[0] + "," + fields[1] + "," + fields[2] + "," + fields[3] + "," + fields[4],
+                                  point + "," + std::to_string(seed));
+                        EXPECT_EQ("," + fields[8] + "," + fields[9] + "," + fields[10], choiceColumns + "," + boundary);
+                        std::vector<std::string> single{"--width",           fields[0],     "--height", fields[1],
+                                                        "--p1",              fields[2],     "--seed",   fields[4],
+                                                        "--sites",           sites,         "--boundary", boundary,
+                                                        "--until-consensus", "--max-steps", "40"};
+                        const std::vector<std::string> chosen = choiceArgs(choice);
+                        single.insert(single.end(), chosen.begin(), chosen.end());
+                        const CommandResult result = runCommand(single);
+                        ASSERT_EQ(result.exitCode, 0) << result.err;
+                        EXPECT_EQ(linesOf(result.out).at(1),
+                                  fields[4] + "," + fields[5] + "," + fields[6] + "," + fields[7]);
+                        someUnfinished = someUnfinished || fields[7] == "none";
+                    }
                 }
-            }
     EXPECT_TRUE(someUnfinished) << "the most steps should leave some runs unfinished";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sweep, SweepRows,
-                         testing::Values(SweepChoice{"", "", ""}, SweepChoice{"0.50", "", ""},
-                                         SweepChoice{"", "pcg64", "original,uniform"},
-                                         SweepChoice{"0.50", "original", "uniform"}));
+                         testing::Values(SweepChoice{"", "", "", ""}, SweepChoice{"0.50", "", "", ""},
+                                         SweepChoice{"", "pcg64", "original,uniform", ""},
+                                         SweepChoice{"0.50", "original", "uniform", "periodic"},
+                                         SweepChoice{"", "original", "original,uniform", "open,periodic"}));
 
 // Each observable's values at a step from the --csv of a single run.
 using CsvSamples = std::map<std::uint64_t, std::vector<double>>;
@@ -193,7 +206,8 @@ TEST(Sweep, ObservablesAreTheMeansOfTheSingleRunsOfItsSeedsWhateverTheThreads)
             SCOPED_TRACE("step " + std::to_string(step));
             ASSERT_LT(row, rows.size());
             const std::vector<std::string> fields = fieldsOf(rows[row++]);
-            ASSERT_EQ(fields.size(), 9u + 2 * 6);
+            ASSERT_EQ(fields.size(), 9u + 2 * 6 + 1);
+            EXPECT_EQ(fields.back(), "open");
             EXPECT_EQ(fields[0] + "," + fields[1] + "," + fields[2] + "," + fields[3] + "," + fields[4] + "," +
                           fields[5],
                       size + ",0.5,0.8,pcg64," + point.sites);
@@ -269,13 +283,13 @@ TEST(Sweep, SummaryCountsAndWilsonBoundsAgreeWithTheRuns)
     }
     const std::vector<std::string> summary = linesOf(readBytes(folder.file("out/summary.csv")));
     ASSERT_EQ(summary.size(), 4u);
-    EXPECT_EQ(summary[0], std::string(kSummaryHeader) + ",generator,sites,cycles");
+    EXPECT_EQ(summary[0], std::string(kSummaryHeader) + ",generator,sites,cycles,boundary");
     const char* points[] = {"0.2", "0.5", "0.8"};
     for (std::size_t p = 0; p < 3; ++p) {
         SCOPED_TRACE(points[p]);
         const std::vector<std::string> f = fieldsOf(summary[p + 1]);
-        ASSERT_EQ(f.size(), 19u);
-        EXPECT_EQ(f[16] + "," + f[17] + "," + f[18], "pcg64,original,0");
+        ASSERT_EQ(f.size(), 20u);
+        EXPECT_EQ(f[16] + "," + f[17] + "," + f[18] + "," + f[19], "pcg64,original,0,open");
         const Counts& counts = byPoint[points[p]];
         EXPECT_EQ(f[0] + "," + f[1] + "," + f[2] + "," + f[3], std::string("10,10,") + points[p] + ",1");
         EXPECT_EQ(f[4], "40");
@@ -356,10 +370,11 @@ TEST(Sweep, ARunBackAtItsLatticeOfAPeriodBeforeEndsAsACycle)
 
     const std::vector<std::string> summary = linesOf(readBytes(folder.file("out/summary.csv")));
     ASSERT_EQ(summary.size(), 2u);
-    EXPECT_EQ(summary[0], std::string(kSummaryHeader) + ",generator,sites,cycles");
+    EXPECT_EQ(summary[0], std::string(kSummaryHeader) + ",generator,sites,cycles,boundary");
     const std::vector<std::string> point = fieldsOf(summary[1]);
-    ASSERT_EQ(point.size(), 19u);
-    EXPECT_EQ(point[4] + "," + point[7] + "," + point[18], "2,0,1") << "runs, unfinished, cycles";
+    ASSERT_EQ(point.size(), 20u);
+    EXPECT_EQ(point[4] + "," + point[7] + "," + point[18] + "," + point[19], "2,0,1,open")
+        << "runs, unfinished, cycles, edges";
 
     std::vector<std::string> single{"--width", "40", "--height", "40", "--seed", "1", "--until-consensus"};
     single.insert(single.end(), options.begin(), options.end());
@@ -394,6 +409,10 @@ TEST(Sweep, RefusesBadOptionsWithOneLineAndMakesNothing)
         {{"--belief", "x"}, "Could not convert: --belief = x"},
         {{"--sites", "original,Uniform"}, "--sites original,Uniform: \"Uniform\" is neither original nor uniform"},
         {{"--sites", ""}, "--sites : \"\" is neither original nor uniform"},
+        {{"--boundary", "open,torus"}, "--boundary open,torus: \"torus\" is neither open nor periodic"},
+        {{"--boundary", "open,"}, "--boundary open,: \"\" is neither open nor periodic"},
+        {{"--boundary", "open,periodic", "--observe", "1,2"},
+         "--observe is not available with --boundary periodic: the observables do not yet wrap round the edges"},
         {{"--generator", "pcg32"}, "--generator: pcg32 not in {original,pcg64}"},
         {{"--replicsa", "5"}, "The following arguments were not expected: 5 --replicsa (did you mean --replicas?)"},
         {{"--observe", ""}, "--observe : the list of times is empty"},
@@ -647,8 +666,8 @@ TEST(Sweep, InterruptedKeepsEveryRowFinishedInOrderAndNoTemporaryFile)
             EXPECT_EQ(rows[k + 1], sweepRunRow(plan, computeSweepRun(plan, k, steps)));
         // No run of 3 ends at 1: the Wilson interval is 0 to z^2 / (3 + z^2).
         EXPECT_EQ(linesOf(readBytes(folder.file("out/summary.csv"))),
-                  (std::vector<std::string>{std::string(kSummaryHeader) + ",generator,sites,cycles",
-                                            "400,400,0,1,3,0,3,0,0,0,0.561497035639,0,0,0,0,0,pcg64,original,0"}));
+                  (std::vector<std::string>{std::string(kSummaryHeader) + ",generator,sites,cycles,boundary",
+                                            "400,400,0,1,3,0,3,0,0,0,0.561497035639,0,0,0,0,0,pcg64,original,0,open"}));
         const std::vector<std::string> said = linesOf(readBytes(folder.file("stderr")));
         ASSERT_EQ(said.size(), 1u);
         EXPECT_EQ(said[0], "vellomar-batch: interrupted; " + folder.file("out/runs.csv") + " keeps the first " +
@@ -662,8 +681,8 @@ TEST(Sweep, InterruptedKeepsEveryRowFinishedInOrderAndNoTemporaryFile)
         // The whole point: its lattices of zeros at both times.
         EXPECT_EQ(linesOf(readBytes(folder.file("out/observables.csv"))),
                   (std::vector<std::string>{observablesCsvHeader(),
-                                            "400,400,0,1,pcg64,original,0,0,3,0,0,0,0,1,0,1,0,1,0,1,0",
-                                            "400,400,0,1,pcg64,original,1,160000,3,0,0,0,0,1,0,1,0,1,0,1,0"}));
+                                            "400,400,0,1,pcg64,original,0,0,3,0,0,0,0,1,0,1,0,1,0,1,0,open",
+                                            "400,400,0,1,pcg64,original,1,160000,3,0,0,0,0,1,0,1,0,1,0,1,0,open"}));
     }
 }
 

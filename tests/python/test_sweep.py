@@ -33,6 +33,10 @@ def test_sweep_and_summarise_give_the_runners_files(batch, keywords, options):
     assert as_csv(vellomar.summarise(runs)) == (study / "summary.csv").read_text()
     # runs.csv read back by pandas summarises alike.
     assert as_csv(vellomar.summarise(pd.read_csv(study / "runs.csv"))) == (study / "summary.csv").read_text()
+    # Runs written before the boundary column came ran on open edges.
+    if "boundary" not in keywords:
+        older = pd.read_csv(study / "runs.csv").drop(columns="boundary")
+        assert as_csv(vellomar.summarise(older)) == (study / "summary.csv").read_text()
 
 
 def test_summarise_of_no_runs_has_the_summary_columns_and_no_row():
