@@ -57,8 +57,10 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
         const ColumnIndices& at = columnIndices_[k];
         if (columns_[k].pairFirst != zeros_.data())
             columns_[k] = {cells[at.pairFirst], cells[at.pairLast], cells[at.blockLeft], cells[at.blockRight]};
-        // Never marked without a partner: its pair never agrees.
-        markedColumns_[k] = markedColumns(at.blockLeft, at.blockRight);
+        // Never marked without a partner (its pair never agrees), nor round
+        // the sides of a periodic lattice (which is stepped without observing).
+        if (at.blockLeft <= at.blockRight)
+            markedColumns_[k] = markedColumns(at.blockLeft, at.blockRight);
     }
 
     // Row plans: the block's rows run from low to high, clamped; they are
