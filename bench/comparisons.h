@@ -33,6 +33,12 @@ constexpr const char* kSampledObservedEngineSteps = "persuasion_steps/engine_obs
 constexpr const char* kSampledEngineStepsPcg64Uniform = "persuasion_steps/engine_between_samples_pcg64_uniform";
 constexpr const char* kSampledObservedEngineStepsPcg64Uniform =
     "persuasion_steps/engine_observed_between_samples_pcg64_uniform";
+// The engine on a lattice of one bit per cell, against the byte engine's
+// plain loop as it stood before it (bench/baselineengine.h).
+constexpr const char* kBitEngineSteps = "persuasion_steps/bit_engine";
+constexpr const char* kBaselineEngineSteps = "persuasion_steps/baseline_engine";
+constexpr const char* kBitEngineStepsPcg64Uniform = "persuasion_steps/bit_engine_pcg64_uniform";
+constexpr const char* kBaselineEngineStepsPcg64Uniform = "persuasion_steps/baseline_engine_pcg64_uniform";
 constexpr const char* kPictureFrames = "drawScene_frames/lattice_picture";
 constexpr const char* kPerCellFrames = "drawScene_frames/per_cell_rectangles";
 // Frames after a number of steps: the texels that changed sent, against all of them.
@@ -67,6 +73,8 @@ constexpr Comparison kComparisons[] = {
     {kPeriodicEngineSteps, kEngineSteps, "items_per_second", "steps/s"},
     {kPeriodicEngineStepsPcg64Uniform, kEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kSampledObservedEngineStepsPcg64Uniform, kSampledEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
+    {kBitEngineSteps, kBaselineEngineSteps, "items_per_second", "steps/s"},
+    {kBitEngineStepsPcg64Uniform, kBaselineEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kPictureFrames, kPerCellFrames, "frames_per_second", "frames/s"},
     {kChangedTexelsFrames, kWholeTextureFrames, "frames_per_second", "frames/s"},
     {kPlotColumnFrames, kPlotEverySampleFrames, "frames_per_second", "frames/s"},

@@ -1,0 +1,79 @@
+// Persuasion steps per second of the engine on a lattice of one bit per cell
+// (BitEngine), beside the byte engine's plain loop as it stood before it
+// (BaselineEngine), on square lattices filled at random with P = 0.5. Both
+// start from the same fill and seed and take the same number of steps, so
+// they go through the same lattices; the lattice's bytes are a counter.
+#include <benchmark/benchmark.h>
+
+#include <type_traits>
+
+#include "bench/baselineengine.h"
+#include "bench/comparisons.h"
+#include "model/bitengine.h"
+#include "model/ownedlattice.h"
+#include "model/pcg64generator.h"
+
+namespace {
+
+constexpr std::uint64_t kStepsPerIteration = 1 << 16;
+
+struct SteppingCase {
+    std::uint32_t side;
+    std::uint64_t steps;
+};
+// Long enough for a steady rate. The largest lattice takes a quarter of a
+// gigabyte at a byte per cell.
+constexpr SteppingCase kCases[] = {{20, 1 << 24}, {400, 1 << 25}, {4000, 1 << 24}, {16384, 1 << 24}};
+
+template <typename Sites>
+constexpr SiteChoice kSiteChoice = std::is_same_v<Sites, UniformSites> ? SiteChoice::Uniform : SiteChoice::Original;
+
+template <typename Generator, typename Engine>
+void runSteps(benchmark::State& state, const Engine& engine, Generator& generator, std::uint64_t latticeBytes)
+{
+    for (auto _ : state)
+        engine.run(kStepsPerIteration, generator);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kStepsPerIteration));
+    state.counters["lattice_bytes"] = static_cast<double>(latticeBytes);
+}
+
+template <typename Sites, typename Generator, bool Bits>
+void steps(benchmark::State& state)
+{
+    const auto side = static_cast<std::uint32_t>(state.range(0));
+    const OwnedLattice lattice(side, side);
+    Generator generator(kGeneratorStart);
+    randomFill(lattice.cells, side, side, 0.5f, generator);
+    if constexpr (Bits) {
+        BitLattice bits(side, side);
+        bits.load(lattice.cells);
+        const BitEngine engine(bits, kAlwaysPersuades, kSiteChoice<Sites>);
+        runSteps(state, engine, generator, BitLattice::bytesFor(side, side));
+        benchmark::DoNotOptimize(bits.words()[0]);
+    } else {
+        const BaselineEngine engine(lattice.cells, side, side, kAlwaysPersuades, kSiteChoice<Sites>);
+        runSteps(state, engine, generator, lattice.cellCount());
+        benchmark::DoNotOptimize(lattice.cells[0][0]);
+    }
+}
+
+template <typename Sites, typename Generator>
+void registerPair(const SteppingCase& c, const char* bitName, const char* baselineName)
+{
+    const auto iterations = static_cast<benchmark::IterationCount>(c.steps / kStepsPerIteration);
+    benchmark::RegisterBenchmark(bitName, steps<Sites, Generator, true>)->Arg(c.side)->Iterations(iterations);
+    benchmark::RegisterBenchmark(baselineName, steps<Sites, Generator, false>)->Arg(c.side)->Iterations(iterations);
+}
+
+int registerBitEngineBenchmarks()
+{
+    for (const SteppingCase& c : kCases) {
+        registerPair<OriginalSites, OriginalGenerator>(c, kBitEngineSteps, kBaselineEngineSteps);
+        registerPair<UniformSites, Pcg64Generator>(c, kBitEngineStepsPcg64Uniform, kBaselineEngineStepsPcg64Uniform);
+    }
+    return 0;
+}
+
+const int registered = registerBitEngineBenchmarks();
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include "model/bitlattice.h"
+
+BitLattice::BitLattice(std::uint32_t width, std::uint32_t height)
+    : width_(width), height_(height), words_(bytesFor(width, height) / sizeof(std::uint64_t), 0)
+{
+}
+
+std::uint64_t BitLattice::bytesFor(std::uint32_t width, std::uint32_t height)
+{
+    return (std::uint64_t(width) + 63) / 64 * (std::uint64_t(height) + kSpareWords) * sizeof(std::uint64_t);
+}
+
+void BitLattice::set(std::uint32_t i, std::uint32_t j, bool value)
+{
+    std::uint64_t& cellWord = words_[std::size_t(i / 64) * bandStride() + j];
+    const std::uint64_t bit = std::uint64_t(1) << (i % 64);
+    cellWord = value ? cellWord | bit : cellWord & ~bit;
+}
+
+// Both go a band at a time, so that the byte lattice's 64 columns are read
+// or written in order, each from its own position in the cache.
+void BitLattice::load(const Lattice cells)
+{
+    for (std::uint32_t band = 0; band < bands(); ++band) {
+        const std::uint32_t first = band * 64;
+        const std::uint32_t count = width_ - first < 64 ? width_ - first : 64;
+        std::uint64_t* bandWords = &words_[std::size_t(band) * bandStride()];
+        for (std::uint32_t j = 0; j < height_; ++j) {
+            std::uint64_t bits = 0;
+            for (std::uint32_t k = 0; k < count; ++k)
+                bits |= std::uint64_t(cells[first + k][j] & 1) << k;
+            bandWords[j] = bits;
+        }
+    }
+}
+
+void BitLattice::store(Lattice cells) const
+{
+    for (std::uint32_t band = 0; band < bands(); ++band) {
+        const std::uint32_t first = band * 64;
+        const std::uint32_t count = width_ - first < 64 ? width_ - first : 64;
+        const std::uint64_t* bandWords = &words_[std::size_t(band) * bandStride()];
+        for (std::uint32_t j = 0; j < height_; ++j)
+            for (std::uint32_t k = 0; k < count; ++k)
+                cells[first + k][j] = static_cast<std::uint8_t>((bandWords[j] >> k) & 1);
+    }
+}

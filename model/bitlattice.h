@@ -1,0 +1,48 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "model/lattice.h"
+
+// A W x H lattice at one bit per cell, in bands of 64 columns: band b holds
+// columns 64 b to 64 b + 63, a 64-bit word per row, row after row; cell
+// (i, j) is bit i % 64 of word (i / 64) x bandStride() + j. A step's block
+// spans three or four rows, so in a band it is a few words one after the
+// other. Each band has kSpareWords words past its last row, so that four
+// words from any row lie within it; they and the bits beyond the last column
+// stay 0.
+class BitLattice {
+public:
+    static constexpr std::uint32_t kSpareWords = 3;
+
+    // A lattice of zeros; throws std::bad_alloc when the memory cannot be had.
+    BitLattice(std::uint32_t width, std::uint32_t height);
+
+    // The bytes a lattice of this size takes.
+    static std::uint64_t bytesFor(std::uint32_t width, std::uint32_t height);
+
+    std::uint32_t width() const { return width_; }
+    std::uint32_t height() const { return height_; }
+    std::uint32_t bandStride() const { return height_ + kSpareWords; }
+    std::uint32_t bands() const { return (width_ + 63) / 64; }
+    std::uint64_t* words() { return words_.data(); }
+    const std::uint64_t* words() const { return words_.data(); }
+
+    bool cell(std::uint32_t i, std::uint32_t j) const { return (word(i, j) >> (i % 64)) & 1; }
+    void set(std::uint32_t i, std::uint32_t j, bool value);
+
+    // The same cells as a byte lattice of the same size, and back.
+    void load(const Lattice cells);
+    void store(Lattice cells) const;
+
+private:
+    const std::uint64_t& word(std::uint32_t i, std::uint32_t j) const
+    {
+        return words_[std::size_t(i / 64) * bandStride() + j];
+    }
+
+    std::uint32_t width_;
+    std::uint32_t height_;
+    std::vector<std::uint64_t> words_;
+};

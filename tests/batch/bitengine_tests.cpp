@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "model/bitengine.h"
+#include "model/ownedlattice.h"
+#include "model/pcg64generator.h"
+#include "model/sitechoice.h"
+
+namespace {
+
+// Whether every bit past the last column, and every spare word past the
+// last row, is 0.
+bool nothingOutsideTheCells(const BitLattice& bits)
+{
+    for (std::uint32_t band = 0; band < bits.bands(); ++band) {
+        const std::uint32_t columns = std::min(bits.width() - band * 64, 64u);
+        const std::uint64_t cells = columns == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << columns) - 1;
+        for (std::uint32_t j = 0; j < bits.bandStride(); ++j) {
+            const std::uint64_t word = bits.words()[std::size_t(band) * bits.bandStride() + j];
+            if ((word & ~(j < bits.height() ? cells : 0)) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+TEST(BitLattice, HoldsTheCellsOfAByteLatticeAndGivesThemBack)
+{
+    // Sides below, at and past a word's 64 bits, and a single row and column.
+    const std::uint32_t sides[][2] = {{1, 1}, {1, 70}, {70, 1}, {63, 5}, {64, 3}, {65, 4}, {129, 2}, {200, 7}};
+    for (const auto& side : sides) {
+        const std::uint32_t width = side[0];
+        const std::uint32_t height = side[1];
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const OwnedLattice bytes(width, height);
+        const OwnedLattice back(width, height);
+        OriginalGenerator generator(width * 31 + height);
+        randomFill(bytes.cells, width, height, 0.5f, generator);
+        BitLattice bits(width, height);
+        bits.load(bytes.cells);
+        for (std::uint32_t i = 0; i < width; ++i)
+            for (std::uint32_t j = 0; j < height; ++j)
+                ASSERT_EQ(bits.cell(i, j), bytes.cells[i][j] == 1) << "cell " << i << ", " << j;
+        EXPECT_TRUE(nothingOutsideTheCells(bits));
+        bits.store(back.cells);
+        EXPECT_EQ(std::memcmp(back.cells[0], bytes.cells[0], std::size_t(width) * height), 0);
+    }
+}
+
+struct Case {
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint64_t steps;
+    float probBelief;
+};
+
+// Steps a lattice filled at random with the single step and, from the same
+// start, with the engine in chunks of awkward lengths around its lookahead;
+// after every chunk both hold the same cells and generator state. The
+// cells past the last column stay 0 throughout.
+template <typename Sites, typename Generator>
+void expectSingleStepsResults(const Case& c, SiteChoice sites, Boundary boundary)
+{
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", P " +
+                 std::to_string(c.probBelief));
+    const std::size_t cellCount = std::size_t(c.width) * c.height;
+    const OwnedLattice single(c.width, c.height);
+    const OwnedLattice seen(c.width, c.height);
+    ASSERT_NE(single.cells, nullptr);
+    Generator singleGenerator(c.width * 7919u + c.height);
+    randomFill(single.cells, c.width, c.height, 0.5f, singleGenerator);
+    BitLattice bits(c.width, c.height);
+    bits.load(single.cells);
+    const BitEngine engine(bits, c.probBelief, sites, boundary);
+    Generator engineGenerator = singleGenerator;
+    const std::uint64_t chunks[] = {0, 1, 15, 16, 17, 1000};
+    std::uint64_t done = 0;
+    for (std::size_t k = 0; done < c.steps; ++k) {
+        const std::uint64_t chunk = k < std::size(chunks) ? std::min(chunks[k], c.steps - done) : c.steps - done;
+        for (std::uint64_t step = 0; step < chunk; ++step)
+            stepAtRandomSite<Sites>(single.cells, c.width, c.height, singleGenerator, c.probBelief, boundary);
+        engine.run(chunk, engineGenerator);
+        done += chunk;
+        ASSERT_TRUE(engineGenerator == singleGenerator) << "step " << done;
+        bits.store(seen.cells);
+        ASSERT_EQ(std::memcmp(seen.cells[0], single.cells[0], cellCount), 0) << "step " << done;
+    }
+    EXPECT_TRUE(nothingOutsideTheCells(bits));
+}
+
+// The edge sizes: single cells, rows and columns, small squares, odd sides,
+// sides below, at and past a word (63, 64, 65, 129: a block round the sides
+// of a periodic lattice 129 wide takes three words), a side of 65536, and a
+// lattice past the engine's far-memory bound; each with certain persuasion
+// and with the persuasion draw.
+const Case kCases[] = {
+    {1, 1, 200, 1.0f},        {1, 1, 200, 0.5f},        {1, 9, 3000, 1.0f},       {9, 1, 3000, 0.25f},
+    {1, 130, 20000, 1.0f},    {130, 1, 20000, 0.75f},   {2, 2, 2000, 1.0f},       {2, 2, 2000, 0.5f},
+    {3, 3, 5000, 1.0f},       {3, 3, 5000, 0.0f},       {5, 7, 10000, 1.0f},      {7, 5, 10000, 0.6f},
+    {63, 63, 100000, 1.0f},   {64, 64, 100000, 0.5f},   {65, 65, 100000, 1.0f},   {63, 65, 100000, 0.3f},
+    {129, 3, 100000, 1.0f},   {129, 129, 100000, 0.9f}, {3, 129, 100000, 1.0f},   {128, 20, 100000, 1.5f},
+    {65536, 2, 300000, 1.0f}, {2, 65536, 300000, 0.5f}, {3000, 3000, 1000000, 1.0f},
+};
+
+template <typename Sites, typename Generator>
+void expectSingleStepsResultsForEveryCase(SiteChoice sites)
+{
+    for (const Boundary boundary : {Boundary::Open, Boundary::Periodic}) {
+        SCOPED_TRACE(boundary == Boundary::Open ? "open edges" : "periodic edges");
+        for (const Case& c : kCases)
+            expectSingleStepsResults<Sites, Generator>(c, sites, boundary);
+    }
+}
+
+TEST(BitEngine, GivesTheSingleStepsResultsWithTheOriginalGeneratorAndSites)
+{
+    expectSingleStepsResultsForEveryCase<OriginalSites, OriginalGenerator>(SiteChoice::Original);
+}
+
+TEST(BitEngine, GivesTheSingleStepsResultsWithTheOriginalGeneratorAndUniformSites)
+{
+    expectSingleStepsResultsForEveryCase<UniformSites, OriginalGenerator>(SiteChoice::Uniform);
+}
+
+TEST(BitEngine, GivesTheSingleStepsResultsWithPcg64AndTheOriginalSites)
+{
+    expectSingleStepsResultsForEveryCase<OriginalSites, Pcg64Generator>(SiteChoice::Original);
+}
+
+TEST(BitEngine, GivesTheSingleStepsResultsWithPcg64AndUniformSites)
+{
+    expectSingleStepsResultsForEveryCase<UniformSites, Pcg64Generator>(SiteChoice::Uniform);
+}
+
+}  // namespace
