@@ -6,11 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <type_traits>
+#include <vector>
 
 #include "bench/baselineengine.h"
 #include "bench/comparisons.h"
 #include "model/bitengine.h"
-#include "model/ownedlattice.h"
 #include "model/pcg64generator.h"
 
 namespace {
@@ -37,11 +37,25 @@ void runSteps(benchmark::State& state, const Engine& engine, Generator& generato
     state.counters["lattice_bytes"] = static_cast<double>(latticeBytes);
 }
 
+// A square lattice of one byte per cell of any side, past the bounds of
+// createLattice, as the baseline's lattice: its columns one after another.
+struct ByteLattice {
+    explicit ByteLattice(std::uint32_t side) : bytes(std::size_t(side) * side), columns(side)
+    {
+        for (std::uint32_t i = 0; i < side; ++i)
+            columns[i] = &bytes[std::size_t(i) * side];
+        cells = columns.data();
+    }
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t*> columns;
+    Lattice cells;
+};
+
 template <typename Sites, typename Generator, bool Bits>
 void steps(benchmark::State& state)
 {
     const auto side = static_cast<std::uint32_t>(state.range(0));
-    const OwnedLattice lattice(side, side);
+    ByteLattice lattice(side);
     Generator generator(kGeneratorStart);
     randomFill(lattice.cells, side, side, 0.5f, generator);
     if constexpr (Bits) {
@@ -52,7 +66,7 @@ void steps(benchmark::State& state)
         benchmark::DoNotOptimize(bits.words()[0]);
     } else {
         const BaselineEngine engine(lattice.cells, side, side, kAlwaysPersuades, kSiteChoice<Sites>);
-        runSteps(state, engine, generator, lattice.cellCount());
+        runSteps(state, engine, generator, lattice.bytes.size());
         benchmark::DoNotOptimize(lattice.cells[0][0]);
     }
 }

@@ -124,4 +124,7 @@ void BitEngine::fillWrapped(const Site& site, std::uint64_t fill) const
     }
 }
 
-template void BitEngine::run(std::uint64_t steps, OriginalGenerator& generator) const;
+VELLOMAR_BIT_ENGINE_RUN void BitEngine::run(std::uint64_t steps, OriginalGenerator& generator) const
+{
+    runAny(steps, generator);
+}

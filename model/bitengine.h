@@ -3,8 +3,11 @@
 #include <vector>
 
 #include "model/bitlattice.h"
+#include "model/originalgenerator.h"
 #include "model/persuasion.h"
 #include "model/sitechoice.h"
+
+class Pcg64Generator;
 
 // Takes many persuasion steps on a lattice of one bit per cell, with exactly
 // the result of stepAtRandomSite called once per step on the same cells as
@@ -19,10 +22,10 @@ public:
     BitEngine(BitLattice& lattice, float probBelief, SiteChoice sites = SiteChoice::Original,
               Boundary boundary = Boundary::Open);
 
-    // Takes `steps` steps drawing from generator: an OriginalGenerator, or a
-    // Pcg64Generator where the vellomar_pcg64 library is linked.
-    template <typename Generator>
-    void run(std::uint64_t steps, Generator& generator) const;
+    // Takes `steps` steps drawing from generator; the one on pcg64 is in
+    // the vellomar_pcg64 library.
+    void run(std::uint64_t steps, OriginalGenerator& generator) const;
+    void run(std::uint64_t steps, Pcg64Generator& generator) const;
 
 private:
     // Indexed by column x 2 + coin: where the pair's two cells lie (the
@@ -62,11 +65,14 @@ private:
         const RowPlan* row;
     };
 
+    template <typename Generator>
+    void runAny(std::uint64_t steps, Generator& generator) const;
+
     template <typename Sites, typename Generator>
     void runSites(std::uint64_t steps, Generator& generator) const;
 
     template <bool FarMemory, bool Persuasion, bool Wraps, typename Draws, typename Generator>
-    void runWith(std::uint64_t steps, Draws draws, Generator& generator) const;
+    void runWith(std::uint64_t steps, Draws& draws, Generator& generator) const;
 
     // Sets a block whose rows or columns wrap round a periodic lattice.
     void fillWrapped(const Site& site, std::uint64_t fill) const;

@@ -11,9 +11,116 @@
 
 namespace bitengineloop {
 
-// Sites are drawn this many steps ahead of the step that applies them, so the
-// words they touch are already on their way into the cache.
-constexpr std::uint64_t kLookahead = 16;
+// Sites are drawn this many steps at a time, then applied: the words a
+// step touches are fetched while the rest of its batch is drawn and applied.
+constexpr std::uint32_t kBatch = 64;
+
+// Draws the sites of a batch of steps as the engine's site draws do,
+// one step after another, as the plans' indices: column x 2 + coin, or
+// `unpersuaded` for a step that does not persuade, and row x 2 + coin.
+template <typename Sites, typename Generator>
+class BatchDraws {
+public:
+    BatchDraws(std::uint32_t width, std::uint32_t height, float probBelief, const Generator& generator)
+        : draws_(width, height, probBelief, generator)
+    {
+    }
+    template <bool Persuasion>
+    void draw(std::uint32_t count, std::uint32_t unpersuaded, std::uint32_t* columns, std::uint32_t* rows)
+    {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const StepSite site = draws_.template next<Persuasion>();
+            const std::uint32_t coin = site.vertical ? 1 : 0;
+            columns[k] = Persuasion && !site.persuades ? unpersuaded : 2 * site.i + coin;
+            rows[k] = 2 * site.j + coin;
+        }
+    }
+    Generator generator() const { return draws_.generator(); }
+
+private:
+    engineloop::SiteDraws<Sites, Generator> draws_;
+};
+
+// The original generator taken n times: s -> multiplier s + increment.
+inline engineloop::AffineStep repeated(engineloop::AffineStep step, std::uint32_t n)
+{
+    engineloop::AffineStep total{1, 0};
+    for (std::uint32_t k = 0; k < n; ++k)
+        total = {total.multiplier * step.multiplier, total.increment * step.multiplier + step.increment};
+    return total;
+}
+
+// The main loop's own choice, with the steps of a batch drawn in kLanes
+// independent lanes: lane l takes steps l, l + kLanes, ..., each from the
+// state before it, kLanes steps' draws on from the lane's last. No step
+// waits on the one before, so the compiler can draw the lanes side by side
+// in vector registers. The quotient draw x (side - 1) / 32767 is siteScale's
+// multiplication, split at 32 bits so that it takes 32-bit products.
+template <>
+class BatchDraws<OriginalSites, OriginalGenerator> {
+public:
+    BatchDraws(std::uint32_t width, std::uint32_t height, float probBelief, const OriginalGenerator& generator)
+        : columnScaleHigh_(std::uint32_t(siteScale(width) >> 32)),
+          columnScaleLow_(std::uint32_t(siteScale(width))),
+          rowScaleHigh_(std::uint32_t(siteScale(height) >> 32)),
+          rowScaleLow_(std::uint32_t(siteScale(height))),
+          persuading_(engineloop::persuadingDraws(probBelief)),
+          state_(generator.state)
+    {
+    }
+    // The generator's steps over a step's draws, without and with the
+    // persuasion draw, and over kLanes steps.
+    struct Jumps {
+        engineloop::AffineStep step;
+        engineloop::AffineStep lanes;
+    };
+    static Jumps jumps(engineloop::AffineStep step) { return {step, repeated(step, kLanes)}; }
+    template <bool Persuasion>
+    void draw(std::uint32_t count, std::uint32_t unpersuaded, std::uint32_t* columns, std::uint32_t* rows)
+    {
+        using engineloop::AffineStep;
+        using engineloop::advance;
+        using engineloop::drawOf;
+        const Jumps& jumps = Persuasion ? withPersuasion_ : withoutPersuasion_;
+        const AffineStep step = jumps.step;
+        const AffineStep laneStep = jumps.lanes;
+        std::uint32_t lanes[kLanes];
+        lanes[0] = state_;
+        for (std::uint32_t l = 1; l < kLanes; ++l)
+            lanes[l] = advance(lanes[l - 1], step);
+        for (std::uint32_t first = 0; first < count; first += kLanes) {
+            for (std::uint32_t l = 0; l < kLanes; ++l) {
+                const std::uint32_t state = lanes[l];
+                const std::uint32_t columnDraw = drawOf(advance(state, engineloop::kOneDraw));
+                const std::uint32_t rowDraw = drawOf(advance(state, engineloop::kTwoDraws));
+                const std::uint32_t coin = drawOf(advance(state, engineloop::kThreeDraws)) & 1;
+                const std::uint32_t i = columnDraw * columnScaleHigh_ +
+                                        std::uint32_t((std::uint64_t(columnDraw) * columnScaleLow_) >> 32);
+                const std::uint32_t j =
+                    rowDraw * rowScaleHigh_ + std::uint32_t((std::uint64_t(rowDraw) * rowScaleLow_) >> 32);
+                const bool persuades =
+                    !Persuasion || drawOf(advance(state, engineloop::kFourDraws)) < persuading_;
+                columns[first + l] = persuades ? 2 * i + coin : unpersuaded;
+                rows[first + l] = 2 * j + coin;
+                lanes[l] = advance(state, laneStep);
+            }
+        }
+        // After whole rounds lane 0 has reached the state after the last step.
+        state_ = count % kLanes == 0 ? lanes[0] : advance(state_, repeated(step, count));
+    }
+    OriginalGenerator generator() const { return OriginalGenerator(state_); }
+
+private:
+    static constexpr std::uint32_t kLanes = 8;
+    Jumps withoutPersuasion_ = jumps(engineloop::kThreeDraws);
+    Jumps withPersuasion_ = jumps(engineloop::kFourDraws);
+    std::uint32_t columnScaleHigh_;
+    std::uint32_t columnScaleLow_;
+    std::uint32_t rowScaleHigh_;
+    std::uint32_t rowScaleLow_;
+    std::uint32_t persuading_;
+    std::uint32_t state_;
+};
 
 // Sets the bits of mask in word to those of fill.
 inline void setMasked(std::uint64_t& word, std::uint64_t mask, std::uint64_t fill)
@@ -53,8 +160,19 @@ inline void setMaskedRows(std::uint64_t* first, const std::uint64_t* lanes, std:
 
 }  // namespace bitengineloop
 
+// Where the processor and the system allow, the files that define
+// BitEngine::run build it twice, for the processors with AVX2 (the draws of
+// eight steps in one register) and for every x86-64, and the program takes
+// the one its processor runs when it starts. The whole loop is inlined
+// into each, so that the processor's instructions serve all of it.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#define VELLOMAR_BIT_ENGINE_RUN __attribute__((target_clones("avx2", "default"), flatten))
+#else
+#define VELLOMAR_BIT_ENGINE_RUN __attribute__((flatten))
+#endif
+
 template <typename Generator>
-void BitEngine::run(std::uint64_t steps, Generator& generator) const
+void BitEngine::runAny(std::uint64_t steps, Generator& generator) const
 {
     if (sites_ == SiteChoice::Uniform)
         runSites<UniformSites>(steps, generator);
@@ -65,7 +183,7 @@ void BitEngine::run(std::uint64_t steps, Generator& generator) const
 template <typename Sites, typename Generator>
 void BitEngine::runSites(std::uint64_t steps, Generator& generator) const
 {
-    const engineloop::SiteDraws<Sites, Generator> draws(width_, height_, probBelief_, generator);
+    bitengineloop::BatchDraws<Sites, Generator> draws(width_, height_, probBelief_, generator);
     const bool persuasion = drawsForPersuasion(probBelief_);
     // Each choice a loop of its own, so that its tests fold away.
     const auto withFar = [&](auto far) {
@@ -86,36 +204,16 @@ void BitEngine::runSites(std::uint64_t steps, Generator& generator) const
 }
 
 template <bool FarMemory, bool Persuasion, bool Wraps, typename Draws, typename Generator>
-void BitEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator) const
+void BitEngine::runWith(std::uint64_t steps, Draws& draws, Generator& generator) const
 {
-    using bitengineloop::kLookahead;
+    using bitengineloop::kBatch;
     // Locals, so that the stores into the lattice cannot make the compiler
     // read any of them again.
     std::uint64_t* const words = words_;
     const ColumnPlan* const columns = columns_.data();
     const ThirdBand* const thirdBands = thirdBands_.data();
     const RowPlan* const rows = rows_.data();
-    const ColumnPlan* const unpersuaded = &columns_.back();
-
-    const auto drawSite = [&]() {
-        const StepSite drawn = draws.template next<Persuasion>();
-        const std::uint32_t coin = drawn.vertical ? 1 : 0;
-        const ColumnPlan* column = &columns[2 * drawn.i + coin];
-        // A select, not a branch: the draw is not foreseeable.
-        if (Persuasion)
-            column = drawn.persuades ? column : unpersuaded;
-        const Site site{column, &rows[2 * drawn.j + coin]};
-        if (FarMemory) {
-            const std::uint64_t* first = words + site.column->bandA + site.row->first;
-            __builtin_prefetch(first, 1);
-            __builtin_prefetch(first + 3, 1);
-        } else {
-            // The lattice lies in the caches; its plans may not.
-            __builtin_prefetch(site.column);
-            __builtin_prefetch(site.row);
-        }
-        return site;
-    };
+    const std::uint32_t unpersuaded = std::uint32_t(columns_.size() - 1);
 
     const auto apply = [&](const Site& site) {
         // Copies, so that the stores below cannot make the compiler read the plans again.
@@ -123,34 +221,39 @@ void BitEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator) 
         const RowPlan row = *site.row;
         const std::uint64_t value = (words[column.pairFirst + row.pairFirst] >> column.bitFirst) & 1;
         const std::uint64_t partner = (words[column.pairLast + row.pairLast] >> column.bitLast) & 1;
-        if (value != partner)
-            return;
         const std::uint64_t fill = 0 - value;
         if (Wraps) {
             // Rare: only a block round the sides of a periodic lattice.
             if (__builtin_expect(row.rows == kWrapped || thirdBands[site.column - columns].mask != 0, 0)) {
-                fillWrapped(site, fill);
+                if (value == partner)
+                    fillWrapped(site, fill);
                 return;
             }
         }
+        // A pair that disagrees writes its block with masks of 0, unchanged:
+        // whether a pair agrees is not foreseeable, and a branch on it would
+        // cost more than the writes.
+        const std::uint64_t agree = (value ^ partner) - 1;
         const std::uint64_t* lanes = bitengineloop::kRowLanes.words[row.rows];
-        bitengineloop::setMaskedRows(words + column.bandA + row.first, lanes, column.maskA, fill);
+        bitengineloop::setMaskedRows(words + column.bandA + row.first, lanes, column.maskA & agree, fill);
         if (column.maskB != 0)
-            bitengineloop::setMaskedRows(words + column.bandB + row.first, lanes, column.maskB, fill);
+            bitengineloop::setMaskedRows(words + column.bandB + row.first, lanes, column.maskB & agree, fill);
     };
-    Site ahead[kLookahead];
-    const std::uint64_t primed = std::min(steps, kLookahead);
-    for (std::uint64_t k = 0; k < primed; ++k)
-        ahead[k] = drawSite();
-    // Each step applies the site drawn kLookahead steps earlier and draws a
-    // new one into its slot; the last kLookahead steps only apply.
-    for (std::uint64_t k = 0; k < steps - primed; ++k) {
-        Site& slot = ahead[k % kLookahead];
-        const Site site = slot;
-        slot = drawSite();
-        apply(site);
+    std::uint32_t columnIndex[kBatch];
+    std::uint32_t rowIndex[kBatch];
+    for (std::uint64_t done = 0; done < steps;) {
+        const std::uint32_t count = std::uint32_t(std::min<std::uint64_t>(kBatch, steps - done));
+        draws.template draw<Persuasion>(count, unpersuaded, columnIndex, rowIndex);
+        // A lattice far in memory has its blocks fetched ahead; a nearer one
+        // lies in the caches already.
+        for (std::uint32_t k = 0; FarMemory && k < count; ++k) {
+            const std::uint64_t* first = words + columns[columnIndex[k]].bandA + rows[rowIndex[k]].first;
+            __builtin_prefetch(first, 1);
+            __builtin_prefetch(first + 3, 1);
+        }
+        for (std::uint32_t k = 0; k < count; ++k)
+            apply(Site{&columns[columnIndex[k]], &rows[rowIndex[k]]});
+        done += count;
     }
-    for (std::uint64_t k = steps - primed; k < steps; ++k)
-        apply(ahead[k % kLookahead]);
     generator = draws.generator();
 }

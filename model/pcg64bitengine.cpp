@@ -4,4 +4,7 @@
 // After the draws on pcg64, which the loop takes.
 #include "model/bitengineloop.h"
 
-template void BitEngine::run(std::uint64_t steps, Pcg64Generator& generator) const;
+VELLOMAR_BIT_ENGINE_RUN void BitEngine::run(std::uint64_t steps, Pcg64Generator& generator) const
+{
+    runAny(steps, generator);
+}
