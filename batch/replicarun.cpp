@@ -8,6 +8,7 @@
 #include "batch/checkpoint.h"
 #include "batch/farmvalues.h"
 #include "batch/interruption.h"
+#include "model/bitengine.h"
 #include "model/engine.h"
 #include "model/pcg64generator.h"
 
@@ -18,20 +19,75 @@ namespace {
 // lattice has cells.
 constexpr std::uint64_t kChunkSteps = 65536;
 
+// The run's lattice and what steps it: the cells with the stepping engine,
+// or a copy of them at one bit per cell with the bit engine, written back
+// into the cells when they are looked at (cells()). Either way the lattice
+// before a chunk can be kept and gone back to.
 class ReplicaLattice {
 public:
-    ReplicaLattice(Lattice cells, std::uint32_t width, std::uint32_t height)
-        : first_(cells[0]), count_(std::size_t(width) * height)
+    ReplicaLattice(Lattice cells, std::uint32_t width, std::uint32_t height, float probBelief,
+                   const RunLimits& limits, bool asBits)
+        : cells_(cells),
+          first_(cells[0]),
+          count_(std::size_t(width) * height),
+          engine_(cells, width, height, probBelief, limits.sites, limits.boundary)
     {
+        if (asBits) {
+            bits_.emplace(width, height);
+            bits_->load(cells);
+            bitEngine_.emplace(*bits_, probBelief, limits.sites, limits.boundary);
+        }
     }
+    bool asBits() const { return bits_.has_value(); }
     std::size_t count() const { return count_; }
-    std::uint64_t ones() const { return static_cast<std::uint64_t>(std::count(first_, first_ + count_, 1)); }
-    bool uniform(std::uint64_t ones) const { return ones == 0 || ones == count_; }
-    void saveTo(std::vector<std::uint8_t>& copy) const { copy.assign(first_, first_ + count_); }
-    void restoreFrom(const std::vector<std::uint8_t>& copy) const { std::memcpy(first_, copy.data(), count_); }
-    // The cells one bit each: at most 2 MiB for the largest lattice.
-    std::vector<std::uint64_t> packed() const
+    std::uint64_t ones() const
     {
+        return bits_ ? bits_->ones() : static_cast<std::uint64_t>(std::count(first_, first_ + count_, 1));
+    }
+    bool uniform(std::uint64_t ones) const { return ones == 0 || ones == count_; }
+    template <typename Generator>
+    void run(std::uint64_t steps, Generator& generator)
+    {
+        if (bits_) {
+            bitEngine_->run(steps, generator);
+            cellsBehind_ = true;
+        } else {
+            engine_.run(steps, generator);
+        }
+    }
+    // The same steps keeping the observables of the cells (never of bits).
+    template <typename Generator>
+    void run(std::uint64_t steps, Generator& generator, LatticeObservables& observed) const
+    {
+        engine_.run(steps, generator, observed);
+    }
+    void keepBefore()
+    {
+        if (bits_)
+            wordsBefore_.assign(bits_->words(), bits_->words() + bits_->wordCount());
+        else
+            cellsBefore_.assign(first_, first_ + count_);
+    }
+    void backToBefore()
+    {
+        if (bits_)
+            std::copy(wordsBefore_.begin(), wordsBefore_.end(), bits_->words());
+        else
+            std::memcpy(first_, cellsBefore_.data(), count_);
+    }
+    // The cells as the steps have left them.
+    Lattice cells()
+    {
+        if (cellsBehind_) {
+            bits_->store(cells_);
+            cellsBehind_ = false;
+        }
+        return cells_;
+    }
+    // The cells one bit each: at most 2 MiB for the largest lattice.
+    std::vector<std::uint64_t> packed()
+    {
+        cells();
         std::vector<std::uint64_t> bits((count_ + 63) / 64);
         for (std::size_t k = 0; k < count_; ++k)
             bits[k / 64] |= std::uint64_t(first_[k] & 1) << (k % 64);
@@ -39,8 +95,15 @@ public:
     }
 
 private:
+    Lattice cells_;
     std::uint8_t* first_;
     std::size_t count_;
+    StepEngine engine_;
+    std::optional<BitLattice> bits_;
+    std::optional<BitEngine> bitEngine_;
+    bool cellsBehind_ = false;
+    std::vector<std::uint8_t> cellsBefore_;
+    std::vector<std::uint64_t> wordsBefore_;
 };
 
 // A chunk this many times shorter than the lattice has cells is taken one
@@ -145,27 +208,27 @@ struct PeriodMark {
 // halving. Leaves the lattice and the generator just after that step and
 // returns how many of the steps it took.
 template <typename Generator>
-std::uint64_t rewindToConsensus(const StepEngine& engine, const ReplicaLattice& lattice, std::uint64_t steps,
-                                std::vector<std::uint8_t>& before, Generator& stateBefore, Generator& generatorState)
+std::uint64_t rewindToConsensus(ReplicaLattice& lattice, std::uint64_t steps, Generator& stateBefore,
+                                Generator& generatorState)
 {
     std::uint64_t mixed = 0;
     std::uint64_t uniform = steps;
     while (uniform - mixed > 1) {
         const std::uint64_t middle = mixed + (uniform - mixed) / 2;
-        lattice.restoreFrom(before);
+        lattice.backToBefore();
         generatorState = stateBefore;
-        engine.run(middle - mixed, generatorState);
+        lattice.run(middle - mixed, generatorState);
         if (lattice.uniform(lattice.ones())) {
             uniform = middle;
         } else {
             mixed = middle;
-            lattice.saveTo(before);
+            lattice.keepBefore();
             stateBefore = generatorState;
         }
     }
-    lattice.restoreFrom(before);
+    lattice.backToBefore();
     generatorState = stateBefore;
-    engine.run(uniform - mixed, generatorState);
+    lattice.run(uniform - mixed, generatorState);
     return uniform;
 }
 
@@ -189,10 +252,9 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
                       float probBelief, const RunLimits& limits, const SampleSteps& samples, const SampleSink& sample,
                       std::atomic<std::uint64_t>& stepsDone, LatticeObservables* observed)
 {
-    const ReplicaLattice lattice(cells, width, height);
-    const StepEngine engine(cells, width, height, probBelief, limits.sites, limits.boundary);
+    const bool asBits = !observed && !sample && std::uint64_t(width) * height >= limits.bitsFromCells;
+    ReplicaLattice lattice(cells, width, height, probBelief, limits, asBits);
     const std::uint64_t chunkSteps = std::max<std::uint64_t>(kChunkSteps, lattice.count());
-    std::vector<std::uint8_t> before;
     Generator stateBefore = generatorState;
     // Only a run until consensus that may take a whole period looks for a cycle.
     std::uint64_t period = repeatPeriod<Generator>(probBelief, limits.sites);
@@ -226,6 +288,7 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
     while (!over) {
         if (stopRequested()) {
             outcome.stopped = true;
+            lattice.cells();
             return outcome;
         }
         std::uint64_t chunk = std::min(chunkSteps, limits.steps - outcome.steps);
@@ -235,24 +298,25 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
             chunk = std::min(chunk, period - outcome.steps % period);
         // Observed steps keep their count of ones: they go through the
         // observing engine whatever the chunk.
-        if (!observed && chunk * kCountedChunkShare < lattice.count()) {
+        // A lattice of bits counts its ones in a pass of 64 cells a word.
+        if (!observed && !lattice.asBits() && chunk * kCountedChunkShare < lattice.count()) {
             chunk = stepCounting(cells, width, height, generatorState, probBelief, limits, chunk, outcome.ones);
         } else {
             if (limits.untilConsensus) {
-                lattice.saveTo(before);
+                lattice.keepBefore();
                 stateBefore = generatorState;
             }
             if (observed) {
-                engine.run(chunk, generatorState, *observed);
+                lattice.run(chunk, generatorState, *observed);
                 outcome.ones = observed->counts().ones;
             } else {
-                engine.run(chunk, generatorState);
+                lattice.run(chunk, generatorState);
                 outcome.ones = lattice.ones();
             }
             // Rewound plainly: the lattice the observables follow is the same
             // uniform one at the consensus as at the end of the chunk.
             if (limits.untilConsensus && lattice.uniform(outcome.ones))
-                chunk = rewindToConsensus(engine, lattice, chunk, before, stateBefore, generatorState);
+                chunk = rewindToConsensus(lattice, chunk, stateBefore, generatorState);
         }
         outcome.steps += chunk;
         stepsDone += chunk;
@@ -267,6 +331,7 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
             sample(outcome.steps, outcome.ones, over);
     }
     stepsDone += limits.steps - outcome.steps;
+    lattice.cells();
     return outcome;
 }
 

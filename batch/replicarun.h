@@ -28,6 +28,11 @@ struct RunLimits {
     // of its next period with, so that a checkpoint can save it and a
     // resumed run take it back; none when null.
     CycleMark* cycleMark = nullptr;
+    // A run on at least this many cells that neither keeps the observables
+    // nor is sampled steps a copy of its lattice at one bit per cell
+    // (BitEngine), written back into the cells at its end: faster than the
+    // cells themselves once they no longer fit the processor's caches.
+    std::uint64_t bitsFromCells = std::uint64_t(1) << 21;
 };
 
 struct RunOutcome {

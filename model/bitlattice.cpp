@@ -10,6 +10,14 @@ std::uint64_t BitLattice::bytesFor(std::uint32_t width, std::uint32_t height)
     return (std::uint64_t(width) + 63) / 64 * (std::uint64_t(height) + kSpareWords) * sizeof(std::uint64_t);
 }
 
+std::uint64_t BitLattice::ones() const
+{
+    std::uint64_t count = 0;
+    for (const std::uint64_t word : words_)
+        count += std::uint64_t(__builtin_popcountll(word));
+    return count;
+}
+
 void BitLattice::set(std::uint32_t i, std::uint32_t j, bool value)
 {
     std::uint64_t& cellWord = words_[std::size_t(i / 64) * bandStride() + j];

@@ -28,6 +28,9 @@ public:
     std::uint32_t bands() const { return (width_ + 63) / 64; }
     std::uint64_t* words() { return words_.data(); }
     const std::uint64_t* words() const { return words_.data(); }
+    std::size_t wordCount() const { return words_.size(); }
+    // The cells holding 1.
+    std::uint64_t ones() const;
 
     bool cell(std::uint32_t i, std::uint32_t j) const { return (word(i, j) >> (i % 64)) & 1; }
     void set(std::uint32_t i, std::uint32_t j, bool value);

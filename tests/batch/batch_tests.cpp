@@ -79,6 +79,8 @@ TEST(BatchRun, MatchesTheModelSteppedOneStepAtATime)
          {"--width", "300", "--height", "200", "--p1", "0.7", "--seed", "3", "--belief", "0.3"}},
         {7, 5, 0.4f, 9, 500, 0.0f, {"--width", "7", "--height", "5", "--p1", "0.4", "--seed", "9", "--belief", "0"}},
         {7, 5, 0.4f, 9, 500, 1.0f, {"--width", "7", "--height", "5", "--p1", "0.4", "--seed", "9", "--belief", "1"}},
+        // Past the size from which a run steps a copy of its lattice at a bit a cell.
+        {1500, 1400, 0.5f, 5, 3000000, 1.0f, {"--width", "1500", "--height", "1400", "--seed", "5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", seed " + std::to_string(c.seed) +

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "batch/replicarun.h"
 #include "model/bitengine.h"
 #include "model/ownedlattice.h"
 #include "model/pcg64generator.h"
@@ -45,6 +46,8 @@ TEST(BitLattice, HoldsTheCellsOfAByteLatticeAndGivesThemBack)
             for (std::uint32_t j = 0; j < height; ++j)
                 ASSERT_EQ(bits.cell(i, j), bytes.cells[i][j] == 1) << "cell " << i << ", " << j;
         EXPECT_TRUE(nothingOutsideTheCells(bits));
+        const std::uint8_t* first = bytes.cells[0];
+        EXPECT_EQ(bits.ones(), std::uint64_t(std::count(first, first + std::size_t(width) * height, 1)));
         bits.store(back.cells);
         EXPECT_EQ(std::memcmp(back.cells[0], bytes.cells[0], std::size_t(width) * height), 0);
     }
@@ -133,6 +136,72 @@ TEST(BitEngine, GivesTheSingleStepsResultsWithPcg64AndTheOriginalSites)
 TEST(BitEngine, GivesTheSingleStepsResultsWithPcg64AndUniformSites)
 {
     expectSingleStepsResultsForEveryCase<UniformSites, Pcg64Generator>(SiteChoice::Uniform);
+}
+
+}  // namespace
+
+namespace {
+
+struct RunCase {
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint64_t steps;
+    bool untilConsensus;
+    Boundary boundary;
+    float probBelief;
+};
+
+// A run of the batch runner on bits (every lattice taken as bits) against
+// the model stepped one step at a time: the same cells, generator state,
+// steps and ones at its end, a consensus found at the very step it comes.
+template <typename Sites, typename Generator>
+void expectRunOnBitsGivesTheSingleSteps(const RunCase& c, SiteChoice sites)
+{
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + (c.untilConsensus ? ", until consensus" : "") +
+                 (c.boundary == Boundary::Open ? ", open" : ", periodic") + ", P " + std::to_string(c.probBelief));
+    const std::size_t cellCount = std::size_t(c.width) * c.height;
+    const OwnedLattice single(c.width, c.height);
+    const OwnedLattice run(c.width, c.height);
+    Generator singleGenerator(c.width + 31 * c.height);
+    randomFill(single.cells, c.width, c.height, 0.5f, singleGenerator);
+    std::memcpy(run.cells[0], single.cells[0], cellCount);
+    Generator runGenerator = singleGenerator;
+
+    const auto ones = [&] { return std::uint64_t(std::count(single.cells[0], single.cells[0] + cellCount, 1)); };
+    std::uint64_t steps = 0;
+    for (; steps < c.steps && !(c.untilConsensus && (ones() == 0 || ones() == cellCount)); ++steps)
+        stepAtRandomSite<Sites>(single.cells, c.width, c.height, singleGenerator, c.probBelief, c.boundary);
+
+    RunLimits limits;
+    limits.steps = c.steps;
+    limits.untilConsensus = c.untilConsensus;
+    limits.sites = sites;
+    limits.boundary = c.boundary;
+    limits.bitsFromCells = 0;
+    std::atomic<std::uint64_t> stepsDone{0};
+    const RunOutcome outcome =
+        runReplica(run.cells, c.width, c.height, runGenerator, c.probBelief, limits, SampleSteps(1), {}, stepsDone);
+    EXPECT_EQ(outcome.steps, steps);
+    EXPECT_EQ(outcome.ones, ones());
+    EXPECT_TRUE(runGenerator == singleGenerator);
+    EXPECT_EQ(std::memcmp(run.cells[0], single.cells[0], cellCount), 0);
+}
+
+// Runs of a fixed length over several chunks of the runner, and runs until
+// a consensus that comes within the first chunk, after several, or never.
+const RunCase kRunCases[] = {
+    {70, 65, 300000, false, Boundary::Open, 1.0f},     {70, 65, 300000, false, Boundary::Periodic, 0.5f},
+    {6, 6, 1000000, true, Boundary::Open, 1.0f},       {5, 7, 1000000, true, Boundary::Periodic, 0.7f},
+    {1, 150, 2000000, true, Boundary::Open, 1.0f},     {130, 1, 2000000, true, Boundary::Periodic, 1.0f},
+    {129, 129, 200000, true, Boundary::Open, 1.0f},
+};
+
+TEST(BitEngine, RunsOfTheBatchRunnerOnBitsGiveTheSingleStepsResults)
+{
+    for (const RunCase& c : kRunCases) {
+        expectRunOnBitsGivesTheSingleSteps<OriginalSites, OriginalGenerator>(c, SiteChoice::Original);
+        expectRunOnBitsGivesTheSingleSteps<UniformSites, Pcg64Generator>(c, SiteChoice::Uniform);
+    }
 }
 
 }  // namespace
