@@ -12,10 +12,10 @@ constexpr std::uint64_t kFarMemoryBytes = std::uint64_t(1) << 20;
 
 BitEngine::BitEngine(BitLattice& lattice, float probBelief, SiteChoice sites, Boundary boundary)
     : words_(lattice.words()),
+      sites_(sites),
+      probBelief_(probBelief),
       width_(lattice.width()),
       height_(lattice.height()),
-      probBelief_(probBelief),
-      sites_(sites),
       farMemory_(BitLattice::bytesFor(lattice.width(), lattice.height()) > kFarMemoryBytes),
       wraps_(false),
       columns_(std::size_t(width_) * 2 + 1, ColumnPlan{0, 0, 0, 0, 0, 0, 0, 0}),

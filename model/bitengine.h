@@ -68,9 +68,6 @@ private:
     template <typename Generator>
     void runAny(std::uint64_t steps, Generator& generator) const;
 
-    template <typename Sites, typename Generator>
-    void runSites(std::uint64_t steps, Generator& generator) const;
-
     template <bool FarMemory, bool Persuasion, bool Wraps, typename Draws, typename Generator>
     void runWith(std::uint64_t steps, Draws& draws, Generator& generator) const;
 
@@ -78,12 +75,13 @@ private:
     void fillWrapped(const Site& site, std::uint64_t fill) const;
 
     std::uint64_t* words_;
+    SiteChoice sites_;
+    float probBelief_;
     std::uint32_t width_;
     std::uint32_t height_;
-    float probBelief_;
-    SiteChoice sites_;
+    // Whether the lattice lies beyond the caches (kFarMemoryBytes), and
+    // whether some blocks wrap round the top and bottom rows or take a third band.
     bool farMemory_;
-    // Whether some blocks wrap round the top and bottom rows or take a third band.
     bool wraps_;
     // The column plans, followed by that of a step that does not persuade.
     std::vector<ColumnPlan> columns_;

@@ -174,20 +174,11 @@ inline void setMaskedRows(std::uint64_t* first, const std::uint64_t* lanes, std:
 template <typename Generator>
 void BitEngine::runAny(std::uint64_t steps, Generator& generator) const
 {
-    if (sites_ == SiteChoice::Uniform)
-        runSites<UniformSites>(steps, generator);
-    else
-        runSites<OriginalSites>(steps, generator);
-}
-
-template <typename Sites, typename Generator>
-void BitEngine::runSites(std::uint64_t steps, Generator& generator) const
-{
-    bitengineloop::BatchDraws<Sites, Generator> draws(width_, height_, probBelief_, generator);
     const bool persuasion = drawsForPersuasion(probBelief_);
     // Each choice a loop of its own, so that its tests fold away.
-    const auto withFar = [&](auto far) {
+    const auto withSites = [&](auto sites, auto far) {
         constexpr bool Far = decltype(far)::value;
+        bitengineloop::BatchDraws<decltype(sites), Generator> draws(width_, height_, probBelief_, generator);
         if (wraps_ && persuasion)
             runWith<Far, true, true>(steps, draws, generator);
         else if (wraps_)
@@ -197,10 +188,16 @@ void BitEngine::runSites(std::uint64_t steps, Generator& generator) const
         else
             runWith<Far, false, false>(steps, draws, generator);
     };
-    if (farMemory_)
-        withFar(std::true_type());
+    const auto withFar = [&](auto sites) {
+        if (farMemory_)
+            withSites(sites, std::true_type());
+        else
+            withSites(sites, std::false_type());
+    };
+    if (sites_ == SiteChoice::Uniform)
+        withFar(UniformSites());
     else
-        withFar(std::false_type());
+        withFar(OriginalSites());
 }
 
 template <bool FarMemory, bool Persuasion, bool Wraps, typename Draws, typename Generator>
