@@ -1,5 +1,52 @@
 #include "model/bitlattice.h"
 
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+// The size of a large page on x86-64 Linux; smaller blocks take the usual memory.
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
+}  // namespace
+
+template <typename T>
+T* LargePageAllocator<T>::allocate(std::size_t count)
+{
+    const std::size_t bytes = count * sizeof(T);
+#if defined(__linux__)
+    if (bytes >= kLargePage) {
+        const std::size_t pages = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+        void* memory = std::aligned_alloc(kLargePage, pages);
+        if (!memory)
+            throw std::bad_alloc();
+        // Advice only: without large pages the memory serves as it is.
+        madvise(memory, pages, MADV_HUGEPAGE);
+        return static_cast<T*>(memory);
+    }
+#endif
+    return static_cast<T*>(::operator new(bytes));
+}
+
+template <typename T>
+void LargePageAllocator<T>::deallocate(T* memory, std::size_t count)
+{
+#if defined(__linux__)
+    if (count * sizeof(T) >= kLargePage) {
+        std::free(memory);
+        return;
+    }
+#endif
+    (void)count;
+    ::operator delete(memory);
+}
+
+template struct LargePageAllocator<std::uint64_t>;
+
 BitLattice::BitLattice(std::uint32_t width, std::uint32_t height)
     : width_(width), height_(height), words_(bytesFor(width, height) / sizeof(std::uint64_t), 0)
 {

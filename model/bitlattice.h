@@ -5,6 +5,31 @@
 
 #include "model/lattice.h"
 
+// Memory for the words of a large lattice, in the processor's large pages
+// where the system offers them: a step on a large lattice then finds its
+// page in the processor's tables far more often.
+template <typename T>
+struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <typename U>
+    LargePageAllocator(const LargePageAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t count);
+    void deallocate(T* memory, std::size_t count);
+    template <typename U>
+    bool operator==(const LargePageAllocator<U>&) const
+    {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const LargePageAllocator<U>&) const
+    {
+        return false;
+    }
+};
+
 // A W x H lattice at one bit per cell, in bands of 64 columns: band b holds
 // columns 64 b to 64 b + 63, a 64-bit word per row, row after row; cell
 // (i, j) is bit i % 64 of word (i / 64) x bandStride() + j. A step's block
@@ -47,5 +72,5 @@ private:
 
     std::uint32_t width_;
     std::uint32_t height_;
-    std::vector<std::uint64_t> words_;
+    std::vector<std::uint64_t, LargePageAllocator<std::uint64_t>> words_;
 };

@@ -97,15 +97,15 @@ void expectSingleStepsResults(const Case& c, SiteChoice sites, Boundary boundary
 // The edge sizes: single cells, rows and columns, small squares, odd sides,
 // sides below, at and past a word (63, 64, 65, 129: a block round the sides
 // of a periodic lattice 129 wide takes three words), a side of 65536, and a
-// lattice past the engine's far-memory bound; each with certain persuasion
-// and with the persuasion draw.
+// lattice past the engine's far-memory bound and in large pages (over 2 MB of
+// bits); each with certain persuasion and with the persuasion draw.
 const Case kCases[] = {
     {1, 1, 200, 1.0f},        {1, 1, 200, 0.5f},        {1, 9, 3000, 1.0f},       {9, 1, 3000, 0.25f},
     {1, 130, 20000, 1.0f},    {130, 1, 20000, 0.75f},   {2, 2, 2000, 1.0f},       {2, 2, 2000, 0.5f},
     {3, 3, 5000, 1.0f},       {3, 3, 5000, 0.0f},       {5, 7, 10000, 1.0f},      {7, 5, 10000, 0.6f},
     {63, 63, 100000, 1.0f},   {64, 64, 100000, 0.5f},   {65, 65, 100000, 1.0f},   {63, 65, 100000, 0.3f},
     {129, 3, 100000, 1.0f},   {129, 129, 100000, 0.9f}, {3, 129, 100000, 1.0f},   {128, 20, 100000, 1.5f},
-    {65536, 2, 300000, 1.0f}, {2, 65536, 300000, 0.5f}, {3000, 3000, 1000000, 1.0f},
+    {65536, 2, 300000, 1.0f}, {2, 65536, 300000, 0.5f}, {4096, 4096, 300000, 1.0f},
 };
 
 template <typename Sites, typename Generator>
