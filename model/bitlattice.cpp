@@ -65,13 +65,6 @@ std::uint64_t BitLattice::ones() const
     return count;
 }
 
-void BitLattice::set(std::uint32_t i, std::uint32_t j, bool value)
-{
-    std::uint64_t& cellWord = words_[std::size_t(i / 64) * bandStride() + j];
-    const std::uint64_t bit = std::uint64_t(1) << (i % 64);
-    cellWord = value ? cellWord | bit : cellWord & ~bit;
-}
-
 // Both go a band at a time, so that the byte lattice's 64 columns are read
 // or written in order, each from its own position in the cache.
 void BitLattice::load(const Lattice cells)

@@ -58,7 +58,6 @@ public:
     std::uint64_t ones() const;
 
     bool cell(std::uint32_t i, std::uint32_t j) const { return (word(i, j) >> (i % 64)) & 1; }
-    void set(std::uint32_t i, std::uint32_t j, bool value);
 
     // The same cells as a byte lattice of the same size, and back.
     void load(const Lattice cells);
