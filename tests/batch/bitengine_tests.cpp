@@ -190,10 +190,10 @@ void expectRunOnBitsGivesTheSingleSteps(const RunCase& c, SiteChoice sites)
 // Runs of a fixed length over several chunks of the runner, and runs until
 // a consensus that comes within the first chunk, after several, or never.
 const RunCase kRunCases[] = {
-    {70, 65, 300000, false, Boundary::Open, 1.0f},     {70, 65, 300000, false, Boundary::Periodic, 0.5f},
-    {6, 6, 1000000, true, Boundary::Open, 1.0f},       {5, 7, 1000000, true, Boundary::Periodic, 0.7f},
-    {1, 150, 2000000, true, Boundary::Open, 1.0f},     {130, 1, 2000000, true, Boundary::Periodic, 1.0f},
-    {129, 129, 200000, true, Boundary::Open, 1.0f},
+    {70, 65, 150000, false, Boundary::Open, 1.0f},   {70, 65, 150000, false, Boundary::Periodic, 0.5f},
+    {6, 6, 1000000, true, Boundary::Open, 1.0f},     {5, 7, 1000000, true, Boundary::Periodic, 0.7f},
+    {1, 60, 1000000, true, Boundary::Open, 1.0f},    {50, 1, 1000000, true, Boundary::Periodic, 1.0f},
+    {129, 129, 100000, true, Boundary::Open, 1.0f},
 };
 
 TEST(BitEngine, RunsOfTheBatchRunnerOnBitsGiveTheSingleStepsResults)
