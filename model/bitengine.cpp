@@ -16,9 +16,10 @@ BitEngine::BitEngine(BitLattice& lattice, float probBelief, SiteChoice sites, Bo
       probBelief_(probBelief),
       width_(lattice.width()),
       height_(lattice.height()),
+      bandStride_(lattice.bandStride()),
       farMemory_(BitLattice::bytesFor(lattice.width(), lattice.height()) > kFarMemoryBytes),
       wraps_(false),
-      columns_(std::size_t(width_) * 2 + 1, ColumnPlan{0, 0, 0, 0, 0, 0, 0, 0}),
+      columns_(std::size_t(width_) * 2 + 1, ColumnPlan{0, 0, 0, 0, 0, 0, 0}),
       thirdBands_(columns_.size(), ThirdBand{0, 0}),
       rows_(std::size_t(height_) * 2),
       wrappedRows_(rows_.size() * 4)
@@ -57,19 +58,23 @@ BitEngine::BitEngine(BitLattice& lattice, float probBelief, SiteChoice sites, Bo
         for (std::uint32_t coin = 0; coin < 2; ++coin) {
             const Span columns = span(i, width_, coin == 0);
             ColumnPlan& plan = columns_[2 * i + coin];
-            plan = {bandOf(columns.first), bandOf(columns.last), bandOf(columns.block[0]), bandOf(columns.block[0]),
-                    columns.first % 64,    columns.last % 64,    0,                        0};
+            plan = {bandOf(columns.first),
+                    bandOf(columns.last),
+                    bandOf(columns.block[0]),
+                    std::uint8_t(columns.first % 64),
+                    std::uint8_t(columns.last % 64),
+                    0,
+                    0};
             const bool partner = coin == 0 ? width_ > 1 : height_ > 1;
             if (!partner)
                 continue;
             for (const std::uint32_t column : columns.block) {
                 const std::uint32_t band = bandOf(column);
                 const std::uint64_t bit = std::uint64_t(1) << (column % 64);
-                if (band == plan.bandA) {
-                    plan.maskA |= bit;
-                } else if (plan.maskB == 0 || band == plan.bandB) {
-                    plan.bandB = band;
-                    plan.maskB |= bit;
+                if (band == plan.band) {
+                    plan.mask |= bit;
+                } else if (band == plan.band + stride) {
+                    plan.nextMask |= bit;
                 } else {
                     thirdBands_[2 * i + coin].band = band;
                     thirdBands_[2 * i + coin].mask |= bit;
@@ -115,7 +120,9 @@ void BitEngine::fillWrapped(const Site& site, std::uint64_t fill) const
         rows[k] = site.row->rows == kWrapped ? wrappedRows_[4 * plan + k] : site.row->first + k;
     const ThirdBand& third = thirdBands_[std::size_t(site.column - columns_.data())];
     const std::pair<std::uint32_t, std::uint64_t> bands[] = {
-        {site.column->bandA, site.column->maskA}, {site.column->bandB, site.column->maskB}, {third.band, third.mask}};
+        {site.column->band, site.column->mask},
+        {site.column->band + bandStride_, site.column->nextMask},
+        {third.band, third.mask}};
     for (std::uint32_t k = 0; k < 4; ++k) {
         if (site.row->rows != kWrapped && !((site.row->rows >> k) & 1))
             continue;

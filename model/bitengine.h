@@ -30,18 +30,18 @@ public:
 private:
     // Indexed by column x 2 + coin: where the pair's two cells lie (the
     // start of their band, and the bit in its words), and the block's
-    // columns as masks on the words of one or two bands. A coin without a
-    // partner, and a step that does not persuade, have masks of 0: the
-    // step then writes nothing whatever its pair holds.
+    // columns as masks on the words of its band and of the next one. A coin
+    // without a partner, and a step that does not persuade, have masks of 0:
+    // the step then writes nothing whatever its pair holds. 32 bytes, so
+    // that the plans of a wide lattice take little of the caches.
     struct ColumnPlan {
         std::uint32_t pairFirst;
         std::uint32_t pairLast;
-        std::uint32_t bandA;
-        std::uint32_t bandB;
-        std::uint32_t bitFirst;
-        std::uint32_t bitLast;
-        std::uint64_t maskA;
-        std::uint64_t maskB;
+        std::uint32_t band;
+        std::uint8_t bitFirst;
+        std::uint8_t bitLast;
+        std::uint64_t mask;
+        std::uint64_t nextMask;
     };
     // Indexed by row x 2 + coin: the pair's rows, the block's first row and
     // which of the four rows from it the block takes (bit k for row
@@ -54,8 +54,8 @@ private:
         std::uint32_t rows;
     };
     static constexpr std::uint32_t kWrapped = 16;
-    // The third band of a block round the sides of a periodic lattice whose
-    // last band holds only a column or two.
+    // The band of a block round the sides of a periodic lattice that is
+    // neither its first band nor the next.
     struct ThirdBand {
         std::uint32_t band;
         std::uint64_t mask;
@@ -79,8 +79,10 @@ private:
     float probBelief_;
     std::uint32_t width_;
     std::uint32_t height_;
+    std::uint32_t bandStride_;
     // Whether the lattice lies beyond the caches (kFarMemoryBytes), and
-    // whether some blocks wrap round the top and bottom rows or take a third band.
+    // whether some blocks wrap round the top and bottom rows or take a
+    // third band.
     bool farMemory_;
     bool wraps_;
     // The column plans, followed by that of a step that does not persuade.

@@ -210,6 +210,7 @@ void BitEngine::runWith(std::uint64_t steps, Draws& draws, Generator& generator)
     const ColumnPlan* const columns = columns_.data();
     const ThirdBand* const thirdBands = thirdBands_.data();
     const RowPlan* const rows = rows_.data();
+    const std::uint32_t stride = bandStride_;
     const std::uint32_t unpersuaded = std::uint32_t(columns_.size() - 1);
 
     const auto apply = [&](const Site& site) {
@@ -232,9 +233,10 @@ void BitEngine::runWith(std::uint64_t steps, Draws& draws, Generator& generator)
         // cost more than the writes.
         const std::uint64_t agree = (value ^ partner) - 1;
         const std::uint64_t* lanes = bitengineloop::kRowLanes.words[row.rows];
-        bitengineloop::setMaskedRows(words + column.bandA + row.first, lanes, column.maskA & agree, fill);
-        if (column.maskB != 0)
-            bitengineloop::setMaskedRows(words + column.bandB + row.first, lanes, column.maskB & agree, fill);
+        std::uint64_t* const first = words + column.band + row.first;
+        bitengineloop::setMaskedRows(first, lanes, column.mask & agree, fill);
+        if (column.nextMask != 0)
+            bitengineloop::setMaskedRows(first + stride, lanes, column.nextMask & agree, fill);
     };
     std::uint32_t columnIndex[kBatch];
     std::uint32_t rowIndex[kBatch];
@@ -244,7 +246,7 @@ void BitEngine::runWith(std::uint64_t steps, Draws& draws, Generator& generator)
         // A lattice far in memory has its blocks fetched ahead; a nearer one
         // lies in the caches already.
         for (std::uint32_t k = 0; FarMemory && k < count; ++k) {
-            const std::uint64_t* first = words + columns[columnIndex[k]].bandA + rows[rowIndex[k]].first;
+            const std::uint64_t* first = words + columns[columnIndex[k]].band + rows[rowIndex[k]].first;
             __builtin_prefetch(first, 1);
             __builtin_prefetch(first + 3, 1);
         }
