@@ -267,8 +267,10 @@ bool runOfRow(const SweepPlan& plan, std::uint64_t k, const std::string& row, Sw
     for (std::size_t at; (at = row.find(',', from)) != std::string::npos; from = at + 1)
         columns.push_back(row.substr(from, at - from));
     columns.push_back(row.substr(from));
-    const std::string header = kRunsHeader;
-    const std::size_t columnCount = std::size_t(std::count(header.begin(), header.end(), ',')) + 1;
+    static const std::size_t columnCount = [] {
+        const std::string header = kRunsHeader;
+        return std::size_t(std::count(header.begin(), header.end(), ',')) + 1;
+    }();
     if (columns.size() != columnCount || !parseWholeCount(columns[5], run.outcome.steps) ||
         !parseWholeCount(columns[6], run.outcome.ones))
         return false;
