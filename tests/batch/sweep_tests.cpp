@@ -35,6 +35,13 @@ struct SweepChoice {
     std::string boundary;
 };
 
+// Names the choice in the test's name, as its options would read.
+void PrintTo(const SweepChoice& choice, std::ostream* out)
+{
+    *out << "belief=" << choice.belief << " generator=" << choice.generator << " sites=" << choice.sites
+         << " boundary=" << choice.boundary;
+}
+
 std::vector<std::string> choiceArgs(const SweepChoice& choice)
 {
     std::vector<std::string> args;
