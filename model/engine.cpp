@@ -58,8 +58,9 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
         const ColumnIndices& at = columnIndices_[k];
         if (columns_[k].pairFirst != zeros_.data())
             columns_[k] = {cells[at.pairFirst], cells[at.pairLast], cells[at.blockLeft], cells[at.blockRight]};
-        // Never marked without a partner (its pair never agrees), nor as
-        // columns side by side round the sides of a periodic lattice.
+        // Never marked without a partner (its pair never agrees). A block
+        // round the sides of a periodic lattice, whose columns do not lie
+        // side by side in the marks, is marked a cell at a time.
         const bool sideBySide = at.blockLeft <= at.pairFirst && at.pairFirst <= at.pairLast &&
                                 at.pairLast <= at.blockRight && at.blockRight - at.blockLeft < 4;
         if (sideBySide)

@@ -111,7 +111,7 @@ private:
     bool farMemory_;
     // Whether some row plans wrap (see RowPlan).
     bool wraps_;
-    // Whether blocks wrap round the sides or the top and bottom.
+    // Whether the edges are periodic: blocks and the observables' bonds wrap.
     bool periodic_;
     std::vector<std::uint8_t> zeros_;
     std::vector<std::uint8_t> ones_;
