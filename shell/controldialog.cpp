@@ -143,6 +143,8 @@ void start(WindowHandle dialog, char*)
     }
     programState.state.probOne = probOne;
     programState.state.probBelief = readProbability(dialog, IDC_PROB_BELIEF);
+    programState.state.boundary =
+        platformIsDialogItemChecked(dialog, IDC_PERIODIC) ? Boundary::Periodic : Boundary::Open;
     programState.state.stepsPerFrame = static_cast<std::uint32_t>(steps);
     programState.state.running = true;
     restartStepRate();

@@ -68,7 +68,7 @@ declare -A item=(
   [random]="11 71 37 14" [save]="76 107 38 14" [open]="36 107 36 14"
   [width]="30 19 28 12" [height]="80 19 31 12" [file]="36 91 78 12"
   [steps]="13 179 55 13" [per_frame]="13 236 44 13" [rate]="62 236 52 13"
-  [fill]="9 266 100 10" [plot]="7 280 38 14"
+  [fill]="9 266 100 10" [plot]="7 292 38 14"
 )
 
 # x y width height of an item in the dialog's client area, in pixels.
