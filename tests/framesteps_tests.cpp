@@ -171,6 +171,51 @@ TEST_F(Frames, AFrameTakesItsStepsThenShowsTheCountAndRedrawsOnce)
     EXPECT_EQ(generator, single.generator);
 }
 
+TEST_F(Frames, StartStepsOnTheEdgesTheBoxShowedWhenPressed)
+{
+    // When the box "Brzegi periodyczne" is ticked: before Start, or only
+    // once the run has started (which leaves the run's edges as they were).
+    const struct {
+        bool tickBeforeStart;
+        bool tickWhileRunning;
+        Boundary expected;
+    } cases[] = {
+        {false, false, Boundary::Open},
+        {true, false, Boundary::Periodic},
+        {false, true, Boundary::Open},
+    };
+    std::string referenceRows[2];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("ticked ") + (c.tickBeforeStart ? "before Start" : "") +
+                     (c.tickWhileRunning ? "while running" : "") + ", expected " + nameOf(c.expected));
+        resetProgram();
+        std::uint64_t steps = 0;
+        std::string rows;
+        std::uint32_t generator = 0;
+        runFromRandom(
+            30, "1000", [&] { if (c.tickBeforeStart) queueTick(IDC_PERIODIC); },
+            [&](long poll) {
+                if (poll == 2 && c.tickWhileRunning)
+                    queueTick(IDC_PERIODIC);
+                if (programState.state.stepCount < 3000)
+                    return poll < 200;
+                steps = programState.state.stepCount;
+                rows = stateRows();
+                generator = programState.randomState;
+                queueCommand(IDC_STOP);
+                return false;
+            });
+        ASSERT_GE(steps, 3000u);
+        EXPECT_EQ(programState.state.boundary, c.expected);
+        Reference single(30, 30, kAlwaysPersuades, c.expected);
+        single.step(steps);
+        EXPECT_EQ(rows, rowsOf(single.lattice));
+        EXPECT_EQ(generator, single.generator);
+        referenceRows[c.expected == Boundary::Periodic] = rowsOf(single.lattice);
+    }
+    EXPECT_NE(referenceRows[0], referenceRows[1]) << "steps that never meet the edges";
+}
+
 TEST_F(Frames, ALongFrameShowsTheCountAndPictureEveryFifthOfASecondWithTheSameSteps)
 {
     // 50 ms a poll: the frame's slices double from one step, so its 100000
