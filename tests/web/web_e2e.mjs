@@ -128,7 +128,7 @@ async function main() {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: 'new',
     userDataDir: profile,
-    defaultViewport: { width: 760, height: 520 },
+    defaultViewport: { width: 760, height: 560 },
     // WebGL through SwiftShader: a machine without a GPU still draws the canvas.
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run'],
   });
