@@ -78,7 +78,7 @@ void computeRunWith(const SweepPlan& plan, SweepRun& run, Generator& generator, 
         std::vector<std::uint64_t> steps;
         for (const ObserveStep& at : observeSteps)
             steps.push_back(at.step);
-        LatticeObservables observed(lattice.cells, width, height);
+        LatticeObservables observed(lattice.cells, width, height, point.boundary);
         run.observations.resize(steps.size());
         RunObservation last;
         const SampleSink sample = [&](std::uint64_t step, std::uint64_t, bool) {
@@ -494,7 +494,7 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
             if (observing && !fromFile) {
                 const SweepPoint& at = plan.points[k / plan.replicas];
                 if (k % plan.replicas == 0)
-                    point.emplace(sweepObserveSteps(plan, at), at.size.width, at.size.height);
+                    point.emplace(sweepObserveSteps(plan, at), at.size.width, at.size.height, at.boundary);
                 point->add(run.observations);
                 observablesFailed = observablesFailed || (written % plan.replicas == 0 &&
                                                           !writeRows(files.observables.get(),
