@@ -152,20 +152,27 @@ TEST_F(Plot, AWindowThatCannotBeMadeIsReportedAndTheProgramGoesOn)
 }
 
 // Saved after frames of 1000 steps from Random, every row is the batch
-// runner's row at the same step for the same start: on a small lattice
-// whole, on a large one without the clusters, which it does not count.
+// runner's row at the same step for the same start and edges: on a small
+// lattice whole, on a large one without the clusters, which it does not count.
 TEST_F(Plot, SavedRowsAreTheBatchRunnersAtTheSameSteps)
 {
     const struct {
         std::uint32_t side;
         bool clusters;
-    } cases[] = {{20, true}, {300, false}};
+        bool periodic;
+    } cases[] = {{20, true, false}, {300, false, false}, {20, true, true}, {300, false, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.side);
+        const std::string edges = c.periodic ? "periodic" : "open";
+        SCOPED_TRACE(std::to_string(c.side) + ", " + edges + " edges");
         resetProgram();
-        const std::string path = folder.file("series" + std::to_string(c.side) + ".csv");
+        const std::string path = folder.file("series" + std::to_string(c.side) + edges + ".csv");
         answerChoosers(path);
-        run(c.side, "1000", [&](long poll) {
+        const auto plotAndEdges = [&] {
+            queueCommand(IDC_PLOT);
+            if (c.periodic)
+                queueTick(IDC_PERIODIC);
+        };
+        runFromRandom(c.side, "1000", plotAndEdges, [&](long poll) {
             if (programState.state.stepCount < 20000)
                 return poll < 2000;
             queueCommand(IDC_STOP);
@@ -185,7 +192,7 @@ TEST_F(Plot, SavedRowsAreTheBatchRunnersAtTheSameSteps)
         const std::string side = std::to_string(c.side);
         const CommandResult batch =
             runCommand({"--generator", "original", "--width", side, "--height", side, "--p1", "0.5", "--seed", "1",
-                        "--csv", batchPath, "--steps", last, "--every", "1000"});
+                        "--boundary", edges, "--csv", batchPath, "--steps", last, "--every", "1000"});
         ASSERT_EQ(batch.exitCode, 0) << batch.err;
         std::map<std::string, std::string> batchRows;
         for (const std::string& line : savedLines(batchPath))
