@@ -158,12 +158,6 @@ bool finishSweepOptions(const CLI::App& sweep, const SweepTexts& texts, SweepOpt
     }
     if (!beliefAllowed(texts.belief, error))
         return false;
-    // The observables count their bonds across open edges only so far.
-    const auto& edges = options.boundaries;
-    if (texts.observeOption->count() > 0 && std::find(edges.begin(), edges.end(), Boundary::Periodic) != edges.end()) {
-        error = "--observe is not available with --boundary periodic: the observables do not yet wrap round the edges";
-        return false;
-    }
     if (texts.observeOption->count() > 0 && !parseObserveTimes(texts.observe, options.observeTimes, error)) {
         error = "--observe " + texts.observe + ": " + error;
         return false;
@@ -390,11 +384,6 @@ bool finishRunOptions(const RunTexts& texts, BatchOptions& options, std::string&
     }
     if (texts.stepsOption->count() == 0 && !options.untilConsensus) {
         error = "say how long to run: --steps N, or --until-consensus --max-steps N";
-        return false;
-    }
-    // The observables count their bonds across open edges only so far.
-    if (texts.boundary == "periodic" && !options.csv.empty()) {
-        error = "--csv is not available with --boundary periodic: the observables do not yet wrap round the edges";
         return false;
     }
     const bool pictures = !options.png.empty() || !options.pngFolder.empty();

@@ -113,7 +113,7 @@ Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, cons
         replica.cellCount = lattice.cellCount();
         std::optional<LatticeObservables> observed;
         if (plan.observe)
-            observed.emplace(lattice.cells, lattice.width, lattice.height);
+            observed.emplace(lattice.cells, lattice.width, lattice.height, plan.options.boundary);
         LatticeObservables* const observing = observed ? &*observed : nullptr;
         RunLimits limits = plan.limits;
         if (from) {

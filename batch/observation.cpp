@@ -112,10 +112,11 @@ std::string observablesCsvHeader()
     return header + ",boundary";
 }
 
-PointObservations::PointObservations(std::vector<ObserveStep> steps, std::uint32_t width, std::uint32_t height)
+PointObservations::PointObservations(std::vector<ObserveStep> steps, std::uint32_t width, std::uint32_t height,
+                                     Boundary boundary)
     : steps_(std::move(steps)),
       cellCount_(std::uint64_t(width) * height),
-      bondCount_(latticeBondCount(width, height)),
+      bondCount_(latticeBondCount(width, height, boundary)),
       running_(steps_.size())
 {
 }

@@ -43,7 +43,7 @@ std::string observablesCsvHeader();
 // observables.csv.
 class PointObservations {
 public:
-    PointObservations(std::vector<ObserveStep> steps, std::uint32_t width, std::uint32_t height);
+    PointObservations(std::vector<ObserveStep> steps, std::uint32_t width, std::uint32_t height, Boundary boundary);
     void add(const std::vector<RunObservation>& run);
     // A row per step: the point's columns, then time, step, the runs that
     // saw it, and each observable's mean and the half-width of its 95 %

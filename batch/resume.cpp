@@ -104,7 +104,7 @@ bool fitsRun(const RunCheckpoint& checkpoint, const BatchOptions& options)
     if (!lattice.cells)
         return false;
     std::copy(checkpoint.cells.begin(), checkpoint.cells.end(), lattice.cells[0]);
-    LatticeObservables observed(lattice.cells, lattice.width, lattice.height);
+    LatticeObservables observed(lattice.cells, lattice.width, lattice.height, options.boundary);
     return observed.restoreState(checkpoint.observables);
 }
 

@@ -78,7 +78,7 @@ void computeRunWith(const SweepPlan& plan, SweepRun& run, Generator& generator, 
         std::vector<std::uint64_t> steps;
         for (const ObserveStep& at : observeSteps)
             steps.push_back(at.step);
-        LatticeObservables observed(lattice.cells, width, height);
+        LatticeObservables observed(lattice.cells, width, height, point.boundary);
         run.observations.resize(steps.size());
         RunObservation last;
         const SampleSink sample = [&](std::uint64_t step, std::uint64_t, bool) {
@@ -267,8 +267,10 @@ bool runOfRow(const SweepPlan& plan, std::uint64_t k, const std::string& row, Sw
     for (std::size_t at; (at = row.find(',', from)) != std::string::npos; from = at + 1)
         columns.push_back(row.substr(from, at - from));
     columns.push_back(row.substr(from));
-    const std::string header = kRunsHeader;
-    const std::size_t columnCount = std::size_t(std::count(header.begin(), header.end(), ',')) + 1;
+    static const std::size_t columnCount = [] {
+        const std::string header = kRunsHeader;
+        return std::size_t(std::count(header.begin(), header.end(), ',')) + 1;
+    }();
     if (columns.size() != columnCount || !parseWholeCount(columns[5], run.outcome.steps) ||
         !parseWholeCount(columns[6], run.outcome.ones))
         return false;
@@ -494,7 +496,7 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
             if (observing && !fromFile) {
                 const SweepPoint& at = plan.points[k / plan.replicas];
                 if (k % plan.replicas == 0)
-                    point.emplace(sweepObserveSteps(plan, at), at.size.width, at.size.height);
+                    point.emplace(sweepObserveSteps(plan, at), at.size.width, at.size.height, at.boundary);
                 point->add(run.observations);
                 observablesFailed = observablesFailed || (written % plan.replicas == 0 &&
                                                           !writeRows(files.observables.get(),

@@ -21,6 +21,10 @@ constexpr const char* kShortCallObservedEngineStepsPcg64Uniform =
 // The engine on periodic edges, against open edges.
 constexpr const char* kPeriodicEngineSteps = "persuasion_steps/engine_periodic";
 constexpr const char* kPeriodicEngineStepsPcg64Uniform = "persuasion_steps/engine_periodic_pcg64_uniform";
+// The engine keeping the observables on periodic edges, against open edges,
+// between samples (below) and in short calls.
+constexpr const char* kSampledObservedPeriodicEngineSteps = "persuasion_steps/engine_observed_between_samples_periodic";
+constexpr const char* kShortCallObservedPeriodicEngineSteps = "persuasion_steps/engine_observed_short_calls_periodic";
 // Both after the lattice's first sweeps.
 constexpr const char* kCoarsenedEngineSteps = "persuasion_steps/engine_short_calls_coarsened";
 constexpr const char* kCoarsenedObservedEngineSteps = "persuasion_steps/engine_observed_short_calls_coarsened";
@@ -75,6 +79,8 @@ constexpr Comparison kComparisons[] = {
     {kSampledObservedEngineStepsPcg64Uniform, kSampledEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kBitEngineSteps, kBaselineEngineSteps, "items_per_second", "steps/s"},
     {kBitEngineStepsPcg64Uniform, kBaselineEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
+    {kSampledObservedPeriodicEngineSteps, kSampledObservedEngineSteps, "items_per_second", "steps/s"},
+    {kShortCallObservedPeriodicEngineSteps, kShortCallObservedEngineSteps, "items_per_second", "steps/s"},
     {kPictureFrames, kPerCellFrames, "frames_per_second", "frames/s"},
     {kChangedTexelsFrames, kWholeTextureFrames, "frames_per_second", "frames/s"},
     {kPlotColumnFrames, kPlotEverySampleFrames, "frames_per_second", "frames/s"},

@@ -69,7 +69,7 @@ void engineSteps(benchmark::State& state, std::uint64_t stepsPerCall)
         engine.run(kCoarseningSweeps * side * side, random.generator);
     std::optional<LatticeObservables> observed;
     if (Observe)
-        observed.emplace(random.lattice.cells, side, side);
+        observed.emplace(random.lattice.cells, side, side, Edges);
     for (auto _ : state) {
         if constexpr (Observe) {
             engine.run(stepsPerCall, random.generator, *observed);
@@ -121,12 +121,15 @@ void registerPair(const SteppingCase& c, const char* engineName, const char* pla
 // samples a sweep apart (a step per cell) and a sixteenth of a sweep apart
 // (which counts at the end on 4000 x 4000, and follows every change on
 // 400 x 400), over as many steps as kObservedSweeps sweeps; and in short calls.
+// Given names for them, the same observing on periodic edges beside them.
 constexpr std::uint64_t kObservedSweeps = 4;
 
 template <typename Sites, typename Generator>
 void registerObservedPair(const SteppingCase& c, const char* sampledObserved, const char* sampled,
-                          const char* shortObserved, const char* shortPlain)
+                          const char* shortObserved, const char* shortPlain, const char* sampledPeriodic = nullptr,
+                          const char* shortPeriodic = nullptr)
 {
+    constexpr auto periodicObserved = engineSteps<Sites, Generator, true, false, Boundary::Periodic>;
     const std::uint64_t cells = std::uint64_t(c.side) * c.side;
     for (const std::uint64_t stepsPerCall : {cells, cells / 16}) {
         // At least the steps of the other benchmarks of the size, for a steady rate.
@@ -139,6 +142,10 @@ void registerObservedPair(const SteppingCase& c, const char* sampledObserved, co
         benchmark::RegisterBenchmark(sampled, engineSteps<Sites, Generator>, stepsPerCall)
             ->Args(args)
             ->Iterations(iterations);
+        if (sampledPeriodic)
+            benchmark::RegisterBenchmark(sampledPeriodic, periodicObserved, stepsPerCall)
+                ->Args(args)
+                ->Iterations(iterations);
     }
     const auto iterations = static_cast<benchmark::IterationCount>(c.steps / kShortCallSteps);
     benchmark::RegisterBenchmark(shortObserved, engineSteps<Sites, Generator, true>, kShortCallSteps)
@@ -147,6 +154,10 @@ void registerObservedPair(const SteppingCase& c, const char* sampledObserved, co
     benchmark::RegisterBenchmark(shortPlain, engineSteps<Sites, Generator>, kShortCallSteps)
         ->Arg(c.side)
         ->Iterations(iterations);
+    if (shortPeriodic)
+        benchmark::RegisterBenchmark(shortPeriodic, periodicObserved, kShortCallSteps)
+            ->Arg(c.side)
+            ->Iterations(iterations);
 }
 
 int registerSteppingBenchmarks()
@@ -169,8 +180,9 @@ int registerSteppingBenchmarks()
                                      kStepsPerIteration)
             ->Arg(c.side)
             ->Iterations(iterations);
-        registerObservedPair<OriginalSites, OriginalGenerator>(c, kSampledObservedEngineSteps, kSampledEngineSteps,
-                                                               kShortCallObservedEngineSteps, kShortCallEngineSteps);
+        registerObservedPair<OriginalSites, OriginalGenerator>(
+            c, kSampledObservedEngineSteps, kSampledEngineSteps, kShortCallObservedEngineSteps, kShortCallEngineSteps,
+            kSampledObservedPeriodicEngineSteps, kShortCallObservedPeriodicEngineSteps);
         registerObservedPair<UniformSites, Pcg64Generator>(
             c, kSampledObservedEngineStepsPcg64Uniform, kSampledEngineStepsPcg64Uniform,
             kShortCallObservedEngineStepsPcg64Uniform, kShortCallEngineStepsPcg64Uniform);

@@ -18,6 +18,7 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
       sites_(sites),
       farMemory_(std::uint64_t(width) * height > kFarMemoryCells),
       wraps_(false),
+      periodic_(boundary == Boundary::Periodic),
       zeros_(height, 0),
       ones_(height, 1),
       columns_(std::size_t(width) * 2),
@@ -57,9 +58,12 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
         const ColumnIndices& at = columnIndices_[k];
         if (columns_[k].pairFirst != zeros_.data())
             columns_[k] = {cells[at.pairFirst], cells[at.pairLast], cells[at.blockLeft], cells[at.blockRight]};
-        // Never marked without a partner (its pair never agrees), nor round
-        // the sides of a periodic lattice (which is stepped without observing).
-        if (at.blockLeft <= at.blockRight)
+        // Never marked without a partner (its pair never agrees). A block
+        // round the sides of a periodic lattice, whose columns do not lie
+        // side by side in the marks, is marked a cell at a time.
+        const bool sideBySide = at.blockLeft <= at.pairFirst && at.pairFirst <= at.pairLast &&
+                                at.pairLast <= at.blockRight && at.blockRight - at.blockLeft < 4;
+        if (sideBySide)
             markedColumns_[k] = markedColumns(at.blockLeft, at.blockRight);
     }
 
@@ -92,22 +96,6 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
         }
     }
 
-}
-
-void StepEngine::fillWrapped(const ColumnPlan& column, const RowPlan* row, std::uint8_t value) const
-{
-    // The plan's index tells the pair's first row and the coin: the block
-    // runs from the row below the pair's first to the one above its last.
-    const std::size_t plan = std::size_t(row - rows_.data());
-    const std::uint32_t first = std::uint32_t(plan / 2);
-    const std::uint32_t rows = 3 + std::uint32_t(plan % 2);
-    for (std::uint8_t* cells : {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
-        std::uint32_t j = first == 0 ? height_ - 1 : first - 1;
-        for (std::uint32_t k = 0; k < rows; ++k) {
-            cells[j] = value;
-            j = j + 1 == height_ ? 0 : j + 1;
-        }
-    }
 }
 
 // Instantiated in markingengine.cpp.

@@ -95,8 +95,14 @@ private:
               typename Generator>
     void runWith(std::uint64_t steps, Draws draws, Generator& generator, LatticeObservables* observed) const;
 
-    // Sets the block of a plan whose rows wrap round the lattice.
-    void fillWrapped(const ColumnPlan& column, const RowPlan* row, std::uint8_t value) const;
+    // Calls visit(column's cells, column, row) for every cell of the block
+    // of column plan `columnPlan` and row plan `row`, a cell at a time, its
+    // rows taken round the top and bottom when they wrap; a cell that the
+    // block covers twice is visited twice. Spans of Span cells. Out of the
+    // step loops: the blocks it takes are rare, and inlined it would cost
+    // the loops' registers.
+    template <typename Span, typename Visit>
+    [[gnu::noinline]] void eachBlockCell(std::size_t columnPlan, const RowPlan* row, Visit visit) const;
 
     std::uint32_t width_;
     std::uint32_t height_;
@@ -105,6 +111,8 @@ private:
     bool farMemory_;
     // Whether some row plans wrap (see RowPlan).
     bool wraps_;
+    // Whether the edges are periodic: blocks and the observables' bonds wrap.
+    bool periodic_;
     std::vector<std::uint8_t> zeros_;
     std::vector<std::uint8_t> ones_;
     // The plan of a step whose pair is not persuaded: sentinels that never agree.
@@ -112,6 +120,8 @@ private:
     std::vector<ColumnPlan> columns_;
     std::vector<ColumnIndices> columnIndices_;
     std::vector<RowPlan> rows_;
-    // Where each column plan's block lies in the marks of a long observing run.
+    // Where each column plan's block lies in the marks of a long observing
+    // run; no bytes for a block round the sides of a periodic lattice, whose
+    // columns do not lie side by side.
     std::vector<MarkedColumns> markedColumns_;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "model/engine.h"
@@ -32,6 +33,8 @@ constexpr std::uint64_t kCellsPerMarkedStepFar = 32;
 
 // Draws the sites of steps exactly as drawStepSite does, from its own copy
 // of the generator; generator() is that copy after the steps drawn so far.
+// Each version's next() is always inlined into the step loops: the compiler
+// otherwise leaves it out of some of them once the loops are many.
 // next<Persuasion>() is called with Persuasion true exactly when the steps
 // take the persuasion draw. The versions below for particular generators and
 // site choices draw the same sites faster.
@@ -43,7 +46,7 @@ public:
     {
     }
     template <bool Persuasion>
-    StepSite next()
+    [[gnu::always_inline]] StepSite next()
     {
         // Certain persuasion as a constant, so that its test folds away.
         return drawStepSite<Sites>(width_, height_, generator_, Persuasion ? probBelief_ : kAlwaysPersuades);
@@ -119,7 +122,7 @@ public:
     {
     }
     template <bool Persuasion>
-    StepSite next()
+    [[gnu::always_inline]] StepSite next()
     {
         const std::uint32_t i = scaleDraw(drawOf(advance(state_, kOneDraw)), columnScale_);
         const std::uint32_t j = scaleDraw(drawOf(advance(state_, kTwoDraws)), rowScale_);
@@ -153,7 +156,7 @@ public:
     {
     }
     template <bool Persuasion>
-    StepSite next()
+    [[gnu::always_inline]] StepSite next()
     {
         if (oneDrawEach_) {
             const std::uint32_t column = drawOf(advance(state_, kOneDraw)) * width_;
@@ -231,26 +234,62 @@ void StepEngine::runPersuading(std::uint64_t steps, const Draws& draws, Generato
                                LatticeObservables* observed) const
 {
     const bool persuasion = drawsForPersuasion(probBelief_);
-    // A long observing run has its file of its own and takes no other loop.
-    // Observing runs take no block that wraps: the batch runner observes
-    // only lattices with open edges.
-    if constexpr (How == Observing::AtTheEnd) {
-        if (persuasion)
-            runWith<Span, FarMemory, true, How, false>(steps, draws, generator, observed);
+    // Loops for each way of observing, with and without the persuasion draw,
+    // and with blocks that wrap (Wraps) only where some do: the plain loop
+    // where a block wraps round the top and bottom rows (the columns' plans
+    // point round the sides), the marking one wherever the edges are
+    // periodic, as the marks lie side by side only within the sides. The
+    // loop that follows every change looks for a block that wraps at every
+    // change: loops of their own would stop the compiler inlining the steps'
+    // draws into these.
+    const auto loop = [&](auto how, auto mayWrap, bool wraps) {
+        constexpr Observing Chosen = decltype(how)::value;
+        constexpr bool MayWrap = decltype(mayWrap)::value;
+        if (MayWrap && wraps && persuasion)
+            runWith<Span, FarMemory, true, Chosen, MayWrap>(steps, draws, generator, observed);
+        else if (MayWrap && wraps)
+            runWith<Span, FarMemory, false, Chosen, MayWrap>(steps, draws, generator, observed);
+        else if (persuasion)
+            runWith<Span, FarMemory, true, Chosen, false>(steps, draws, generator, observed);
         else
-            runWith<Span, FarMemory, false, How, false>(steps, draws, generator, observed);
-    } else if (observed && persuasion) {
-        runWith<Span, FarMemory, true, How, false>(steps, draws, generator, observed);
-    } else if (observed) {
-        runWith<Span, FarMemory, false, How, false>(steps, draws, generator, observed);
-    } else if (wraps_ && persuasion) {
-        runWith<Span, FarMemory, true, Observing::Nothing, true>(steps, draws, generator, observed);
-    } else if (wraps_) {
-        runWith<Span, FarMemory, false, Observing::Nothing, true>(steps, draws, generator, observed);
-    } else if (persuasion) {
-        runWith<Span, FarMemory, true, Observing::Nothing, false>(steps, draws, generator, observed);
-    } else {
-        runWith<Span, FarMemory, false, Observing::Nothing, false>(steps, draws, generator, observed);
+            runWith<Span, FarMemory, false, Chosen, false>(steps, draws, generator, observed);
+    };
+    // A long observing run has its file of its own and takes no other loop.
+    using Kept = std::integral_constant<Observing, How>;
+    if constexpr (How == Observing::AtTheEnd)
+        loop(Kept(), std::true_type(), periodic_);
+    else if (observed)
+        loop(Kept(), std::false_type(), false);
+    else
+        loop(std::integral_constant<Observing, Observing::Nothing>(), std::true_type(), wraps_);
+}
+
+template <typename Span, typename Visit>
+void StepEngine::eachBlockCell(std::size_t columnPlan, const RowPlan* row, Visit visit) const
+{
+    const ColumnPlan& column = columns_[columnPlan];
+    const ColumnIndices& indices = columnIndices_[columnPlan];
+    std::uint32_t first = row->spanLow;
+    std::uint32_t rows = row->spanHigh + std::uint32_t(sizeof(Span)) - row->spanLow;
+    if (row->spanLow > row->spanHigh) {
+        // The plan's index tells the pair's first row and the coin: the
+        // block runs from the row below the pair's first to the one above
+        // its last.
+        const std::size_t plan = std::size_t(row - rows_.data());
+        const std::uint32_t pairFirst = std::uint32_t(plan / 2);
+        first = pairFirst == 0 ? height_ - 1 : pairFirst - 1;
+        rows = 3 + std::uint32_t(plan % 2);
+    }
+    const std::pair<std::uint8_t*, std::uint32_t> blockColumns[] = {{column.blockLeft, indices.blockLeft},
+                                                                     {column.pairFirst, indices.pairFirst},
+                                                                     {column.pairLast, indices.pairLast},
+                                                                     {column.blockRight, indices.blockRight}};
+    for (const auto& [cells, i] : blockColumns) {
+        std::uint32_t j = first;
+        for (std::uint32_t k = 0; k < rows; ++k) {
+            visit(cells, i, j);
+            j = j + 1 == height_ ? 0 : j + 1;
+        }
     }
 }
 
@@ -275,9 +314,11 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
     std::optional<LatticeObservables::Writer> writer;
     if (Observe)
         writer.emplace(*observed);
-    // Counts once the steps are done, when it goes.
-    std::optional<LatticeObservables::Marks> marks;
-    if (How == Observing::AtTheEnd)
+    // Counts once the steps are done, when it goes: the marking loop's
+    // alone, so that the compiler sees no marks to count in the others.
+    struct NoMarks {};
+    std::conditional_t<How == Observing::AtTheEnd, std::optional<LatticeObservables::Marks>, NoMarks> marks;
+    if constexpr (How == Observing::AtTheEnd)
         marks.emplace(*observed);
 
     const auto drawSite = [&]() {
@@ -308,7 +349,7 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
             writer->prefetch(indices.blockLeft, site.row->pairFirst);
             writer->prefetch(indices.blockRight, site.row->pairFirst);
         }
-        if (How == Observing::AtTheEnd && FarMemory)
+        if constexpr (How == Observing::AtTheEnd && FarMemory)
             marks->prefetch(markedColumns[2 * drawn.i + coin], blockRows(*site.row));
         return site;
     };
@@ -321,45 +362,55 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
         if (column.pairLast[row.pairLast] != value)
             return;
         const Span fill = static_cast<Span>(value * static_cast<Span>(0x0101));
+        const std::size_t plan = std::size_t(site.column - columns);
+        // Rare: only a block next to the top or bottom row of a periodic lattice.
+        const bool wrapsRows = (Wraps || Observe) && __builtin_expect(row.spanLow > row.spanHigh, 0);
         if constexpr (Observe) {
             // Most agreeing pairs find their block holding their opinion
             // already. Otherwise the block is set whole where the lattice
             // lies around it, and a cell at a time, so that the counts
-            // follow every bond as it goes, at its edges.
-            bool same = true;
-            for (const std::uint8_t* blockColumn :
-                 {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
-                Span low;
-                Span high;
-                std::memcpy(&low, blockColumn + row.spanLow, sizeof low);
-                std::memcpy(&high, blockColumn + row.spanHigh, sizeof high);
-                same &= low == fill && high == fill;
+            // follow every bond as it goes, at its edges and round them.
+            if (!wrapsRows) {
+                bool same = true;
+                for (const std::uint8_t* blockColumn :
+                     {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
+                    Span low;
+                    Span high;
+                    std::memcpy(&low, blockColumn + row.spanLow, sizeof low);
+                    std::memcpy(&high, blockColumn + row.spanHigh, sizeof high);
+                    same &= low == fill && high == fill;
+                }
+                if (same)
+                    return;
+                const ColumnIndices& indices = columnIndices[plan];
+                // The block is the rectangle of both pairs' squares.
+                if (writer->inside(indices.blockLeft, indices.blockRight, row.spanLow)) {
+                    writer->fillInside(column.blockLeft, indices.blockLeft,
+                                       indices.blockRight - indices.blockLeft + 1, row.spanLow,
+                                       row.spanHigh + sizeof(Span) - 1, value);
+                    return;
+                }
             }
-            if (same)
-                return;
-            const ColumnIndices& indices = columnIndices[site.column - columns];
-            const std::uint32_t lastRow = row.spanHigh + sizeof(Span) - 1;
-            // The block is the rectangle of both pairs' squares.
-            if (writer->inside(indices.blockLeft, indices.blockRight, row.spanLow)) {
-                writer->fillInside(column.blockLeft, indices.blockLeft, indices.blockRight - indices.blockLeft + 1,
-                                   row.spanLow, lastRow, value);
-                return;
-            }
-            const std::pair<std::uint8_t*, std::uint32_t> blockColumns[] = {{column.blockLeft, indices.blockLeft},
-                                                                             {column.pairFirst, indices.pairFirst},
-                                                                             {column.pairLast, indices.pairLast},
-                                                                             {column.blockRight, indices.blockRight}};
-            for (const auto& [cells, i] : blockColumns)
-                for (std::uint32_t j = row.spanLow; j <= lastRow; ++j)
-                    writer->set(cells + j, i, j, value);
+            eachBlockCell<Span>(plan, site.row, [&](std::uint8_t* cells, std::uint32_t i, std::uint32_t j) {
+                writer->set(cells + j, i, j, value);
+            });
         } else {
             if constexpr (How == Observing::AtTheEnd) {
-                // Blind: whatever the block held, its cells were written with value.
-                marks->mark(markedColumns[site.column - columns], blockRows(row), value);
+                // Blind: whatever the block held, its cells were written
+                // with value; a cell at a time where the block wraps.
+                const MarkedColumns marked = markedColumns[plan];
+                LatticeObservables::Marks* const marking = &*marks;
+                if (Wraps && (wrapsRows || marked.bytes == 0))
+                    eachBlockCell<Span>(plan, site.row,
+                                        [marking, value](std::uint8_t*, std::uint32_t i, std::uint32_t j) {
+                                            marking->markCell(i, j, value);
+                                        });
+                else
+                    marking->mark(marked, blockRows(row), value);
             }
-            // Rare: only a block next to the top or bottom row of a periodic lattice.
-            if (Wraps && __builtin_expect(row.spanLow > row.spanHigh, 0)) {
-                fillWrapped(column, site.row, value);
+            if (wrapsRows) {
+                eachBlockCell<Span>(plan, site.row,
+                                    [value](std::uint8_t* cells, std::uint32_t, std::uint32_t j) { cells[j] = value; });
                 return;
             }
             for (std::uint8_t* blockColumn : {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
@@ -383,5 +434,6 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
     for (std::uint64_t k = steps - primed; k < steps; ++k)
         apply(ahead[k % kLookahead]);
     generator = draws.generator();
-    marks.reset();
+    if constexpr (How == Observing::AtTheEnd)
+        marks.reset();
 }

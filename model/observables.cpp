@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-std::uint32_t ClusterCounter::root(std::uint32_t node)
+// Both inlined into the count's loop, where nearly all their calls are.
+[[gnu::always_inline]] inline std::uint32_t ClusterCounter::root(std::uint32_t node)
 {
     std::uint32_t top = node;
     while (parent_[top] >= 0)
@@ -16,7 +17,26 @@ std::uint32_t ClusterCounter::root(std::uint32_t node)
     return top;
 }
 
-ClusterCount ClusterCounter::count(Lattice cells, std::uint32_t width, std::uint32_t height)
+[[gnu::always_inline]] inline std::uint32_t ClusterCounter::link(std::uint32_t kept, std::uint32_t joined)
+{
+    // The smaller group goes under the larger.
+    if (parent_[kept] > parent_[joined])
+        std::swap(kept, joined);
+    parent_[kept] += parent_[joined];
+    parent_[joined] = std::int32_t(kept);
+    return kept;
+}
+
+bool ClusterCounter::join(std::uint32_t a, std::uint32_t b)
+{
+    const std::uint32_t top = root(a);
+    const std::uint32_t other = root(b);
+    if (top != other)
+        link(top, other);
+    return top != other;
+}
+
+ClusterCount ClusterCounter::count(Lattice cells, std::uint32_t width, std::uint32_t height, Boundary boundary)
 {
     // At most a group for every cell; kept from count to count, so that
     // later counts touch no new memory.
@@ -25,6 +45,8 @@ ClusterCount ClusterCounter::count(Lattice cells, std::uint32_t width, std::uint
         parent_.resize(cellCount);
     previous_.resize(height);
     current_.resize(height);
+    const bool wrapsColumns = bondsWrap(width, boundary);
+    const bool wrapsRows = bondsWrap(height, boundary);
     std::uint32_t groups = 0;
     std::uint64_t clusters = 0;
     std::size_t previousRuns = 0;
@@ -56,14 +78,7 @@ ClusterCount ClusterCounter::count(Lattice cells, std::uint32_t width, std::uint
                     if (group < 0) {
                         group = top;
                     } else if (top != std::uint32_t(group)) {
-                        // The smaller group goes under the larger.
-                        std::uint32_t kept = std::uint32_t(group);
-                        std::uint32_t joined = top;
-                        if (parent_[kept] > parent_[joined])
-                            std::swap(kept, joined);
-                        parent_[kept] += parent_[joined];
-                        parent_[joined] = std::int32_t(kept);
-                        group = kept;
+                        group = link(std::uint32_t(group), top);
                         --clusters;
                     }
                 }
@@ -86,8 +101,24 @@ ClusterCount ClusterCounter::count(Lattice cells, std::uint32_t width, std::uint
             run.group = std::uint32_t(group);
             first = run.last + 1;
         }
+        // Round the top and bottom: the column's first and last runs.
+        if (wrapsRows && runs > 1 && column[0] == column[height - 1])
+            clusters -= join(current_[0].group, current_[runs - 1].group);
+        if (i == 0 && wrapsColumns)
+            firstColumn_.assign(current_.begin(), current_.begin() + std::ptrdiff_t(runs));
         std::swap(previous_, current_);
         previousRuns = runs;
+    }
+    // Round the sides: the last column's runs with the first column's, row
+    // by row where the two cells agree.
+    if (wrapsColumns) {
+        const std::uint8_t* const last = cells[width - 1];
+        for (std::size_t a = 0, b = 0, j = 0; j < height; ++j) {
+            a += previous_[a].last < j;
+            b += firstColumn_[b].last < j;
+            if (last[j] == cells[0][j])
+                clusters -= join(previous_[a].group, firstColumn_[b].group);
+        }
     }
     std::int32_t largest = 0;
     for (std::uint32_t group = 0; group < groups; ++group)
@@ -95,17 +126,20 @@ ClusterCount ClusterCounter::count(Lattice cells, std::uint32_t width, std::uint
     return {clusters, std::uint64_t(-std::int64_t(largest))};
 }
 
-ClusterCount countClusters(Lattice cells, std::uint32_t width, std::uint32_t height)
+ClusterCount countClusters(Lattice cells, std::uint32_t width, std::uint32_t height, Boundary boundary)
 {
-    return ClusterCounter().count(cells, width, height);
+    return ClusterCounter().count(cells, width, height, boundary);
 }
 
-LatticeObservables::LatticeObservables(Lattice cells, std::uint32_t width, std::uint32_t height)
+LatticeObservables::LatticeObservables(Lattice cells, std::uint32_t width, std::uint32_t height, Boundary boundary)
     : cells_(cells),
       width_(width),
       height_(height),
+      boundary_(boundary),
+      wrapsColumns_(bondsWrap(width, boundary)),
+      wrapsRows_(bondsWrap(height, boundary)),
       cellCount_(std::uint64_t(width) * height),
-      bondCount_(latticeBondCount(width, height)),
+      bondCount_(latticeBondCount(width, height, boundary)),
       history_((std::size_t(width) / 4 + 2) * height + 4)
 {
     counts_.unchanged = cellCount_;
@@ -118,6 +152,22 @@ LatticeObservables::LatticeObservables(Lattice cells, std::uint32_t width, std::
             if (j + 1 < height)
                 counts_.activeBonds += cells[i][j] != cells[i][j + 1];
         }
+    counts_.activeBonds += activeWrappingBonds();
+}
+
+std::uint64_t LatticeObservables::activeWrappingBonds() const
+{
+    std::uint64_t bonds = 0;
+    if (wrapsColumns_) {
+        const std::uint8_t* const first = cells_[0];
+        const std::uint8_t* const last = cells_[width_ - 1];
+        for (std::uint32_t j = 0; j < height_; ++j)
+            bonds += first[j] ^ last[j];
+    }
+    if (wrapsRows_)
+        for (std::uint32_t i = 0; i < width_; ++i)
+            bonds += cells_[i][0] ^ cells_[i][height_ - 1];
+    return bonds;
 }
 
 namespace {
@@ -213,7 +263,7 @@ void LatticeObservables::countMarked()
     }
     ObservedCounts counts;
     counts.ones = ones;
-    counts.activeBonds = bonds;
+    counts.activeBonds = bonds + activeWrappingBonds();
     counts.flipped = flipped;
     counts.unchanged = cellCount_ - changed;
     // The lattice may have changed: a count of clusters is not reused.
@@ -225,7 +275,7 @@ void LatticeObservables::countMarked()
 ClusterCount LatticeObservables::clusters() const
 {
     if (clustersAt_ != counts_.changes) {
-        clusters_ = counter_.count(cells_, width_, height_);
+        clusters_ = counter_.count(cells_, width_, height_, boundary_);
         clustersAt_ = counts_.changes;
     }
     return clusters_;

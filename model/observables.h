@@ -4,15 +4,26 @@
 #include <vector>
 
 #include "model/lattice.h"
+#include "model/persuasion.h"
 
 // What studies of two-opinion lattice models measure, over the lattice's
-// nearest-neighbour bonds: (i, j)-(i + 1, j) and (i, j)-(i, j + 1), none
-// wrapping around the edges.
+// nearest-neighbour bonds: (i, j)-(i + 1, j) and (i, j)-(i, j + 1); with
+// periodic edges also those that wrap round, from the last column to column
+// 0 and from the top row to row 0, each pair of cells counted once.
+
+// Whether bonds wrap round a side of n cells: on a side of 2 the wrapping
+// bond joins the very pair the inner one does, on a side of 1 a cell to itself.
+inline bool bondsWrap(std::uint32_t side, Boundary boundary)
+{
+    return boundary == Boundary::Periodic && side >= 3;
+}
 
 // The number of those bonds on a width x height lattice.
-inline std::uint64_t latticeBondCount(std::uint32_t width, std::uint32_t height)
+inline std::uint64_t latticeBondCount(std::uint32_t width, std::uint32_t height, Boundary boundary = Boundary::Open)
 {
-    return std::uint64_t(width - 1) * height + std::uint64_t(width) * (height - 1);
+    const std::uint64_t alongRow = width - 1 + (bondsWrap(width, boundary) ? 1 : 0);
+    const std::uint64_t alongColumn = height - 1 + (bondsWrap(height, boundary) ? 1 : 0);
+    return alongRow * height + alongColumn * width;
 }
 
 // The connected groups of equal opinion under those bonds: how many, and the
@@ -24,10 +35,12 @@ struct ClusterCount {
 
 // Counts clusters in one pass over the lattice: the runs of equal cells of
 // each column, joined with the touching runs of the column before
-// (union-find over runs, no recursion). Its memory is kept for the next count.
+// (union-find over runs, no recursion), and on periodic edges the first and
+// last runs of a column and the runs of the last column with those of the
+// first. Its memory is kept for the next count.
 class ClusterCounter {
 public:
-    ClusterCount count(Lattice cells, std::uint32_t width, std::uint32_t height);
+    ClusterCount count(Lattice cells, std::uint32_t width, std::uint32_t height, Boundary boundary = Boundary::Open);
 
 private:
     struct Run {
@@ -35,16 +48,23 @@ private:
         std::uint32_t group;
     };
     std::uint32_t root(std::uint32_t node);
+    // Puts two groups, each at its root, together; returns the new root.
+    std::uint32_t link(std::uint32_t kept, std::uint32_t joined);
+    // Puts the groups of nodes a and b together; true when they were apart.
+    bool join(std::uint32_t a, std::uint32_t b);
 
     // A group's parent, or minus its size at its root. A lattice has at most
     // kMaxLatticeCells cells, so groups and sizes fit.
     std::vector<std::int32_t> parent_;
     std::vector<Run> previous_;
     std::vector<Run> current_;
+    // The first column's runs, which the last column's meet on periodic edges.
+    std::vector<Run> firstColumn_;
 };
 
 // The same with a counter of its own.
-ClusterCount countClusters(Lattice cells, std::uint32_t width, std::uint32_t height);
+ClusterCount countClusters(Lattice cells, std::uint32_t width, std::uint32_t height,
+                           Boundary boundary = Boundary::Open);
 
 // The counts that the observables are made of.
 struct ObservedCounts {
@@ -102,8 +122,9 @@ inline MarkedRows markedRows(std::uint32_t first, std::uint32_t last, std::uint3
 // the engine's observing run may change it.
 class LatticeObservables {
 public:
-    // Takes the lattice as it is now as step 0.
-    LatticeObservables(Lattice cells, std::uint32_t width, std::uint32_t height);
+    // Takes the lattice as it is now as step 0; its bonds wrap round the
+    // sides when `boundary` is periodic.
+    LatticeObservables(Lattice cells, std::uint32_t width, std::uint32_t height, Boundary boundary = Boundary::Open);
 
     std::uint64_t cellCount() const { return cellCount_; }
     std::uint64_t bondCount() const { return bondCount_; }
@@ -127,7 +148,9 @@ public:
               counts_(observed.counts_),
               history_(observed.history_.data()),
               width_(observed.width_),
-              height_(observed.height_)
+              height_(observed.height_),
+              acrossColumns_(observed.wrapsColumns_ ? std::ptrdiff_t(width_ - 1) * height_ : 0),
+              acrossRows_(observed.wrapsRows_ ? std::ptrdiff_t(height_ - 1) : 0)
         {
         }
         Writer(const Writer&) = delete;
@@ -142,16 +165,27 @@ public:
             if (old == value)
                 return;
             // A bond disagrees after the change when the neighbour holds the
-            // old opinion, and did before it when the neighbour holds the new one.
+            // old opinion, and did before it when the neighbour holds the
+            // new one. Beyond a side lies nothing, or with bonds that wrap
+            // the cell across the lattice.
+            const auto turns = [old](std::uint8_t neighbour) { return 2 * std::uint64_t(neighbour == old) - 1; };
             std::uint64_t bonds = 0;
             if (i > 0)
-                bonds += 2 * std::uint64_t(cell[-std::ptrdiff_t(height_)] == old) - 1;
+                bonds += turns(cell[-std::ptrdiff_t(height_)]);
+            else if (acrossColumns_)
+                bonds += turns(cell[acrossColumns_]);
             if (i + 1 < width_)
-                bonds += 2 * std::uint64_t(cell[height_] == old) - 1;
+                bonds += turns(cell[height_]);
+            else if (acrossColumns_)
+                bonds += turns(cell[-acrossColumns_]);
             if (j > 0)
-                bonds += 2 * std::uint64_t(cell[-1] == old) - 1;
+                bonds += turns(cell[-1]);
+            else if (acrossRows_)
+                bonds += turns(cell[acrossRows_]);
             if (j + 1 < height_)
-                bonds += 2 * std::uint64_t(cell[1] == old) - 1;
+                bonds += turns(cell[1]);
+            else if (acrossRows_)
+                bonds += turns(cell[-acrossRows_]);
             counts_.activeBonds += bonds;
             *cell = value;
             counts_.ones += 2 * std::uint64_t(value) - 1;
@@ -164,10 +198,11 @@ public:
         }
         // Whether fillInside can take the block of columns first to last
         // (indices) and rows low to high: the eight rows from the one below
-        // it, and the columns on both its sides, lie in the lattice.
+        // it, and the columns on both its sides, lie in the lattice, and the
+        // block does not wrap round its sides (which puts first after last).
         bool inside(std::uint32_t first, std::uint32_t last, std::uint32_t low) const
         {
-            return first > 0 && last + 1 < width_ && low > 0 && low + 7 <= height_;
+            return first > 0 && first < last && last + 1 < width_ && low > 0 && low + 7 <= height_;
         }
         // The block of 3 or 4 columns from `left` (column `first`) and of
         // rows low to high (at most 4), inside as above, takes the opinion
@@ -268,6 +303,10 @@ public:
         std::uint8_t* history_;
         std::uint32_t width_;
         std::uint32_t height_;
+        // From a cell of the first column or row to the one across the
+        // lattice, in the last; 0 where bonds do not wrap.
+        std::ptrdiff_t acrossColumns_;
+        std::ptrdiff_t acrossRows_;
     };
 
     // Marks, for the engine's loop of a long run, which cells its steps
@@ -296,6 +335,12 @@ public:
             orWord(at, (rows.low & columns.bytes) << value);
             orWord(at + width_, (rows.high & columns.bytes) << value);
         }
+        // Cell (i, j) was written with the opinion `value`: for a block
+        // that wraps round the lattice's sides, a cell at a time.
+        void markCell(std::uint32_t i, std::uint32_t j, std::uint8_t value)
+        {
+            marks_[std::size_t(j / 4) * width_ + i] |= std::uint8_t(1u << (2 * (j % 4) + value));
+        }
         void prefetch(MarkedColumns columns, MarkedRows rows) const
         {
             std::uint8_t* const at = marks_ + rows.offset + columns.first;
@@ -323,9 +368,15 @@ private:
     // within.
     std::size_t marksSize() const { return (std::size_t(height_) / 4 + 2) * width_ + 4; }
 
+    // The bonds that wrap round the sides and disagree.
+    std::uint64_t activeWrappingBonds() const;
+
     Lattice cells_;
     std::uint32_t width_;
     std::uint32_t height_;
+    Boundary boundary_;
+    bool wrapsColumns_;
+    bool wrapsRows_;
     std::uint64_t cellCount_;
     std::uint64_t bondCount_;
     ObservedCounts counts_;

@@ -39,7 +39,7 @@ public:
     }
 
     template <bool Persuasion>
-    StepSite next()
+    [[gnu::always_inline]] StepSite next()
     {
         State& state = generator_.engine().state();
         const State afterColumn = state * kMultiplier + increment_;

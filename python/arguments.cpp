@@ -46,10 +46,3 @@ std::string listText(py::handle values)
     }
     return text;
 }
-
-void checkBoundary(const std::string& boundary)
-{
-    // Said as the runner's parser says a value outside a set.
-    if (boundary != "open")
-        throw py::value_error(printable("--boundary: " + boundary + " not in {open}"));
-}

@@ -21,6 +21,3 @@ std::string optionText(pybind11::handle value);
 // A list option: a str or a lone value as optionText gives it, otherwise the
 // items' texts joined by commas (a pair of sides as "WxH").
 std::string listText(pybind11::handle values);
-
-// Only open edges are built; any other boundary is refused (ValueError).
-void checkBoundary(const std::string& boundary);

@@ -16,13 +16,15 @@ namespace py = pybind11;
 
 namespace {
 
-// The command line of a single run's start and randomness, after the start itself.
+// The command line of a single run's start, randomness and edges, after the start itself.
 std::vector<std::string> runArguments(std::vector<std::string> arguments, py::handle seed, py::handle belief,
-                                      const std::string& generator, const std::string& sites)
+                                      const std::string& generator, const std::string& sites,
+                                      const std::string& boundary)
 {
-    for (const std::string& argument : {std::string("--seed"), optionText(seed), std::string("--belief"),
-                                        optionText(belief), std::string("--generator"), generator,
-                                        std::string("--sites"), sites, std::string("--steps"), std::string("0")})
+    for (const std::string& argument :
+         {std::string("--seed"), optionText(seed), std::string("--belief"), optionText(belief),
+          std::string("--generator"), generator, std::string("--sites"), sites, std::string("--boundary"), boundary,
+          std::string("--steps"), std::string("0")})
         arguments.push_back(argument);
     return arguments;
 }
@@ -71,8 +73,7 @@ std::unique_ptr<Simulation> randomSimulation(py::handle width, py::handle height
 {
     const ParsedOptions parsed = parsedCommandLine(runArguments(
         {"--width", optionText(width), "--height", optionText(height), "--p1", optionText(p1)}, seed, belief,
-        generator, sites));
-    checkBoundary(boundary);
+        generator, sites, boundary));
     return std::make_unique<Simulation>(parsed.options, OwnedLattice());
 }
 
@@ -80,27 +81,24 @@ std::unique_ptr<Simulation> fileSimulation(const std::filesystem::path& path, py
                                            const std::string& generator, const std::string& sites,
                                            const std::string& boundary)
 {
-    const ParsedOptions parsed = parsedCommandLine(runArguments({}, seed, belief, generator, sites));
-    checkBoundary(boundary);
+    const ParsedOptions parsed = parsedCommandLine(runArguments({}, seed, belief, generator, sites, boundary));
     return std::make_unique<Simulation>(parsed.options, fileLattice(path.string()));
 }
 
 py::object sweep(py::handle sizes, py::handle p1, py::handle replicas, py::handle seed, py::handle maxSteps,
                  py::handle belief, const std::string& generator, py::handle sites, py::handle threads,
-                 const std::string& boundary)
+                 py::handle boundary)
 {
     std::vector<std::string> arguments{"sweep",          "--sizes",    listText(sizes),      "--p1",
                                        listText(p1),     "--replicas", optionText(replicas), "--seed",
                                        optionText(seed), "--max-steps", optionText(maxSteps), "--belief",
                                        optionText(belief), "--generator", generator,         "--sites",
-                                       listText(sites),  "--out",      "."};
+                                       listText(sites),  "--boundary", listText(boundary), "--out", "."};
     if (!threads.is_none()) {
         arguments.push_back("--threads");
         arguments.push_back(optionText(threads));
     }
-    const ParsedOptions parsed = parsedCommandLine(arguments);
-    checkBoundary(boundary);
-    return sweepFrame(parsed.sweep);
+    return sweepFrame(parsedCommandLine(arguments).sweep);
 }
 
 }  // namespace

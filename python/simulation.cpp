@@ -46,7 +46,8 @@ Simulation::Simulation(const BatchOptions& options, OwnedLattice fileLattice)
     : lattice_(std::move(fileLattice)),
       generator_(generatorOf(options)),
       belief_(options.probBelief),
-      sites_(options.sites)
+      sites_(options.sites),
+      boundary_(options.boundary)
 {
     // As a single run starts: the file's lattice, or a fill from the run's
     // own generator before its first step.
@@ -58,13 +59,13 @@ Simulation::Simulation(const BatchOptions& options, OwnedLattice fileLattice)
             randomFill(lattice_.cells, lattice_.width, lattice_.height, options.probOne, generator);
         }, generator_);
     }
-    observed_ = std::make_unique<LatticeObservables>(lattice_.cells, lattice_.width, lattice_.height);
+    observed_ = std::make_unique<LatticeObservables>(lattice_.cells, lattice_.width, lattice_.height, boundary_);
 }
 
 template <typename Generator>
 bool Simulation::runFor(Generator& generator, std::uint64_t steps, bool untilConsensus)
 {
-    const RunLimits limits{steps, untilConsensus, sites_};
+    const RunLimits limits{steps, untilConsensus, sites_, boundary_};
     std::atomic<std::uint64_t> stepsDone{0};
     bool interrupted = false;
     // Called between chunks of at most kStepsBetweenLooks steps.

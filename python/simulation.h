@@ -50,6 +50,7 @@ private:
     std::variant<OriginalGenerator, Pcg64Generator> generator_;
     float belief_;
     SiteChoice sites_;
+    Boundary boundary_;
     std::unique_ptr<LatticeObservables> observed_;
     std::uint64_t steps_ = 0;
     // Set while the steps run without the GIL, so that no other thread

@@ -25,12 +25,13 @@
 #define IDC_STEP_RATE 1021
 #define IDC_FILL_WINDOW 1022
 #define IDC_PLOT 1023
+#define IDC_PERIODIC 1024
 
 // The dialog, in dialog units from the owner's client area, and its caption.
 #define CTRLDIALOG_X 320
 #define CTRLDIALOG_Y -10
 #define CTRLDIALOG_WIDTH 127
-#define CTRLDIALOG_HEIGHT 300
+#define CTRLDIALOG_HEIGHT 312
 #define CTRLDIALOG_CAPTION "Parametry"
 
 // The items in template order, which is also the order of Tab, each as
@@ -69,4 +70,5 @@
     ITEM(IDC_STATIC, Label, "kroki/klatke", 13, 251, 46, 8)          \
     ITEM(IDC_STATIC, Label, "kroki/sekunde", 62, 251, 52, 8)         \
     ITEM(IDC_FILL_WINDOW, CheckBox, "Wypelnij okno", 9, 266, 100, 10) \
-    ITEM(IDC_PLOT, PushButton, "Wykres", 7, 280, 38, 14)
+    ITEM(IDC_PERIODIC, CheckBox, "Brzegi periodyczne", 9, 278, 100, 10) \
+    ITEM(IDC_PLOT, PushButton, "Wykres", 7, 292, 38, 14)

@@ -72,7 +72,7 @@ bool readEnteredSize(WindowHandle dialog, std::int64_t& width, std::int64_t& hei
 void restartSeries()
 {
     programState.runRecord.restart(programState.state.cells, programState.state.width, programState.state.height,
-                                   programState.state.stepCount);
+                                   programState.state.boundary, programState.state.stepCount);
 }
 
 // The size read by readEnteredSize, applied when the lattice can be had;
@@ -137,7 +137,11 @@ void start(WindowHandle dialog, char*)
     const Lattice before = programState.state.cells;
     if (!storeEnteredSize(dialog, width, height))
         return;
-    if (programState.state.cells != before) {
+    // Other edges give the bonds another meaning: the plot starts again, as for a new lattice.
+    const Boundary boundary = platformIsDialogItemChecked(dialog, IDC_PERIODIC) ? Boundary::Periodic : Boundary::Open;
+    const bool newEdges = boundary != programState.state.boundary;
+    programState.state.boundary = boundary;
+    if (programState.state.cells != before || newEdges) {
         restartSeries();
         presentPlot();
     }

@@ -14,17 +14,18 @@ constexpr std::uint64_t kMostSliceSteps = std::uint64_t{1} << 28;
 }  // namespace
 
 std::uint64_t FrameStepper::takeSlice(std::uint64_t left, Lattice cells, std::uint32_t width, std::uint32_t height,
-                                      float probBelief, std::uint32_t& generatorState, double (*now)(),
-                                      LatticeObservables* observed)
+                                      float probBelief, Boundary boundary, std::uint32_t& generatorState,
+                                      double (*now)(), LatticeObservables* observed)
 {
     // Compared bit for bit, so that a probability that is not a number is one too.
     if (!engine_ || engineBlock_ != cells[0] || engineWidth_ != width || engineHeight_ != height ||
-        std::memcmp(&engineProbBelief_, &probBelief, sizeof probBelief) != 0) {
-        engine_ = std::make_unique<StepEngine>(cells, width, height, probBelief);
+        std::memcmp(&engineProbBelief_, &probBelief, sizeof probBelief) != 0 || engineBoundary_ != boundary) {
+        engine_ = std::make_unique<StepEngine>(cells, width, height, probBelief, SiteChoice::Original, boundary);
         engineBlock_ = cells[0];
         engineWidth_ = width;
         engineHeight_ = height;
         engineProbBelief_ = probBelief;
+        engineBoundary_ = boundary;
     }
     const std::uint64_t steps = std::min(left, sliceSteps_);
     const double start = now();

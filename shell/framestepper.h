@@ -11,15 +11,16 @@
 class FrameStepper {
 public:
     // Takes the next slice of at most `left` steps on the lattice, with the
-    // probability of persuasion `probBelief`, with exactly the result of as
-    // many single steps, and returns how many it took. `now` is the
-    // time in seconds on any steady clock; it sizes the slices: they start at
-    // one step and double while a whole slice takes under half of
-    // kSliceSeconds, and halve when one takes over twice as long. With
-    // `observed` (of the same lattice), the steps keep its observables exact.
+    // probability of persuasion `probBelief` and the edges `boundary`, with
+    // exactly the result of as many single steps, and returns how many it
+    // took. `now` is the time in seconds on any steady clock; it sizes the
+    // slices: they start at one step and double while a whole slice takes
+    // under half of kSliceSeconds, and halve when one takes over twice as
+    // long. With `observed` (of the same lattice), the steps keep its
+    // observables exact.
     std::uint64_t takeSlice(std::uint64_t left, Lattice cells, std::uint32_t width, std::uint32_t height,
-                            float probBelief, std::uint32_t& generatorState, double (*now)(),
-                            LatticeObservables* observed = nullptr);
+                            float probBelief, Boundary boundary, std::uint32_t& generatorState,
+                            double (*now)(), LatticeObservables* observed = nullptr);
 
     // Starts counting the rate afresh at `nowSeconds`.
     void restartRate(double nowSeconds);
@@ -31,7 +32,7 @@ public:
     static constexpr double kSliceSeconds = 0.01;
 
 private:
-    // The engine of the lattice and probability it was built for, the lattice
+    // The engine of the lattice, probability and edges it was built for, the lattice
     // known by its block of cells, into which the engine points, and its size;
     // built again for others.
     std::unique_ptr<StepEngine> engine_;
@@ -39,6 +40,7 @@ private:
     std::uint32_t engineWidth_ = 0;
     std::uint32_t engineHeight_ = 0;
     float engineProbBelief_ = 0;
+    Boundary engineBoundary_ = Boundary::Open;
 
     std::uint64_t sliceSteps_ = 1;
     double rateStart_ = 0;

@@ -59,7 +59,8 @@ void onMainWindowLeftPress(std::uint32_t x, std::uint32_t y)
             // Through the run's observables, so that the plot shows the flip.
             const SimulationState& simulation = programState.state;
             RunRecord& record = programState.runRecord;
-            record.follow(simulation.cells, simulation.width, simulation.height, simulation.stepCount);
+            record.follow(simulation.cells, simulation.width, simulation.height, simulation.boundary,
+                          simulation.stepCount);
             record.flipCell(cell.i, cell.j, simulation.stepCount);
         }
         programState.state.lastCellI = static_cast<std::int32_t>(cell.i);

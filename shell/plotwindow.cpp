@@ -39,7 +39,8 @@ void presentPlot()
     if (!plot.shown || !plot.glContext || !programState.state.cells)
         return;
     SimulationState& simulation = programState.state;
-    programState.runRecord.follow(simulation.cells, simulation.width, simulation.height, simulation.stepCount);
+    programState.runRecord.follow(simulation.cells, simulation.width, simulation.height, simulation.boundary,
+                                  simulation.stepCount);
     platformMakeCurrent(plot.deviceContext, plot.glContext);
     setViewport(plot.clientWidth, plot.clientHeight);
     drawPlot(PlotScene{&programState.runRecord.series(), plot.logTime, plot.clientWidth, plot.clientHeight,

@@ -83,10 +83,10 @@ void idlePass(float& gathered)
     }
     SimulationState& simulation = programState.state;
     RunRecord& record = programState.runRecord;
-    record.follow(simulation.cells, simulation.width, simulation.height, simulation.stepCount);
+    record.follow(simulation.cells, simulation.width, simulation.height, simulation.boundary, simulation.stepCount);
     const std::uint64_t taken = programState.frameStepper.takeSlice(
         simulation.frameStepsLeft, simulation.cells, simulation.width, simulation.height, simulation.probBelief,
-        programState.randomState, secondsSinceStart, &record.observables());
+        simulation.boundary, programState.randomState, secondsSinceStart, &record.observables());
     programState.state.frameStepsLeft -= taken;
     programState.state.stepCount += taken;
     showStepRate(taken);

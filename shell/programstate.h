@@ -22,6 +22,8 @@ struct SimulationState {
     float probOne = 0.5f;
     // The probability of persuasion every step uses (persuasionStep).
     float probBelief = kAlwaysPersuades;
+    // The edges the steps take (the "Brzegi periodyczne" box, read by Start).
+    Boundary boundary = Boundary::Open;
     float stepInterval = 0.005f;
     bool running = false;
     // Counted in 64 bits, which no run reaches the end of.

@@ -1,21 +1,24 @@
 #include "shell/runrecord.h"
 
-void RunRecord::restart(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint64_t stepCount)
+void RunRecord::restart(Lattice cells, std::uint32_t width, std::uint32_t height, Boundary boundary,
+                        std::uint64_t stepCount)
 {
-    observed_.emplace(cells, width, height);
+    observed_.emplace(cells, width, height, boundary);
     cells_ = cells;
     block_ = cells[0];
     width_ = width;
     height_ = height;
+    boundary_ = boundary;
     startCount_ = stepCount;
     series_.restart(observed_->cellCount(), observed_->cellCount() <= kMostClusteredCells);
     sample(stepCount);
 }
 
-void RunRecord::follow(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint64_t stepCount)
+void RunRecord::follow(Lattice cells, std::uint32_t width, std::uint32_t height, Boundary boundary,
+                       std::uint64_t stepCount)
 {
-    if (!observed_ || cells[0] != block_ || width != width_ || height != height_)
-        restart(cells, width, height, stepCount);
+    if (!observed_ || cells[0] != block_ || width != width_ || height != height_ || boundary != boundary_)
+        restart(cells, width, height, boundary, stepCount);
 }
 
 void RunRecord::sample(std::uint64_t stepCount)

@@ -15,12 +15,16 @@ constexpr std::uint64_t kMostClusteredCells = std::uint64_t{1} << 16;
 
 class RunRecord {
 public:
-    // Takes the lattice as it is now as step 0 of a new series, the
-    // program's count standing at stepCount, and samples it.
-    void restart(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint64_t stepCount);
+    // Takes the lattice as it is now as step 0 of a new series, its bonds
+    // wrapping round the sides on periodic edges, the program's count
+    // standing at stepCount, and samples it.
+    void restart(Lattice cells, std::uint32_t width, std::uint32_t height, Boundary boundary,
+                 std::uint64_t stepCount);
     // Restarts unless the record already follows this lattice (its block of
-    // cells and its size): a lattice made anew starts a new series.
-    void follow(Lattice cells, std::uint32_t width, std::uint32_t height, std::uint64_t stepCount);
+    // cells and its size) on these edges: a lattice made anew, or other
+    // edges, start a new series.
+    void follow(Lattice cells, std::uint32_t width, std::uint32_t height, Boundary boundary,
+                std::uint64_t stepCount);
     // The observables the engine keeps up to date; follow first.
     LatticeObservables& observables() { return *observed_; }
     // A sample of the lattice as it is at the program's count stepCount.
@@ -36,6 +40,7 @@ private:
     const std::uint8_t* block_ = nullptr;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
+    Boundary boundary_ = Boundary::Open;
     std::uint64_t startCount_ = 0;
     ObservedSeries series_;
 };

@@ -15,45 +15,53 @@ double fakeClock() { return fakeNow; }
 // The lattice and generator state after `steps` single steps from a fill of
 // the given size at random with P = 0.5 from the start state.
 struct Reference {
-    Reference(std::uint32_t width, std::uint32_t height, float probBelief = kAlwaysPersuades)
-        : lattice(width, height), probBelief(probBelief)
+    Reference(std::uint32_t width, std::uint32_t height, float probBelief = kAlwaysPersuades,
+              Boundary boundary = Boundary::Open)
+        : lattice(width, height), probBelief(probBelief), boundary(boundary)
     {
         randomFill(lattice.cells, width, height, 0.5f, generator);
     }
     void step(std::uint64_t steps)
     {
+        OriginalGenerator draws(generator);
         for (std::uint64_t k = 0; k < steps; ++k)
-            stepAtRandomSite(lattice.cells, lattice.width, lattice.height, generator, probBelief);
+            stepAtRandomSite<OriginalSites>(lattice.cells, lattice.width, lattice.height, draws, probBelief,
+                                            boundary);
+        generator = draws.state;
     }
     OwnedLattice lattice;
     float probBelief;
+    Boundary boundary;
     std::uint32_t generator = kGeneratorStart;
 };
 
+const char* nameOf(Boundary boundary) { return boundary == Boundary::Periodic ? "periodic" : "open"; }
+
 TEST(FrameStepperTest, SlicesGiveExactlyTheSingleSteps)
 {
-    for (const float probBelief : {kAlwaysPersuades, 0.3f}) {
-        SCOPED_TRACE(probBelief);
-        Reference single(37, 23, probBelief);
-        Reference sliced(37, 23, probBelief);
-        FrameStepper stepper;
-        fakeNow = 0;
-        std::uint64_t taken = 0;
-        std::vector<std::uint64_t> slices;
-        while (taken < 5000) {
-            const std::uint64_t slice = stepper.takeSlice(5000 - taken, sliced.lattice.cells, 37, 23, probBelief,
-                                                          sliced.generator, fakeClock);
-            slices.push_back(slice);
-            taken += slice;
+    for (const Boundary boundary : {Boundary::Open, Boundary::Periodic})
+        for (const float probBelief : {kAlwaysPersuades, 0.3f}) {
+            SCOPED_TRACE(std::string(nameOf(boundary)) + " edges, P(przekonania) " + std::to_string(probBelief));
+            Reference single(37, 23, probBelief, boundary);
+            Reference sliced(37, 23, probBelief, boundary);
+            FrameStepper stepper;
+            fakeNow = 0;
+            std::uint64_t taken = 0;
+            std::vector<std::uint64_t> slices;
+            while (taken < 5000) {
+                const std::uint64_t slice = stepper.takeSlice(5000 - taken, sliced.lattice.cells, 37, 23,
+                                                              probBelief, boundary, sliced.generator, fakeClock);
+                slices.push_back(slice);
+                taken += slice;
+            }
+            single.step(5000);
+            EXPECT_EQ(rowsOf(sliced.lattice), rowsOf(single.lattice));
+            EXPECT_EQ(sliced.generator, single.generator);
+            // A clock that does not move: whole slices double from one step, and
+            // the last is what is left.
+            const std::vector<std::uint64_t> expected{1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 905};
+            EXPECT_EQ(slices, expected);
         }
-        single.step(5000);
-        EXPECT_EQ(rowsOf(sliced.lattice), rowsOf(single.lattice));
-        EXPECT_EQ(sliced.generator, single.generator);
-        // A clock that does not move: whole slices double from one step, and
-        // the last is what is left.
-        const std::vector<std::uint64_t> expected{1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 905};
-        EXPECT_EQ(slices, expected);
-    }
 }
 
 // A clock that advances by a fixed time at every reading, so that each slice
@@ -71,8 +79,8 @@ TEST(FrameStepperTest, SlicesGrowWhileQuickAndShrinkWhenSlow)
     FrameStepper stepper;
     const auto slice = [&](std::uint64_t left, double seconds) {
         sliceSeconds = seconds;
-        return stepper.takeSlice(left, lattice.lattice.cells, 20, 20, kAlwaysPersuades, lattice.generator,
-                                 steppingClock);
+        return stepper.takeSlice(left, lattice.lattice.cells, 20, 20, kAlwaysPersuades, Boundary::Open,
+                                 lattice.generator, steppingClock);
     };
     EXPECT_EQ(slice(100, 0.001), 1u);
     EXPECT_EQ(slice(100, 0.001), 2u);
@@ -84,11 +92,26 @@ TEST(FrameStepperTest, SlicesGrowWhileQuickAndShrinkWhenSlow)
     // Another lattice, or another probability of persuasion, takes its own engine.
     Reference other(5, 3, 0.5f);
     sliceSeconds = 0.001;
-    EXPECT_EQ(stepper.takeSlice(100, other.lattice.cells, 5, 3, 0.5f, other.generator, steppingClock), 8u);
+    EXPECT_EQ(stepper.takeSlice(100, other.lattice.cells, 5, 3, 0.5f, Boundary::Open, other.generator,
+                                steppingClock),
+              8u);
     Reference single(5, 3, 0.5f);
     single.step(8);
     EXPECT_EQ(rowsOf(other.lattice), rowsOf(single.lattice));
     EXPECT_EQ(other.generator, single.generator);
+    // So do other edges on the same lattice: its 26 open steps so far, then periodic ones.
+    EXPECT_EQ(stepper.takeSlice(400, lattice.lattice.cells, 20, 20, kAlwaysPersuades, Boundary::Periodic,
+                                lattice.generator, steppingClock),
+              16u);
+    Reference switched(20, 20);
+    switched.step(26);
+    switched.boundary = Boundary::Periodic;
+    switched.step(16);
+    EXPECT_EQ(rowsOf(lattice.lattice), rowsOf(switched.lattice));
+    EXPECT_EQ(lattice.generator, switched.generator);
+    Reference open(20, 20);
+    open.step(26 + 16);
+    EXPECT_NE(rowsOf(open.lattice), rowsOf(switched.lattice)) << "steps that never meet the edges";
 }
 
 TEST(FrameStepperTest, RateComesOnceASecondFromTheStepsSinceTheLast)
@@ -146,6 +169,51 @@ TEST_F(Frames, AFrameTakesItsStepsThenShowsTheCountAndRedrawsOnce)
     single.step(1000);
     EXPECT_EQ(rows, rowsOf(single.lattice));
     EXPECT_EQ(generator, single.generator);
+}
+
+TEST_F(Frames, StartStepsOnTheEdgesTheBoxShowedWhenPressed)
+{
+    // When the box "Brzegi periodyczne" is ticked: before Start, or only
+    // once the run has started (which leaves the run's edges as they were).
+    const struct {
+        bool tickBeforeStart;
+        bool tickWhileRunning;
+        Boundary expected;
+    } cases[] = {
+        {false, false, Boundary::Open},
+        {true, false, Boundary::Periodic},
+        {false, true, Boundary::Open},
+    };
+    std::string referenceRows[2];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("ticked ") + (c.tickBeforeStart ? "before Start" : "") +
+                     (c.tickWhileRunning ? "while running" : "") + ", expected " + nameOf(c.expected));
+        resetProgram();
+        std::uint64_t steps = 0;
+        std::string rows;
+        std::uint32_t generator = 0;
+        runFromRandom(
+            30, "1000", [&] { if (c.tickBeforeStart) queueTick(IDC_PERIODIC); },
+            [&](long poll) {
+                if (poll == 2 && c.tickWhileRunning)
+                    queueTick(IDC_PERIODIC);
+                if (programState.state.stepCount < 3000)
+                    return poll < 200;
+                steps = programState.state.stepCount;
+                rows = stateRows();
+                generator = programState.randomState;
+                queueCommand(IDC_STOP);
+                return false;
+            });
+        ASSERT_GE(steps, 3000u);
+        EXPECT_EQ(programState.state.boundary, c.expected);
+        Reference single(30, 30, kAlwaysPersuades, c.expected);
+        single.step(steps);
+        EXPECT_EQ(rows, rowsOf(single.lattice));
+        EXPECT_EQ(generator, single.generator);
+        referenceRows[c.expected == Boundary::Periodic] = rowsOf(single.lattice);
+    }
+    EXPECT_NE(referenceRows[0], referenceRows[1]) << "steps that never meet the edges";
 }
 
 TEST_F(Frames, ALongFrameShowsTheCountAndPictureEveryFifthOfASecondWithTheSameSteps)

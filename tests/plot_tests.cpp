@@ -51,6 +51,32 @@ int plotAreaPixels(std::uint32_t colour, std::uint32_t from)
     return count;
 }
 
+// The share of the program's lattice's neighbour pairs that disagree, each
+// cell paired with the one to its right and the one above it, and on periodic
+// edges the last column with column 0 and the top row with row 0 (for sides
+// of 3 and more).
+double activeBondShare(Boundary boundary)
+{
+    const SimulationState& state = programState.state;
+    const bool wraps = boundary == Boundary::Periodic;
+    std::uint64_t bonds = 0;
+    std::uint64_t active = 0;
+    for (std::uint32_t i = 0; i < state.width; ++i)
+        for (std::uint32_t j = 0; j < state.height; ++j) {
+            const std::uint32_t right = i + 1 < state.width ? i + 1 : 0;
+            const std::uint32_t up = j + 1 < state.height ? j + 1 : 0;
+            if (i + 1 < state.width || wraps) {
+                ++bonds;
+                active += state.cells[i][j] != state.cells[right][j];
+            }
+            if (j + 1 < state.height || wraps) {
+                ++bonds;
+                active += state.cells[i][j] != state.cells[i][up];
+            }
+        }
+    return double(active) / double(bonds);
+}
+
 // The series' text lines, read back from the file the plot saved.
 std::vector<std::string> savedLines(const std::string& path) { return linesOf(readBytes(path)); }
 
@@ -126,20 +152,27 @@ TEST_F(Plot, AWindowThatCannotBeMadeIsReportedAndTheProgramGoesOn)
 }
 
 // Saved after frames of 1000 steps from Random, every row is the batch
-// runner's row at the same step for the same start: on a small lattice
-// whole, on a large one without the clusters, which it does not count.
+// runner's row at the same step for the same start and edges: on a small
+// lattice whole, on a large one without the clusters, which it does not count.
 TEST_F(Plot, SavedRowsAreTheBatchRunnersAtTheSameSteps)
 {
     const struct {
         std::uint32_t side;
         bool clusters;
-    } cases[] = {{20, true}, {300, false}};
+        bool periodic;
+    } cases[] = {{20, true, false}, {300, false, false}, {20, true, true}, {300, false, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.side);
+        const std::string edges = c.periodic ? "periodic" : "open";
+        SCOPED_TRACE(std::to_string(c.side) + ", " + edges + " edges");
         resetProgram();
-        const std::string path = folder.file("series" + std::to_string(c.side) + ".csv");
+        const std::string path = folder.file("series" + std::to_string(c.side) + edges + ".csv");
         answerChoosers(path);
-        run(c.side, "1000", [&](long poll) {
+        const auto plotAndEdges = [&] {
+            queueCommand(IDC_PLOT);
+            if (c.periodic)
+                queueTick(IDC_PERIODIC);
+        };
+        runFromRandom(c.side, "1000", plotAndEdges, [&](long poll) {
             if (programState.state.stepCount < 20000)
                 return poll < 2000;
             queueCommand(IDC_STOP);
@@ -159,7 +192,7 @@ TEST_F(Plot, SavedRowsAreTheBatchRunnersAtTheSameSteps)
         const std::string side = std::to_string(c.side);
         const CommandResult batch =
             runCommand({"--generator", "original", "--width", side, "--height", side, "--p1", "0.5", "--seed", "1",
-                        "--csv", batchPath, "--steps", last, "--every", "1000"});
+                        "--boundary", edges, "--csv", batchPath, "--steps", last, "--every", "1000"});
         ASSERT_EQ(batch.exitCode, 0) << batch.err;
         std::map<std::string, std::string> batchRows;
         for (const std::string& line : savedLines(batchPath))
@@ -240,7 +273,7 @@ TEST_F(Plot, AClickShowsAsAJumpAtTheCurrentTimeAndTheValuesStayExact)
 
 // Replacing or clearing the lattice starts the plot again from step 0;
 // Stop and Start go on with it.
-TEST_F(Plot, RestartsWhenTheLatticeIsReplacedOrClearedAndGoesOnAcrossStopAndStart)
+TEST_F(Plot, RestartsWhenTheLatticeIsReplacedOrClearedOrTheEdgesChangeAndGoesOnAcrossStopAndStart)
 {
     TempFolder files;
     const std::string lattice = files.file("open.spn");
@@ -262,6 +295,16 @@ TEST_F(Plot, RestartsWhenTheLatticeIsReplacedOrClearedAndGoesOnAcrossStopAndStar
          },
          true, 0},
         {"Stop and Start", [] { queueCommand(IDC_START); queueCommand(IDC_STOP); }, false, -1},
+        // Cell (0, 0) flipped first, so that a pair across the sides disagrees.
+        {"Start with the box \"Brzegi periodyczne\" ticked",
+         [] {
+             queueLeftPress(33, 413);
+             queueTick(IDC_PERIODIC);
+             queueCommand(IDC_START);
+             queueCommand(IDC_STOP);
+         },
+         true, -1},
+        {"the box ticked without Start", [] { queueTick(IDC_PERIODIC); }, false, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,21 +313,26 @@ TEST_F(Plot, RestartsWhenTheLatticeIsReplacedOrClearedAndGoesOnAcrossStopAndStar
         std::size_t before = 0;
         int redFarRightBefore = 0;
         int redFarRightAfter = 0;
+        // The share of disagreeing pairs of the lattice at the end, with either edges.
+        double openShare = -1;
+        double periodicShare = -1;
         run(20, "1000", [&](long poll) {
+            if (before > 0) {
+                redFarRightAfter = plotAreaPixels(kRed, columnAt(0.5));
+                openShare = activeBondShare(Boundary::Open);
+                periodicShare = activeBondShare(Boundary::Periodic);
+                return false;
+            }
             if (programState.state.stepCount < 5000)
                 return poll < 1000;
             if (programState.state.running) {
                 queueCommand(IDC_STOP);
                 return true;
             }
-            if (before == 0) {
-                before = series().size();
-                redFarRightBefore = plotAreaPixels(kRed, columnAt(0.5));
-                c.action();
-                return true;
-            }
-            redFarRightAfter = plotAreaPixels(kRed, columnAt(0.5));
-            return false;
+            before = series().size();
+            redFarRightBefore = plotAreaPixels(kRed, columnAt(0.5));
+            c.action();
+            return true;
         });
         ASSERT_GE(before, 5u);
         EXPECT_GT(redFarRightBefore, 0);
@@ -292,6 +340,12 @@ TEST_F(Plot, RestartsWhenTheLatticeIsReplacedOrClearedAndGoesOnAcrossStopAndStar
             ASSERT_EQ(series().size(), 1u);
             EXPECT_EQ(series().steps()[0], 0u);
             EXPECT_EQ(redFarRightAfter, 0) << "an earlier run's curve";
+            // The new series counts the bonds of the edges it was started on.
+            const bool periodic = programState.state.boundary == Boundary::Periodic;
+            EXPECT_EQ(series().activeBonds()[0], periodic ? periodicShare : openShare);
+            if (periodic) {
+                EXPECT_NE(openShare, periodicShare) << "no pair across the sides that disagrees";
+            }
         } else {
             EXPECT_GE(series().size(), before);
             EXPECT_EQ(series().steps()[0], 0u);

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../temp_folder.h"
 #include "batch_command.h"
 #include "files/latticefile.h"
+#include "files/observedcolumns.h"
+#include "model/observables.h"
 #include "model/ownedlattice.h"
 #include "model/pcg64generator.h"
 #include "model/sitechoice.h"
@@ -164,7 +167,9 @@ TEST(BatchRun, MatchesTheModelForEveryGeneratorAndSiteChoice)
 // --boundary periodic against the model stepped one step at a time on a
 // torus: whole runs (the engine), runs taken a step at a time between the
 // pictures of a time-lapse (the ones counted round the wrap), edge sizes,
-// generators, site choices and the persuasion draw.
+// generators, site choices and the persuasion draw. The last line of the
+// CSV has the share of ones, the active bonds and the clusters of a count
+// on the model's final lattice, whose bonds wrap.
 TEST(BatchRun, PeriodicEdgesMatchTheModelSteppedOnATorus)
 {
     struct Case {
@@ -198,7 +203,8 @@ TEST(BatchRun, PeriodicEdgesMatchTheModelSteppedOnATorus)
         std::vector<std::string> args{"--width",     std::to_string(c.width), "--height",  std::to_string(c.height),
                                       "--seed",      std::to_string(c.seed),  "--belief",  std::to_string(c.probBelief),
                                       "--generator", c.generator,             "--sites",   c.sites,
-                                      "--boundary",  "periodic",              "--output",  folder.file("final.spn")};
+                                      "--boundary",  "periodic",              "--output",  folder.file("final.spn"),
+                                      "--csv",       folder.file("run.csv")};
         const std::uint64_t limit = c.steps ? c.steps : 3000000;
         if (c.steps)
             args.insert(args.end(), {"--steps", std::to_string(c.steps)});
@@ -214,7 +220,13 @@ TEST(BatchRun, PeriodicEdgesMatchTheModelSteppedOnATorus)
             std::uint64_t steps = 0;
             for (; steps < limit && (c.steps || !model.uniform()); ++steps)
                 model.step();
-            return std::make_pair(model.summary(c.seed, steps), model.fileText(folder));
+            // A fresh count knows nothing of the cells' history: its
+            // persistence and autocorrelation are left out.
+            const LatticeObservables observed(model.lattice.cells, c.width, c.height, boundary);
+            std::string counted = std::to_string(steps) + "," + observableColumns(observedValues(observed));
+            for (int column = 0; column < 2; ++column)
+                counted.erase(counted.rfind(','));
+            return std::make_tuple(model.summary(c.seed, steps), model.fileText(folder), counted + ",");
         };
         const auto expected = [&](Boundary boundary) {
             if (c.generator == "original")
@@ -228,8 +240,11 @@ TEST(BatchRun, PeriodicEdgesMatchTheModelSteppedOnATorus)
         };
         const auto torus = expected(Boundary::Periodic);
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.out, summaryOf(torus.first));
-        EXPECT_EQ(readBytes(folder.file("final.spn")), torus.second);
+        EXPECT_EQ(result.out, summaryOf(std::get<0>(torus)));
+        EXPECT_EQ(readBytes(folder.file("final.spn")), std::get<1>(torus));
+        const std::vector<std::string> csv = linesOf(readBytes(folder.file("run.csv")));
+        ASSERT_FALSE(csv.empty());
+        EXPECT_EQ(csv.back().rfind(std::get<2>(torus), 0), 0u) << csv.back() << " against " << std::get<2>(torus);
         differsFromOpen = differsFromOpen || expected(Boundary::Open) != torus;
     }
     EXPECT_TRUE(differsFromOpen) << "some case should end otherwise on open edges";
@@ -587,8 +602,6 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{"--steps", "5", "--boundary", "torus"}, "", true, "--boundary: torus not in {open,periodic}\n"},
         {{"--steps", "5", "--boundary", "open,periodic"}, "", true,
          "--boundary: open,periodic not in {open,periodic}\n"},
-        {{"--steps", "5", "--boundary", "periodic"}, "", true,
-         "--csv is not available with --boundary periodic: the observables do not yet wrap round the edges"},
         {{"--steps", "5", "stray"}, "", true, "The following argument was not expected: stray"},
         {{"--steps", "5", "--input", folder.file("missing.spn")}, "", true, "cannot open " + folder.file("missing.spn")},
         {{"--steps", "5", "--input", folder.path().string()}, "", true, "cannot open " + folder.path().string()},

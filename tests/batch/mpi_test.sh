@@ -83,13 +83,14 @@ for ranks in 1 3; do
 done
 rm -r "$dir/sweep.alone"
 
-# A sweep that observes its runs over time: observables.csv and its picture
-# are the same bytes on 1, 2 and 3 ranks as in one process on any threads.
-observe="sweep --sizes 16,9x7 --p1 0.4,0.5 --replicas 5 --seed 3 --max-steps 3000 --sites original,uniform --generator pcg64 --observe log:0.1:300:12 --out $dir/sweep"
+# A sweep that observes its runs over time, on open and on periodic edges:
+# observables.csv and its picture are the same bytes on 1, 2 and 3 ranks as
+# in one process on any threads.
+observe="sweep --sizes 16,9x7 --p1 0.4,0.5 --replicas 5 --seed 3 --max-steps 3000 --sites original,uniform --boundary open,periodic --generator pcg64 --observe log:0.1:300:12 --out $dir/sweep"
 # shellcheck disable=SC2086
 "$batch" $observe --threads 1 > "$dir/alone" 2> "$dir/alone.err" || fail "a single process exits with $? for $observe"
 mv "$dir/sweep" "$dir/sweep.alone"
-[ "$(wc -l < "$dir/sweep.alone/observables.csv")" = 97 ] || fail "observables.csv has $(wc -l < "$dir/sweep.alone/observables.csv") lines"
+[ "$(wc -l < "$dir/sweep.alone/observables.csv")" = 193 ] || fail "observables.csv has $(wc -l < "$dir/sweep.alone/observables.csv") lines"
 for run in "1 2" "2 1" "3 2"; do
   set -- $run
   code=0

@@ -35,6 +35,13 @@ struct SweepChoice {
     std::string boundary;
 };
 
+// Names the choice in the test's name, as its options would read.
+void PrintTo(const SweepChoice& choice, std::ostream* out)
+{
+    *out << "belief=" << choice.belief << " generator=" << choice.generator << " sites=" << choice.sites
+         << " boundary=" << choice.boundary;
+}
+
 std::vector<std::string> choiceArgs(const SweepChoice& choice)
 {
     std::vector<std::string> args;
@@ -162,7 +169,7 @@ TEST(Sweep, ObservablesAreTheMeansOfTheSingleRunsOfItsSeedsWhateverTheThreads)
     const std::vector<std::string> options{"--p1", "0.5", "--generator", "pcg64", "--belief", "0.8"};
     const auto sweep = [&](const std::string& threads) {
         std::vector<std::string> args{"sweep", "--sizes", "12,9x7", "--replicas", "5", "--seed", "3", "--max-steps",
-                                      "1500", "--sites", "original,uniform", "--observe",
+                                      "1500", "--sites", "original,uniform", "--boundary", "open,periodic", "--observe",
                                       "200,0,0.125,0.5,0.51,0.52,3,9.99,40",
                                       "--out", folder.file("out"), "--threads", threads};
         args.insert(args.end(), options.begin(), options.end());
@@ -178,36 +185,43 @@ TEST(Sweep, ObservablesAreTheMeansOfTheSingleRunsOfItsSeedsWhateverTheThreads)
 
     struct Point {
         std::uint32_t width, height;
+        const char* boundary;
         const char* sites;
-        std::vector<std::uint64_t> steps;
     };
+    // The points in the sweep's order: a size's edges, each with its site choices.
+    std::vector<Point> points;
+    for (const auto& [width, height] : {std::pair(12u, 12u), std::pair(9u, 7u)})
+        for (const char* boundary : {"open", "periodic"})
+            for (const char* sites : {"original", "uniform"})
+                points.push_back({width, height, boundary, sites});
     // On 9 x 7, 0.5 is 31.5 steps, rounded up, and 0.51 the same step again.
-    const Point points[] = {{12, 12, "original", {0, 18, 72, 73, 75, 432, 1439, 5760, 28800}},
-                            {12, 12, "uniform", {0, 18, 72, 73, 75, 432, 1439, 5760, 28800}},
-                            {9, 7, "original", {0, 8, 32, 33, 189, 629, 2520, 12600}},
-                            {9, 7, "uniform", {0, 8, 32, 33, 189, 629, 2520, 12600}}};
+    const auto stepsOf = [](const Point& point) {
+        return point.width == 12 ? std::vector<std::uint64_t>{0, 18, 72, 73, 75, 432, 1439, 5760, 28800}
+                                 : std::vector<std::uint64_t>{0, 8, 32, 33, 189, 629, 2520, 12600};
+    };
     std::size_t row = 1;
     bool someLeftOut = false;
     for (const Point& point : points) {
         const std::string size = std::to_string(point.width) + "," + std::to_string(point.height);
-        SCOPED_TRACE(size + " " + point.sites);
+        SCOPED_TRACE(size + " " + point.boundary + " " + point.sites);
         std::vector<CsvSamples> runs;
         for (int seed = 3; seed < 8; ++seed) {
             std::vector<std::string> single{"--width", std::to_string(point.width), "--height",
                                             std::to_string(point.height), "--seed", std::to_string(seed), "--sites",
-                                            point.sites, "--until-consensus", "--max-steps", "1500", "--csv",
+                                            point.sites, "--boundary", point.boundary, "--until-consensus",
+                                            "--max-steps", "1500", "--csv",
                                             folder.file("run.csv")};
             single.insert(single.end(), options.begin(), options.end());
             const CommandResult result = runCommand(single);
             ASSERT_EQ(result.exitCode, 0) << result.err;
             runs.push_back(samplesOf(readBytes(folder.file("run.csv"))));
         }
-        for (const std::uint64_t step : point.steps) {
+        for (const std::uint64_t step : stepsOf(point)) {
             SCOPED_TRACE("step " + std::to_string(step));
             ASSERT_LT(row, rows.size());
             const std::vector<std::string> fields = fieldsOf(rows[row++]);
             ASSERT_EQ(fields.size(), 9u + 2 * 6 + 1);
-            EXPECT_EQ(fields.back(), "open");
+            EXPECT_EQ(fields.back(), point.boundary);
             EXPECT_EQ(fields[0] + "," + fields[1] + "," + fields[2] + "," + fields[3] + "," + fields[4] + "," +
                           fields[5],
                       size + ",0.5,0.8,pcg64," + point.sites);
@@ -411,8 +425,6 @@ TEST(Sweep, RefusesBadOptionsWithOneLineAndMakesNothing)
         {{"--sites", ""}, "--sites : \"\" is neither original nor uniform"},
         {{"--boundary", "open,torus"}, "--boundary open,torus: \"torus\" is neither open nor periodic"},
         {{"--boundary", "open,"}, "--boundary open,: \"\" is neither open nor periodic"},
-        {{"--boundary", "open,periodic", "--observe", "1,2"},
-         "--observe is not available with --boundary periodic: the observables do not yet wrap round the edges"},
         {{"--generator", "pcg32"}, "--generator: pcg32 not in {original,pcg64}"},
         {{"--replicsa", "5"}, "The following arguments were not expected: 5 --replicsa (did you mean --replicas?)"},
         {{"--observe", ""}, "--observe : the list of times is empty"},

@@ -68,7 +68,7 @@ declare -A item=(
   [random]="11 71 37 14" [save]="76 107 38 14" [open]="36 107 36 14"
   [width]="30 19 28 12" [height]="80 19 31 12" [file]="36 91 78 12"
   [steps]="13 179 55 13" [per_frame]="13 236 44 13" [rate]="62 236 52 13"
-  [fill]="9 266 100 10" [plot]="7 280 38 14"
+  [fill]="9 266 100 10" [periodic]="9 278 100 10" [plot]="7 292 38 14"
 )
 
 # x y width height of an item in the dialog's client area, in pixels.
@@ -261,9 +261,10 @@ done
 [ "${overlay_after[0,0]}" = "$overlay_start" ] || fail "the overlay after a click on 0, 0 differs from 0, 0 at start-up"
 
 # The plot "Przebieg": closed at start-up, opened by Wykres, hidden by its
-# close box and shown again. After Random on the fresh generator, frames of
-# 1000 steps, Stop and "Zapisz CSV", every saved row is the batch runner's
-# for the same start at the same step.
+# close box and shown again. After Random on the fresh generator, the box
+# "Brzegi periodyczne" ticked, frames of 1000 steps, Stop and "Zapisz CSV",
+# every saved row is the batch runner's on periodic edges for the same start
+# at the same step (the other end-to-end tests save a series on open edges).
 window_shown "Przebieg" && fail "the plot window is shown at start-up"
 click_item plot
 wait_until 10 window_shown "Przebieg" || fail "Wykres: no window \"Przebieg\""
@@ -277,6 +278,7 @@ wait_until 10 window_shown "Przebieg" || fail "Wykres after the close box: the p
 plot=$(xdotool search --onlyvisible --name "^Przebieg\$" | head -n 1)
 click_item random
 type_into per_frame 1000
+click_item periodic
 steps_fresh=$(item_sum steps)
 click_item start
 wait_until 10 changed_from "$steps_fresh" || fail "Start with the plot shown: the step count does not change"
@@ -298,8 +300,10 @@ xdotool mousemove --window "$plot" 110 342 click 1
 wait_until 10 window_shown "Save As" || fail "Zapisz CSV: no chooser \"Save As\""
 xdotool windowfocus --sync "$(window_id "Save As")"
 xdotool key ctrl+a ctrl+v Return
-wait_until 10 series_matches_batch "$work/series.csv" "$batch" 20 "$work" ||
-  fail "Zapisz CSV: series.csv is not the batch runner's rows at the same steps"
+wait_until 10 series_matches_batch "$work/series.csv" "$batch" 20 "$work" periodic ||
+  fail "Zapisz CSV: series.csv is not the batch runner's rows on periodic edges at the same steps"
+# Unticked again: the runs below take open edges.
+click_item periodic
 echo "saved series: $(($(wc -l <"$work/series.csv") - 1)) rows to step $(tail -n 1 "$work/series.csv" | cut -d, -f1)"
 # Hidden again, so that it covers nothing the checks below capture.
 "$close_window" "$plot"

@@ -95,7 +95,7 @@ overlay_digest() {
 # --- keyboard and mouse -----------------------------------------------------
 
 # The dialog's tab stops in template order; the focus starts on Start.
-tab_stops=(Start Stop Reset Random Zapisz ProbOne FileName W H ProbBelief StepCount Szybciej Wolniej Otworz StepsPerFrame FillWindow Wykres)
+tab_stops=(Start Stop Reset Random Zapisz ProbOne FileName W H ProbBelief StepCount Szybciej Wolniej Otworz StepsPerFrame FillWindow Periodic Wykres)
 focus=0
 
 stop_index() {

@@ -57,14 +57,20 @@ def test_a_bad_sweep_argument_is_refused_as_the_runner_refuses_it(batch, keyword
     assert not (batch.folder / "never").exists()
 
 
-@pytest.mark.parametrize("make", [
-    lambda: vellomar.Simulation(boundary="periodic"),
-    lambda: vellomar.Simulation.from_file("unread.spn", boundary="closed"),
-    lambda: vellomar.sweep(sizes=[10], p1=[0.5], max_steps=10, boundary="periodic"),
+@pytest.mark.parametrize("make,options", [
+    (lambda: vellomar.Simulation(boundary="closed"), ["--boundary", "closed", "--steps", 1]),
+    (lambda: vellomar.Simulation.from_file("unread.spn", boundary="torus"), ["--boundary", "torus", "--steps", 1]),
+    (lambda: vellomar.Simulation(boundary="Periodic"), ["--boundary", "Periodic", "--steps", 1]),
+    (lambda: vellomar.sweep(sizes=[10], p1=[0.5], max_steps=10, boundary=["open", "torus"]),
+     ["sweep", "--sizes", 10, "--p1", "0.5", "--max-steps", 10, "--boundary", "open,torus", "--out", "never"]),
+    (lambda: vellomar.sweep(sizes=[10], p1=[0.5], max_steps=10, boundary=[]),
+     ["sweep", "--sizes", 10, "--p1", "0.5", "--max-steps", 10, "--boundary", "", "--out", "never"]),
 ])
-def test_only_open_edges_are_taken_and_the_refusal_names_them(make):
-    with pytest.raises(ValueError, match=r"^--boundary: \w+ not in \{open\}$"):
+def test_a_bad_boundary_is_refused_as_the_runner_refuses_it(batch, make, options):
+    with pytest.raises(ValueError) as refused:
         make()
+    assert str(refused.value) == batch.refusal(*options)
+    assert "boundary" in str(refused.value)
 
 
 def test_a_file_that_is_not_a_lattice_is_refused_as_the_runner_refuses_it(batch):

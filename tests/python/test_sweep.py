@@ -21,6 +21,11 @@ SWEEPS = [
      ["--sizes", "1,16", "--p1", "0.2:0.8:0.3", "--replicas", 12, "--seed", 4294967290, "--max-steps", "1e8"]),
     (dict(sizes=30, p1=0.5, replicas=5, max_steps=50, generator="pcg64", sites="uniform"),
      ["--sizes", 30, "--p1", "0.5", "--replicas", 5, "--max-steps", 50, "--sites", "uniform"]),
+    (dict(sizes=[10, (6, 9)], p1=[0.4, 0.5], replicas=6, seed=2, max_steps=10**7, boundary=["open", "periodic"]),
+     ["--sizes", "10,6x9", "--p1", "0.4,0.5", "--replicas", 6, "--seed", 2, "--max-steps", "1e7",
+      "--boundary", "open,periodic"]),
+    (dict(sizes=[12], p1=[0.5], replicas=4, max_steps=10**7, boundary="periodic"),
+     ["--sizes", 12, "--p1", "0.5", "--replicas", 4, "--max-steps", "1e7", "--boundary", "periodic"]),
 ]
 
 

@@ -16,7 +16,7 @@ const height = 446;
 const click = { x: 96, y: 313 };
 // The dialog's buttons and fields in its template order, which is its Tab order.
 const dialogTabOrder = ['1000', '1001', '1002', '1004', '1005', '1007', '1008', '1009', '1010', '1011', '1012',
-  '1014', '1016', '1018', '1020', '1022', '1023'];
+  '1014', '1016', '1018', '1020', '1022', '1024', '1023'];
 
 const started = [];
 let failures = 0;
@@ -128,7 +128,7 @@ async function main() {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: 'new',
     userDataDir: profile,
-    defaultViewport: { width: 760, height: 520 },
+    defaultViewport: { width: 760, height: 560 },
     // WebGL through SwiftShader: a machine without a GPU still draws the canvas.
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run'],
   });

@@ -350,7 +350,7 @@ TEST(DialogTemplate, ItemsAddedAfterTheOriginalOnesCloseTheDialogBelowTheButtons
 {
     const DialogTemplate dialog = loadDialog();
     EXPECT_EQ(dialog.cx, 127);
-    EXPECT_EQ(dialog.cy, 300);
+    EXPECT_EQ(dialog.cy, 312);
     struct Expected {
         std::uint32_t id;
         const char* text;
@@ -363,7 +363,8 @@ TEST(DialogTemplate, ItemsAddedAfterTheOriginalOnesCloseTheDialogBelowTheButtons
         {0xFFFF, "kroki/klatke", kWsChild | kWsVisible | kWsGroup | kSsLeft, 13, 251, 46, 8},
         {0xFFFF, "kroki/sekunde", kWsChild | kWsVisible | kWsGroup | kSsLeft, 62, 251, 52, 8},
         {1022, "Wypelnij okno", kWsChild | kWsVisible | kWsTabStop | kBsAutoCheckBox, 9, 266, 100, 10},
-        {1023, "Wykres", kWsChild | kWsVisible | kWsTabStop | kBsPushButton, 7, 280, 38, 14},
+        {1024, "Brzegi periodyczne", kWsChild | kWsVisible | kWsTabStop | kBsAutoCheckBox, 9, 278, 100, 10},
+        {1023, "Wykres", kWsChild | kWsVisible | kWsTabStop | kBsPushButton, 7, 292, 38, 14},
     };
     // The 23 items the dialog always had come first.
     ASSERT_EQ(dialog.items.size(), 23 + std::size(expected));
@@ -383,8 +384,8 @@ TEST(DialogTemplate, ItemsAddedAfterTheOriginalOnesCloseTheDialogBelowTheButtons
     for (const DialogItem& item : dialog.items)
         if (item.style & kWsTabStop)
             tabStops.push_back(item.id);
-    const std::vector<std::uint32_t> expectedStops{1000, 1001, 1002, 1004, 1005, 1007, 1008, 1009,
-                                                   1010, 1011, 1012, 1014, 1016, 1018, 1020, 1022, 1023};
+    const std::vector<std::uint32_t> expectedStops{1000, 1001, 1002, 1004, 1005, 1007, 1008, 1009, 1010,
+                                                   1011, 1012, 1014, 1016, 1018, 1020, 1022, 1024, 1023};
     EXPECT_EQ(tabStops, expectedStops);
 }
 

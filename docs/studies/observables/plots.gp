@@ -5,6 +5,7 @@ svg = "svg size 900,600 dynamic noenhanced font 'Liberation Sans,12'"
 set datafile separator comma
 set datafile columnheaders
 set grid
+if (!exists('draft')) draft = ''
 widths = '50 100 200'
 heights = '50 100 200'
 set key top left box opaque title 'lattice W x H'
@@ -15,10 +16,10 @@ set title 'Exit probability: share of runs ending with every cell at 1 (95 % Wil
 set ylabel 'exit probability'
 set yrange [-0.02:1.02]
 set terminal @png
-set output 'exit_probability.png'
+set output draft.'exit_probability.png'
 plot for [i = 1:words(widths)] 'summary.csv' using (column('width') == word(widths, i) + 0 && column('height') == word(heights, i) + 0 ? column('p1') : NaN):'exit_probability':'ci_low':'ci_high' with yerrorlines lw 2 pt 7 title sprintf('%s x %s', word(widths, i), word(heights, i))
 set terminal @svg
-set output 'exit_probability.svg'
+set output draft.'exit_probability.svg'
 replot
 unset output
 
@@ -27,10 +28,10 @@ set ylabel 'mean consensus time per site'
 set yrange [*:*]
 set logscale y
 set terminal @png
-set output 'consensus_time.png'
+set output draft.'consensus_time.png'
 plot for [i = 1:words(widths)] 'summary.csv' using (column('width') == word(widths, i) + 0 && column('height') == word(heights, i) + 0 ? column('p1') : NaN):'time_per_site_mean' with linespoints lw 2 pt 7 title sprintf('%s x %s', word(widths, i), word(heights, i))
 set terminal @svg
-set output 'consensus_time.svg'
+set output draft.'consensus_time.svg'
 replot
 unset output
 
@@ -40,9 +41,9 @@ set ylabel 'active bonds'
 set logscale xy
 set key bottom left box opaque title 'lattice W x H'
 set terminal @png
-set output 'observables.png'
+set output draft.'observables.png'
 plot for [i = 1:words(widths)] 'observables.csv' using (column('width') == word(widths, i) + 0 && column('height') == word(heights, i) + 0 && column('step') > 0 ? column('step') / (column('width') * column('height')) : NaN):(column('active_bonds_mean') > 0 ? column('active_bonds_mean') : NaN) with linespoints lw 2 pt 7 ps 0.6 title sprintf('%s x %s', word(widths, i), word(heights, i))
 set terminal @svg
-set output 'observables.svg'
+set output draft.'observables.svg'
 replot
 unset output
