@@ -165,7 +165,9 @@ inline void setMaskedRows(std::uint64_t* first, const std::uint64_t* lanes, std:
 // eight steps in one register) and for every x86-64, and the program takes
 // the one its processor runs when it starts. The whole loop is inlined
 // into each, so that the processor's instructions serve all of it.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+// VELLOMAR_BIT_ENGINE_ANY_X86_64 keeps only the build for every x86-64, so
+// that tests on a processor with AVX2 can run that one too.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(VELLOMAR_BIT_ENGINE_ANY_X86_64)
 #define VELLOMAR_BIT_ENGINE_RUN __attribute__((target_clones("avx2", "default"), flatten))
 #else
 #define VELLOMAR_BIT_ENGINE_RUN __attribute__((flatten))
