@@ -84,13 +84,15 @@ click_item() {
   xdotool mousemove --window "$dialog" $((x + w / 2)) $((y + h / 2)) click 1
 }
 
-# The text of an editable field, copied through the clipboard.
-field_text() {
+# The text of an editable field into $field, copied through the clipboard
+# once the copy has replaced the clipboard's marker.
+read_field() {
+  mark_clipboard
   xdotool windowfocus --sync "$dialog"
   click_item "$1"
   xdotool key ctrl+a ctrl+c
-  sleep 0.2
-  timeout 5 xclip -o -selection clipboard
+  wait_until 5 clipboard_copied || fail "field $1 could not be copied"
+  field=$(clipboard_text)
 }
 
 # Replaces the text of a field by typing.
@@ -281,11 +283,16 @@ type_into per_frame 1000
 click_item periodic
 steps_fresh=$(item_sum steps)
 click_item start
-wait_until 10 changed_from "$steps_fresh" || fail "Start with the plot shown: the step count does not change"
-sleep 1
+# Three frames of 1000 steps at least: the count shown changes three times.
+steps_seen=$steps_fresh
+for frame in 1 2 3; do
+  wait_until 10 changed_from "$steps_seen" || fail "Start with the plot shown: the step count stops after $((frame - 1)) more frames"
+  steps_seen=$(item_sum steps)
+done
 click_item stop
 wait_until 10 steps_still || fail "Stop with the plot shown: the step count goes on changing"
-count=$(field_text steps)
+read_field steps
+count=$field
 [ "$count" -ge 3000 ] 2>/dev/null || fail "Przebieg: the run stopped at '$count' steps, not 3000 or more"
 plot_colours() {
   shoot "$plot" "$work/plot.png"
@@ -476,7 +483,8 @@ wait_until 20 changed_from "$steps_before" || fail "1e6 steps a frame: the step 
 click_item stop
 wait_until 10 steps_still || fail "Stop with 1e6 steps a frame: the step count goes on changing"
 # The first frame alone shows a million; read as 1, a frame would show 1.
-count=$(field_text steps)
+read_field steps
+count=$field
 [ "$count" -ge 1000000 ] 2>/dev/null || fail "1e6 steps a frame: the count shows '$count' after the first frame"
 
 # The prepared lattice again, for the checks that follow.
