@@ -1,8 +1,9 @@
 // Persuasion steps per second of the engine on a lattice of one bit per cell
-// (BitEngine), beside the byte engine's plain loop as it stood before it
-// (BaselineEngine), on square lattices filled at random with P = 0.5. Both
-// start from the same fill and seed and take the same number of steps, so
-// they go through the same lattices; the lattice's bytes are a counter.
+// (BitEngine) and of the byte engine (StepEngine), beside the byte engine's
+// plain loop as it stood before the bit engine (BaselineEngine), on square
+// lattices filled at random with P = 0.5. All start from the same fill and
+// seed and take the same number of steps, so they go through the same
+// lattices; the lattice's bytes are a counter.
 #include <benchmark/benchmark.h>
 
 #include <type_traits>
@@ -11,6 +12,7 @@
 #include "bench/baselineengine.h"
 #include "bench/comparisons.h"
 #include "model/bitengine.h"
+#include "model/engine.h"
 #include "model/pcg64generator.h"
 
 namespace {
@@ -51,19 +53,25 @@ struct ByteLattice {
     Lattice cells;
 };
 
-template <typename Sites, typename Generator, bool Bits>
+enum class Stepping { Bits, Bytes, Baseline };
+
+template <typename Sites, typename Generator, Stepping Engine>
 void steps(benchmark::State& state)
 {
     const auto side = static_cast<std::uint32_t>(state.range(0));
     ByteLattice lattice(side);
     Generator generator(kGeneratorStart);
     randomFill(lattice.cells, side, side, 0.5f, generator);
-    if constexpr (Bits) {
+    if constexpr (Engine == Stepping::Bits) {
         BitLattice bits(side, side);
         bits.load(lattice.cells);
         const BitEngine engine(bits, kAlwaysPersuades, kSiteChoice<Sites>);
         runSteps(state, engine, generator, BitLattice::bytesFor(side, side));
         benchmark::DoNotOptimize(bits.words()[0]);
+    } else if constexpr (Engine == Stepping::Bytes) {
+        const StepEngine engine(lattice.cells, side, side, kAlwaysPersuades, kSiteChoice<Sites>);
+        runSteps(state, engine, generator, lattice.bytes.size());
+        benchmark::DoNotOptimize(lattice.cells[0][0]);
     } else {
         const BaselineEngine engine(lattice.cells, side, side, kAlwaysPersuades, kSiteChoice<Sites>);
         runSteps(state, engine, generator, lattice.bytes.size());
@@ -72,18 +80,23 @@ void steps(benchmark::State& state)
 }
 
 template <typename Sites, typename Generator>
-void registerPair(const SteppingCase& c, const char* bitName, const char* baselineName)
+void registerThree(const SteppingCase& c, const char* bitName, const char* byteName, const char* baselineName)
 {
     const auto iterations = static_cast<benchmark::IterationCount>(c.steps / kStepsPerIteration);
-    benchmark::RegisterBenchmark(bitName, steps<Sites, Generator, true>)->Arg(c.side)->Iterations(iterations);
-    benchmark::RegisterBenchmark(baselineName, steps<Sites, Generator, false>)->Arg(c.side)->Iterations(iterations);
+    const auto add = [&](const char* name, void (*run)(benchmark::State&)) {
+        benchmark::RegisterBenchmark(name, run)->Arg(c.side)->Iterations(iterations);
+    };
+    add(bitName, steps<Sites, Generator, Stepping::Bits>);
+    add(byteName, steps<Sites, Generator, Stepping::Bytes>);
+    add(baselineName, steps<Sites, Generator, Stepping::Baseline>);
 }
 
 int registerBitEngineBenchmarks()
 {
     for (const SteppingCase& c : kCases) {
-        registerPair<OriginalSites, OriginalGenerator>(c, kBitEngineSteps, kBaselineEngineSteps);
-        registerPair<UniformSites, Pcg64Generator>(c, kBitEngineStepsPcg64Uniform, kBaselineEngineStepsPcg64Uniform);
+        registerThree<OriginalSites, OriginalGenerator>(c, kBitEngineSteps, kByteEngineSteps, kBaselineEngineSteps);
+        registerThree<UniformSites, Pcg64Generator>(c, kBitEngineStepsPcg64Uniform, kByteEngineStepsPcg64Uniform,
+                                                    kBaselineEngineStepsPcg64Uniform);
     }
     return 0;
 }

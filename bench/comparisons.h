@@ -43,6 +43,9 @@ constexpr const char* kBitEngineSteps = "persuasion_steps/bit_engine";
 constexpr const char* kBaselineEngineSteps = "persuasion_steps/baseline_engine";
 constexpr const char* kBitEngineStepsPcg64Uniform = "persuasion_steps/bit_engine_pcg64_uniform";
 constexpr const char* kBaselineEngineStepsPcg64Uniform = "persuasion_steps/baseline_engine_pcg64_uniform";
+// The byte engine's plain loop beside the same baseline.
+constexpr const char* kByteEngineSteps = "persuasion_steps/byte_engine";
+constexpr const char* kByteEngineStepsPcg64Uniform = "persuasion_steps/byte_engine_pcg64_uniform";
 constexpr const char* kPictureFrames = "drawScene_frames/lattice_picture";
 constexpr const char* kPerCellFrames = "drawScene_frames/per_cell_rectangles";
 // Frames after a number of steps: the texels that changed sent, against all of them.
@@ -79,6 +82,8 @@ constexpr Comparison kComparisons[] = {
     {kSampledObservedEngineStepsPcg64Uniform, kSampledEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kBitEngineSteps, kBaselineEngineSteps, "items_per_second", "steps/s"},
     {kBitEngineStepsPcg64Uniform, kBaselineEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
+    {kByteEngineSteps, kBaselineEngineSteps, "items_per_second", "steps/s"},
+    {kByteEngineStepsPcg64Uniform, kBaselineEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kSampledObservedPeriodicEngineSteps, kSampledObservedEngineSteps, "items_per_second", "steps/s"},
     {kShortCallObservedPeriodicEngineSteps, kShortCallObservedEngineSteps, "items_per_second", "steps/s"},
     {kPictureFrames, kPerCellFrames, "frames_per_second", "frames/s"},
