@@ -5,7 +5,6 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -13,6 +12,7 @@ namespace {
 constexpr std::size_t kLargePage = std::size_t(2) << 20;
 
 }  // namespace
+#endif
 
 template <typename T>
 T* LargePageAllocator<T>::allocate(std::size_t count)
