@@ -23,9 +23,10 @@ struct SteppingCase {
     std::uint32_t side;
     std::uint64_t steps;
 };
-// Long enough for a steady rate. The largest lattice takes a quarter of a
-// gigabyte at a byte per cell.
-constexpr SteppingCase kCases[] = {{20, 1 << 24}, {400, 1 << 25}, {4000, 1 << 24}, {16384, 1 << 24}};
+// Long enough for a steady rate. The largest lattice, 2^32 cells, takes
+// 4.3 GB at a byte per cell and 537 MB at a bit.
+constexpr SteppingCase kCases[] = {
+    {20, 1 << 24}, {400, 1 << 25}, {4000, 1 << 24}, {16384, 1 << 24}, {65536, 1 << 24}};
 
 template <typename Sites>
 constexpr SiteChoice kSiteChoice = std::is_same_v<Sites, UniformSites> ? SiteChoice::Uniform : SiteChoice::Original;
