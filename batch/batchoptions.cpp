@@ -366,6 +366,21 @@ std::vector<GivenOption> givenOptions(const CLI::App& app)
     return given;
 }
 
+// The first option given that needs the lattice at one byte a cell, which
+// a lattice of more than kMaxLatticeCells does not have; empty when none is.
+std::string optionNeedingBytes(const BatchOptions& options)
+{
+    const std::pair<const char*, const std::string*> named[] = {{"--csv", &options.csv},
+                                                                {"--png-dir", &options.pngFolder},
+                                                                {"--checkpoint", &options.checkpoint},
+                                                                {"--output", &options.output},
+                                                                {"--png", &options.png}};
+    for (const auto& [name, value] : named)
+        if (!value->empty())
+            return name;
+    return "";
+}
+
 // The run's options, checked together once the command line is whole; false
 // with the reason.
 bool finishRunOptions(const RunTexts& texts, BatchOptions& options, std::string& error)
@@ -377,9 +392,15 @@ bool finishRunOptions(const RunTexts& texts, BatchOptions& options, std::string&
     }
     if (!beliefAllowed(texts.probBelief, error))
         return false;
-    if (!latticeSizeAllowed(texts.width, texts.height)) {
-        error = "a lattice of " + std::to_string(texts.width) + " x " + std::to_string(texts.height) +
-                " cells is larger than " + std::to_string(kMaxLatticeCells) + " cells";
+    const std::string size = std::to_string(texts.width) + " x " + std::to_string(texts.height);
+    if (std::uint64_t(texts.width) * std::uint64_t(texts.height) > kMaxBatchCells) {
+        error = "a lattice of " + size + " cells is larger than " + std::to_string(kMaxBatchCells) + " cells";
+        return false;
+    }
+    const std::string byteOption = optionNeedingBytes(options);
+    if (!latticeSizeAllowed(texts.width, texts.height) && !byteOption.empty()) {
+        error = byteOption + " needs the lattice at one byte a cell, at most " + std::to_string(kMaxLatticeCells) +
+                " cells; " + size + " is more";
         return false;
     }
     if (texts.stepsOption->count() == 0 && !options.untilConsensus) {

@@ -24,6 +24,10 @@ struct GivenOption {
     bool operator==(const GivenOption& other) const { return name == other.name && values == other.values; }
 };
 
+// The most cells of a lattice the batch runner takes: above kMaxLatticeCells
+// (the desktop program's limit) it holds the lattice as bits alone.
+constexpr std::uint64_t kMaxBatchCells = std::uint64_t(1) << 32;
+
 // What one invocation of vellomar-batch asks for.
 struct BatchOptions {
     // The start: the ".spn" file `input`, read into a 20 x 20 lattice as the

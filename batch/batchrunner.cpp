@@ -13,6 +13,7 @@
 #include "batch/checkpoint.h"
 #include "batch/interruption.h"
 #include "batch/latticepng.h"
+#include "batch/memorycheck.h"
 #include "batch/mpifarm.h"
 #include "files/observedcolumns.h"
 #include "batch/outputnames.h"
@@ -47,6 +48,8 @@ struct BatchPlan {
     RunLimits limits;
     std::atomic<std::uint64_t>& stepsDone;
     bool observe = false;
+    // The lattice lives as bits alone (above what a byte lattice may hold).
+    bool bitsOnly = false;
 };
 
 // Keeps a single run's state at a step: its lattice, observables, generator state and cycle mark.
@@ -105,6 +108,18 @@ Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, cons
 {
     Replica replica;
     replica.seed = plan.options.seed + k;
+    if (plan.bitsOnly) {
+        // Filled at random only: the options that need the byte lattice are refused with such a size.
+        runWithGenerator(plan.options.generator, replica.seed, [&](auto& generator) {
+            BitLattice bits(plan.options.width, plan.options.height);
+            bits.fillRandom(plan.options.probOne, generator);
+            replica.cellCount = std::uint64_t(bits.width()) * bits.height();
+            replica.outcome =
+                runReplicaOnBits(bits, generator, plan.options.probBelief, plan.limits, plan.stepsDone);
+            replica.ran = !replica.outcome.stopped;
+        });
+        return replica;
+    }
     runWithGenerator(plan.options.generator, replica.seed, [&](auto& generator) {
         const RunCheckpoint* const from = keeping.from;
         OwnedLattice lattice = from ? latticeOf(*from) : startLattice(plan, generator);
@@ -450,6 +465,26 @@ int tryOutputsAhead(const BatchOptions& options, const RunCheckpoint* resume, Ma
     return kExitDone;
 }
 
+// A lattice held as bits alone that the memory cannot hold for every run
+// side by side (a run until consensus keeps one more copy, to go back to
+// before its consensus, and one more to tell a cycle of the original
+// generator) is refused before any work.
+int refuseLatticesBeyondMemory(const BatchOptions& options, std::ostream& err)
+{
+    std::uint64_t copies = 1;
+    if (options.untilConsensus)
+        copies += options.steps >= (std::uint64_t(1) << 30) ? 2 : 1;
+    const std::uint64_t runs = options.replicas == 1 ? 1 : threadCount(options.threads, options.replicas);
+    std::string shortfall;
+    if (memoryHolds(BitLattice::bytesFor(options.width, options.height) * copies * runs, shortfall))
+        return kExitDone;
+    return refuse(err,
+                  "not enough memory for " + std::string(runs == 1 ? "a lattice" : "lattices") + " of " +
+                      std::to_string(options.width) + " x " + std::to_string(options.height) + " cells at one bit a cell" +
+                      (runs == 1 ? "" : ", " + std::to_string(runs) + " side by side") + ": " + shortfall,
+                  kExitRefused);
+}
+
 // The single run's files and line, once it ran.
 int writeSingleRun(const BatchOptions& options, const Replica& replica, const OwnedLattice& finalLattice,
                    std::optional<PendingFile>& csv, std::ostream& out, std::ostream& err)
@@ -517,6 +552,12 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
         return read;
     if (const int clash = refuseClashingOutputs(options, err); clash != kExitDone)
         return clash;
+    const bool bitsOnly = !latticeSizeAllowed(options.width, options.height);
+    if (bitsOnly) {
+        const int fits = shareLeaderVerdict(isFarmLeader() ? refuseLatticesBeyondMemory(options, err) : kExitDone);
+        if (fits != kExitDone)
+            return fits;
+    }
     // The single run, with its files, is the leader's alone.
     if (options.replicas == 1 && !isFarmLeader())
         return kExitDone;
@@ -538,7 +579,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
         const RunLimits limits{options.steps, options.untilConsensus, options.sites, options.boundary};
         ProgressBar progress(err, ProgressTotals{options.replicas, 0, limits.steps}, showProgress);
         const BatchPlan plan{options, options.input.empty() ? nullptr : &fileLattice, limits, progress.stepsDone(),
-                             csv.has_value()};
+                             csv.has_value(), bitsOnly};
         if (options.replicas == 1)
             replica = runSingle(plan, csv ? &*csv : nullptr, resume, finalLattice, frames, pictureError);
         else

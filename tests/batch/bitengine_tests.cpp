@@ -53,6 +53,35 @@ TEST(BitLattice, HoldsTheCellsOfAByteLatticeAndGivesThemBack)
     }
 }
 
+// The random fill of bits draws as the byte fill does: the same cells, and
+// the generator left in the same state, for both generators and any share.
+template <typename Generator>
+void expectBitFillIsTheByteFill(std::uint32_t width, std::uint32_t height, float probOne)
+{
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", p1 " + std::to_string(probOne));
+    const OwnedLattice bytes(width, height);
+    Generator byteGenerator(width * 7 + height);
+    Generator bitGenerator = byteGenerator;
+    randomFill(bytes.cells, width, height, probOne, byteGenerator);
+    BitLattice filled(width, height);
+    filled.fillRandom(probOne, bitGenerator);
+    BitLattice loaded(width, height);
+    loaded.load(bytes.cells);
+    EXPECT_TRUE(bitGenerator == byteGenerator);
+    EXPECT_TRUE(nothingOutsideTheCells(filled));
+    EXPECT_EQ(std::memcmp(filled.words(), loaded.words(), filled.wordCount() * sizeof(std::uint64_t)), 0);
+}
+
+TEST(BitLattice, FilledAtRandomHoldsTheCellsOfTheByteFill)
+{
+    const std::uint32_t sides[][2] = {{1, 1}, {1, 70}, {70, 1}, {63, 5}, {64, 3}, {65, 4}, {129, 2}, {300, 257}};
+    for (const auto& side : sides)
+        for (const float probOne : {0.0f, 0.3f, 0.5f, 1.0f}) {
+            expectBitFillIsTheByteFill<OriginalGenerator>(side[0], side[1], probOne);
+            expectBitFillIsTheByteFill<Pcg64Generator>(side[0], side[1], probOne);
+        }
+}
+
 struct Case {
     std::uint32_t width;
     std::uint32_t height;
@@ -151,7 +180,8 @@ struct RunCase {
     float probBelief;
 };
 
-// A run of the batch runner on bits (every lattice taken as bits) against
+// A run of the batch runner on bits (every lattice taken as bits), and one on
+// bits alone, against
 // the model stepped one step at a time: the same cells, generator state,
 // steps and ones at its end, a consensus found at the very step it comes.
 template <typename Sites, typename Generator>
@@ -166,6 +196,9 @@ void expectRunOnBitsGivesTheSingleSteps(const RunCase& c, SiteChoice sites)
     randomFill(single.cells, c.width, c.height, 0.5f, singleGenerator);
     std::memcpy(run.cells[0], single.cells[0], cellCount);
     Generator runGenerator = singleGenerator;
+    Generator bitsGenerator = singleGenerator;
+    BitLattice bits(c.width, c.height);
+    bits.load(single.cells);
 
     const auto ones = [&] { return std::uint64_t(std::count(single.cells[0], single.cells[0] + cellCount, 1)); };
     std::uint64_t steps = 0;
@@ -184,6 +217,16 @@ void expectRunOnBitsGivesTheSingleSteps(const RunCase& c, SiteChoice sites)
     EXPECT_EQ(outcome.steps, steps);
     EXPECT_EQ(outcome.ones, ones());
     EXPECT_TRUE(runGenerator == singleGenerator);
+    EXPECT_EQ(std::memcmp(run.cells[0], single.cells[0], cellCount), 0);
+
+    // The same run on the bits alone, with no byte lattice behind them.
+    std::atomic<std::uint64_t> bitStepsDone{0};
+    const RunOutcome onBits = runReplicaOnBits(bits, bitsGenerator, c.probBelief, limits, bitStepsDone);
+    EXPECT_EQ(onBits.steps, steps);
+    EXPECT_EQ(onBits.ones, ones());
+    EXPECT_EQ(bitStepsDone.load(), stepsDone.load());
+    EXPECT_TRUE(bitsGenerator == singleGenerator);
+    bits.store(run.cells);
     EXPECT_EQ(std::memcmp(run.cells[0], single.cells[0], cellCount), 0);
 }
 

@@ -27,6 +27,18 @@ code=0
 [ ! -s "$dir/out" ] || fail "a refused option prints on stdout"
 [ ! -e "$dir/refused.csv" ] || fail "a refused option leaves its CSV"
 
+# Above the byte lattice's 16777216 cells the lattice lives as bits alone:
+# all its cells counted, a consensus found, replicas as the single run.
+cells=$((4097 * 4096))
+out=$("$batch" --width 4097 --height 4096 --p1 1 --until-consensus --max-steps 10) || fail "a full 4097 x 4096 run exits with $?"
+[ "$out" = "$(printf 'seed,steps,ones,consensus\n1,0,%s,1' "$cells")" ] || fail "a full 4097 x 4096 run prints $out"
+single=$("$batch" --width 4097 --height 4096 --seed 8 --steps 200000 | tail -n 1) || fail "a 4097 x 4096 run exits with $?"
+replicas=$("$batch" --width 4097 --height 4096 --seed 7 --steps 200000 --replicas 2 --threads 2 | tail -n 1) \
+  || fail "4097 x 4096 replicas exit with $?"
+[ "$single" = "$replicas" ] || fail "a 4097 x 4096 run prints $single, its replica $replicas"
+ones=$(echo "$single" | cut -d , -f 3)
+[ "$ones" -gt 0 ] && [ "$ones" -lt "$cells" ] || fail "a 4097 x 4096 run at P = 0.5 ends with $ones ones"
+
 "$batch" --width 30 --height 20 --steps 100000 --output "$dir/final.spn" --csv "$dir/run.csv" --every 1000 \
   > "$dir/out" 2> "$dir/err" || fail "a run exits with $?"
 [ ! -s "$dir/err" ] || fail "a run without a terminal writes on stderr: $(cat "$dir/err")"
@@ -105,6 +117,19 @@ else
     [ "$(wc -l < "$dir/err")" = 1 ] || fail "--input $input gives $(wc -l < "$dir/err") lines on stderr"
   done
   rm "$dir/sparse.spn" "$dir/sparse-header.spn"
+
+  # A lattice held as bits alone that the memory cannot hold (65536 x 65536
+  # takes 513 MiB) is refused before any work: nothing on standard output,
+  # one line on stderr; with replicas, for all the runs side by side.
+  for runs in "--replicas 1" "--replicas 4 --threads 2"; do
+    code=0
+    (ulimit -v 400000; timeout 60 "$batch" --width 65536 --height 65536 --steps 10 $runs > "$dir/out" 2> "$dir/err") \
+      || code=$?
+    [ "$code" = 2 ] || fail "a lattice beyond the memory ($runs) exits with $code: $(cat "$dir/err")"
+    [ ! -s "$dir/out" ] || fail "a lattice beyond the memory ($runs) printed $(cat "$dir/out")"
+    [ "$(wc -l < "$dir/err")" = 1 ] && grep -q '^vellomar-batch: not enough memory for .* of 65536 x 65536 cells' "$dir/err" \
+      || fail "a lattice beyond the memory ($runs): $(cat "$dir/err")"
+  done
 
   # A sweep too large for memory (10000 sizes x 10000 values of P, 100 million
   # points) is refused before anything is made.
