@@ -373,7 +373,6 @@ std::string optionNeedingBytes(const BatchOptions& options)
     const std::pair<const char*, const std::string*> named[] = {{"--csv", &options.csv},
                                                                 {"--png-dir", &options.pngFolder},
                                                                 {"--checkpoint", &options.checkpoint},
-                                                                {"--output", &options.output},
                                                                 {"--png", &options.png}};
     for (const auto& [name, value] : named)
         if (!value->empty())

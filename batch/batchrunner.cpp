@@ -93,6 +93,12 @@ OwnedLattice startLattice(const BatchPlan& plan, Generator& generator)
     return lattice;
 }
 
+// A run's lattice at its end: its cells, or its bits when it had no cells.
+struct FinalLattice {
+    OwnedLattice cells;
+    std::optional<BitLattice> bits;
+};
+
 // Sees the lattice after a step, with its count of ones, its observables
 // when the plan keeps them, and whether it is the last step.
 using LatticeSink = std::function<void(const OwnedLattice&, const LatticeObservables*, std::uint64_t step,
@@ -104,7 +110,7 @@ using LatticeSink = std::function<void(const OwnedLattice&, const LatticeObserva
 // A run that goes on from a checkpoint (checked by resumeBatch, resume.h) starts
 // from its lattice, generator state and observables instead.
 Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, const LatticeSink& sink,
-               OwnedLattice* finalLattice, const RunKeeping& keeping = {})
+               FinalLattice* finalLattice, const RunKeeping& keeping = {})
 {
     Replica replica;
     replica.seed = plan.options.seed + k;
@@ -117,6 +123,8 @@ Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, cons
             replica.outcome =
                 runReplicaOnBits(bits, generator, plan.options.probBelief, plan.limits, plan.stepsDone);
             replica.ran = !replica.outcome.stopped;
+            if (finalLattice)
+                finalLattice->bits = std::move(bits);
         });
         return replica;
     }
@@ -159,7 +167,7 @@ Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, cons
             keepAt(replica.outcome.steps);
         replica.ran = !replica.outcome.stopped;
         if (finalLattice)
-            *finalLattice = std::move(lattice);
+            finalLattice->cells = std::move(lattice);
     });
     return replica;
 }
@@ -314,7 +322,7 @@ std::string csvInProgress(const std::string& csv) { return csv + ".part"; }
 // in frames (from the checkpoint's count when it goes on from one), and a
 // picture or checkpoint that could not be written leaves its reason in error.
 Replica runSingle(const BatchPlan& plan, PendingFile* csvFile, const RunCheckpoint* from,
-                  OwnedLattice& finalLattice, std::uint64_t& frames, std::string& error)
+                  FinalLattice& finalLattice, std::uint64_t& frames, std::string& error)
 {
     const BatchOptions& options = plan.options;
     std::FILE* const csv = csvFile ? csvFile->stream() : nullptr;
@@ -486,9 +494,11 @@ int refuseLatticesBeyondMemory(const BatchOptions& options, std::ostream& err)
 }
 
 // The single run's files and line, once it ran.
-int writeSingleRun(const BatchOptions& options, const Replica& replica, const OwnedLattice& finalLattice,
+int writeSingleRun(const BatchOptions& options, const Replica& replica, const FinalLattice& finalLattice,
                    std::optional<PendingFile>& csv, std::ostream& out, std::ostream& err)
 {
+    // A lattice of bits alone has neither pictures nor a plot (refused with its size).
+    const OwnedLattice& cells = finalLattice.cells;
     // Every output is written whole before any is put in place, so one that
     // fails leaves every target as it was. What is written in place (a
     // device, a pipe, a descriptor, a file overwritten in its folder) goes
@@ -503,11 +513,12 @@ int writeSingleRun(const BatchOptions& options, const Replica& replica, const Ow
     for (const bool inPlace : {false, true}) {
         if (lattice && lattice->writesInPlace() == inPlace &&
             !(lattice->isOpen() &&
-              writeLatticeText(lattice->stream(), finalLattice.width, finalLattice.height, finalLattice.cells) &&
+              (finalLattice.bits ? writeLatticeText(lattice->stream(), *finalLattice.bits)
+                          : writeLatticeText(lattice->stream(), cells.width, cells.height, cells.cells)) &&
               lattice->finish()))
             return refuse(err, "cannot write " + options.output, kExitFailed);
         if (picture && picture->writesInPlace() == inPlace &&
-            !(writeLatticePngTo(*picture, options.png, finalLattice.cells, finalLattice.width, finalLattice.height,
+            !(writeLatticePngTo(*picture, options.png, cells.cells, cells.width, cells.height,
                                 options.pngScale, error) &&
               picture->finish()))
             return refuse(err, error.empty() ? "cannot write " + options.png : error, kExitFailed);
@@ -526,7 +537,7 @@ int writeSingleRun(const BatchOptions& options, const Replica& replica, const Ow
 
     if (options.plot.empty())
         return kExitDone;
-    const PlotResult plot = drawSeriesPlot(options.csv, options.plot, finalLattice.cellCount(), options.plotLogTime,
+    const PlotResult plot = drawSeriesPlot(options.csv, options.plot, cells.cellCount(), options.plotLogTime,
                                            error);
     if (plot != PlotResult::Drawn)
         tell(err, "no picture: " + error + "; " + options.csv + " is written");
@@ -571,7 +582,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
         noteCorrelatedSeeds(options.generator, options.replicas, err);
 
     Replica replica;
-    OwnedLattice finalLattice;
+    FinalLattice finalLattice;
     std::string pictureError;
     std::uint64_t frames = 0;
     std::uint32_t printed = 0;

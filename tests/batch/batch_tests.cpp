@@ -569,7 +569,7 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{"--steps", "5", "--width", "65536", "--height", "65537"}, "", true,
          "a lattice of 65536 x 65537 cells is larger than 4294967296 cells"},
         // Above the byte lattice's limit the lattice lives as bits alone.
-        {{"--steps", "5", "--width", "4097", "--height", "4096"}, "", true,
+        {{"--steps", "5", "--width", "4097", "--height", "4096", "--output", output, "--csv", csv}, "", false,
          "--csv needs the lattice at one byte a cell, at most 16777216 cells; 4097 x 4096 is more"},
         {{"--steps", "5", "--width", "5000", "--height", "5000", "--csv", csv}, "", false,
          "--csv needs the lattice at one byte a cell, at most 16777216 cells; 5000 x 5000 is more"},

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "batch/replicarun.h"
+#include "files/latticefile.h"
 #include "model/bitengine.h"
 #include "model/ownedlattice.h"
 #include "model/pcg64generator.h"
@@ -80,6 +82,35 @@ TEST(BitLattice, FilledAtRandomHoldsTheCellsOfTheByteFill)
             expectBitFillIsTheByteFill<OriginalGenerator>(side[0], side[1], probOne);
             expectBitFillIsTheByteFill<Pcg64Generator>(side[0], side[1], probOne);
         }
+}
+
+// The whole text writeLatticeText writes to a file.
+template <typename... Lattice>
+std::string latticeText(const Lattice&... lattice)
+{
+    std::FILE* file = std::tmpfile();
+    EXPECT_TRUE(writeLatticeText(file, lattice...));
+    std::string text(std::size_t(std::ftell(file)), '\0');
+    std::rewind(file);
+    EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
+    std::fclose(file);
+    return text;
+}
+
+TEST(BitLattice, WritesTheTextOfTheByteLatticeByteForByte)
+{
+    // Sides round a word's 64 bits, and lines so long that the text goes out
+    // in several blocks of fewer than 64 lines.
+    const std::uint32_t sides[][2] = {{1, 1}, {1, 70}, {70, 1}, {64, 3}, {65, 66}, {129, 2}, {9000, 130}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(std::to_string(side[0]) + " x " + std::to_string(side[1]));
+        const OwnedLattice bytes(side[0], side[1]);
+        Pcg64Generator generator(side[0] + side[1]);
+        randomFill(bytes.cells, side[0], side[1], 0.5f, generator);
+        BitLattice bits(side[0], side[1]);
+        bits.load(bytes.cells);
+        EXPECT_EQ(latticeText(bits), latticeText(side[0], side[1], bytes.cells));
+    }
 }
 
 struct Case {

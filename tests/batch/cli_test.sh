@@ -38,6 +38,13 @@ replicas=$("$batch" --width 4097 --height 4096 --seed 7 --steps 200000 --replica
 [ "$single" = "$replicas" ] || fail "a 4097 x 4096 run prints $single, its replica $replicas"
 ones=$(echo "$single" | cut -d , -f 3)
 [ "$ones" -gt 0 ] && [ "$ones" -lt "$cells" ] || fail "a 4097 x 4096 run at P = 0.5 ends with $ones ones"
+# Its --output holds the header and every row, with as many ones as it counted.
+"$batch" --width 4097 --height 4096 --seed 8 --steps 200000 --output "$dir/large.spn" > /dev/null \
+  || fail "a 4097 x 4096 run with --output exits with $?"
+[ "$(head -n 1 "$dir/large.spn")" = "$(printf 'W = 4097, H = 4096\r')" ] || fail "the 4097 x 4096 lattice file's header"
+[ "$(wc -l < "$dir/large.spn")" = 4097 ] || fail "the 4097 x 4096 lattice file has $(wc -l < "$dir/large.spn") lines"
+[ "$(tail -n +2 "$dir/large.spn" | tr -cd 1 | wc -c)" = "$ones" ] || fail "the 4097 x 4096 lattice file's ones"
+rm "$dir/large.spn"
 
 "$batch" --width 30 --height 20 --steps 100000 --output "$dir/final.spn" --csv "$dir/run.csv" --every 1000 \
   > "$dir/out" 2> "$dir/err" || fail "a run exits with $?"
