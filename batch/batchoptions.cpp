@@ -366,8 +366,8 @@ std::vector<GivenOption> givenOptions(const CLI::App& app)
     return given;
 }
 
-// The first option given that needs the lattice at one byte a cell, which
-// a lattice of more than kMaxLatticeCells does not have; empty when none is.
+}  // namespace
+
 std::string optionNeedingBytes(const BatchOptions& options)
 {
     const std::pair<const char*, const std::string*> named[] = {{"--csv", &options.csv},
@@ -379,6 +379,8 @@ std::string optionNeedingBytes(const BatchOptions& options)
             return name;
     return "";
 }
+
+namespace {
 
 // The run's options, checked together once the command line is whole; false
 // with the reason.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/latticecheck.h"
 #include "batch/sweepvalues.h"
 
 #include "model/persuasion.h"
@@ -24,9 +25,10 @@ struct GivenOption {
     bool operator==(const GivenOption& other) const { return name == other.name && values == other.values; }
 };
 
-// The most cells of a lattice the batch runner takes: above kMaxLatticeCells
-// (the desktop program's limit) it holds the lattice as bits alone.
-constexpr std::uint64_t kMaxBatchCells = std::uint64_t(1) << 32;
+struct BatchOptions;
+// The first option given that needs the lattice at one byte a cell, which
+// a lattice of more than kMaxLatticeCells does not have; empty when none is.
+std::string optionNeedingBytes(const BatchOptions& options);
 
 // What one invocation of vellomar-batch asks for.
 struct BatchOptions {

@@ -39,12 +39,21 @@ struct Replica {
     bool ran = false;
 };
 
+// A lattice as the runner holds it: its cells, or its bits alone above
+// kMaxLatticeCells.
+struct RunLattice {
+    OwnedLattice cells;
+    std::optional<BitLattice> bits;
+    std::uint32_t width() const { return bits ? bits->width() : cells.width; }
+    std::uint32_t height() const { return bits ? bits->height() : cells.height; }
+};
+
 // What every replica shares: the options, the lattice read from --input (none
 // for a random start), the progress counter and whether the runs keep their
 // observables.
 struct BatchPlan {
     const BatchOptions& options;
-    const OwnedLattice* fileLattice;
+    const RunLattice* fileLattice;
     RunLimits limits;
     std::atomic<std::uint64_t>& stepsDone;
     bool observe = false;
@@ -81,7 +90,7 @@ OwnedLattice startLattice(const BatchPlan& plan, Generator& generator)
 {
     const BatchOptions& options = plan.options;
     if (plan.fileLattice) {
-        const OwnedLattice& file = *plan.fileLattice;
+        const OwnedLattice& file = plan.fileLattice->cells;
         OwnedLattice copy(file.width, file.height);
         if (copy.cells)
             std::memcpy(copy.cells[0], file.cells[0], file.cellCount());
@@ -92,12 +101,6 @@ OwnedLattice startLattice(const BatchPlan& plan, Generator& generator)
         randomFill(lattice.cells, options.width, options.height, options.probOne, generator);
     return lattice;
 }
-
-// A run's lattice at its end: its cells, or its bits when it had no cells.
-struct FinalLattice {
-    OwnedLattice cells;
-    std::optional<BitLattice> bits;
-};
 
 // Sees the lattice after a step, with its count of ones, its observables
 // when the plan keeps them, and whether it is the last step.
@@ -110,15 +113,21 @@ using LatticeSink = std::function<void(const OwnedLattice&, const LatticeObserva
 // A run that goes on from a checkpoint (checked by resumeBatch, resume.h) starts
 // from its lattice, generator state and observables instead.
 Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, const LatticeSink& sink,
-               FinalLattice* finalLattice, const RunKeeping& keeping = {})
+               RunLattice* finalLattice, const RunKeeping& keeping = {})
 {
     Replica replica;
     replica.seed = plan.options.seed + k;
     if (plan.bitsOnly) {
-        // Filled at random only: the options that need the byte lattice are refused with such a size.
+        // Neither observed nor kept: the options that need the byte lattice are refused with such a size.
         runWithGenerator(plan.options.generator, replica.seed, [&](auto& generator) {
-            BitLattice bits(plan.options.width, plan.options.height);
-            bits.fillRandom(plan.options.probOne, generator);
+            std::optional<BitLattice> start;
+            if (plan.fileLattice) {
+                start.emplace(*plan.fileLattice->bits);
+            } else {
+                start.emplace(plan.options.width, plan.options.height);
+                start->fillRandom(plan.options.probOne, generator);
+            }
+            BitLattice& bits = *start;
             replica.cellCount = std::uint64_t(bits.width()) * bits.height();
             replica.outcome =
                 runReplicaOnBits(bits, generator, plan.options.probBelief, plan.limits, plan.stepsDone);
@@ -322,7 +331,7 @@ std::string csvInProgress(const std::string& csv) { return csv + ".part"; }
 // in frames (from the checkpoint's count when it goes on from one), and a
 // picture or checkpoint that could not be written leaves its reason in error.
 Replica runSingle(const BatchPlan& plan, PendingFile* csvFile, const RunCheckpoint* from,
-                  FinalLattice& finalLattice, std::uint64_t& frames, std::string& error)
+                  RunLattice& finalLattice, std::uint64_t& frames, std::string& error)
 {
     const BatchOptions& options = plan.options;
     std::FILE* const csv = csvFile ? csvFile->stream() : nullptr;
@@ -397,16 +406,30 @@ std::uint32_t runReplicaSet(const BatchPlan& plan, std::ostream& out, std::atomi
 
 // The --input lattice: read by the leader, which hands what it read to the
 // other ranks (standard input reaches it alone), and checked for its pictures.
-int readInputLattice(const BatchOptions& options, OwnedLattice& fileLattice, std::ostream& err)
+int readInputLattice(const BatchOptions& options, RunLattice& start, std::ostream& err)
 {
     if (options.input.empty())
         return kExitDone;
     std::string text;
     std::string error;
-    const bool read = isFarmLeader() && readStartText(options.input, text, error);
+    const bool read = isFarmLeader() && readStartText(options.input, text, error, &start.bits);
     if (shareLeaderVerdict(read ? kExitDone : kExitRefused) != kExitDone)
         return refuse(err, error, kExitRefused);
+    // A lattice of bits goes to the other ranks of a job as its words.
+    if (start.bits && farmHasMpi())
+        text = textOfBits(*start.bits);
     shareLeaderText(text);
+    if (start.bits || bitsOfText(text, start.bits)) {
+        const std::string byteOption = optionNeedingBytes(options);
+        if (!byteOption.empty())
+            return refuse(err,
+                          byteOption + " needs the lattice at one byte a cell, at most " +
+                              std::to_string(kMaxLatticeCells) + " cells; the " + std::to_string(start.width()) +
+                              " x " + std::to_string(start.height()) + " lattice of " + options.input + " is more",
+                          kExitRefused);
+        return kExitDone;
+    }
+    OwnedLattice& fileLattice = start.cells;
     if (!startLatticeOfText(text, options.input, fileLattice, error))
         return refuse(err, error, kExitRefused);
     const bool pictures = !options.png.empty() || !options.pngFolder.empty();
@@ -477,24 +500,25 @@ int tryOutputsAhead(const BatchOptions& options, const RunCheckpoint* resume, Ma
 // side by side (a run until consensus keeps one more copy, to go back to
 // before its consensus, and one more to tell a cycle of the original
 // generator) is refused before any work.
-int refuseLatticesBeyondMemory(const BatchOptions& options, std::ostream& err)
+int refuseLatticesBeyondMemory(const BatchOptions& options, std::uint32_t width, std::uint32_t height,
+                               std::ostream& err)
 {
     std::uint64_t copies = 1;
     if (options.untilConsensus)
         copies += options.steps >= (std::uint64_t(1) << 30) ? 2 : 1;
     const std::uint64_t runs = options.replicas == 1 ? 1 : threadCount(options.threads, options.replicas);
     std::string shortfall;
-    if (memoryHolds(BitLattice::bytesFor(options.width, options.height) * copies * runs, shortfall))
+    if (memoryHolds(BitLattice::bytesFor(width, height) * copies * runs, shortfall))
         return kExitDone;
     return refuse(err,
                   "not enough memory for " + std::string(runs == 1 ? "a lattice" : "lattices") + " of " +
-                      std::to_string(options.width) + " x " + std::to_string(options.height) + " cells at one bit a cell" +
+                      std::to_string(width) + " x " + std::to_string(height) + " cells at one bit a cell" +
                       (runs == 1 ? "" : ", " + std::to_string(runs) + " side by side") + ": " + shortfall,
                   kExitRefused);
 }
 
 // The single run's files and line, once it ran.
-int writeSingleRun(const BatchOptions& options, const Replica& replica, const FinalLattice& finalLattice,
+int writeSingleRun(const BatchOptions& options, const Replica& replica, const RunLattice& finalLattice,
                    std::optional<PendingFile>& csv, std::ostream& out, std::ostream& err)
 {
     // A lattice of bits alone has neither pictures nor a plot (refused with its size).
@@ -557,15 +581,19 @@ void noteCorrelatedSeeds(GeneratorChoice generator, std::uint64_t runs, std::ost
 int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress,
              const RunCheckpoint* resume)
 {
-    OwnedLattice fileLattice;
+    RunLattice fileLattice;
     // A resumed run has its lattice from the checkpoint.
     if (const int read = resume ? kExitDone : readInputLattice(options, fileLattice, err); read != kExitDone)
         return read;
     if (const int clash = refuseClashingOutputs(options, err); clash != kExitDone)
         return clash;
-    const bool bitsOnly = !latticeSizeAllowed(options.width, options.height);
+    const bool bitsOnly = options.input.empty() ? !latticeSizeAllowed(options.width, options.height)
+                                                : fileLattice.bits.has_value();
     if (bitsOnly) {
-        const int fits = shareLeaderVerdict(isFarmLeader() ? refuseLatticesBeyondMemory(options, err) : kExitDone);
+        const std::uint32_t width = options.input.empty() ? options.width : fileLattice.width();
+        const std::uint32_t height = options.input.empty() ? options.height : fileLattice.height();
+        const int fits = shareLeaderVerdict(
+            isFarmLeader() ? refuseLatticesBeyondMemory(options, width, height, err) : kExitDone);
         if (fits != kExitDone)
             return fits;
     }
@@ -582,7 +610,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
         noteCorrelatedSeeds(options.generator, options.replicas, err);
 
     Replica replica;
-    FinalLattice finalLattice;
+    RunLattice finalLattice;
     std::string pictureError;
     std::uint64_t frames = 0;
     std::uint32_t printed = 0;

@@ -58,6 +58,10 @@ public:
     std::uint64_t ones() const;
 
     bool cell(std::uint32_t i, std::uint32_t j) const { return (word(i, j) >> (i % 64)) & 1; }
+    void setOne(std::uint32_t i, std::uint32_t j)
+    {
+        words_[std::size_t(i / 64) * bandStride() + j] |= std::uint64_t(1) << (i % 64);
+    }
 
     // The same cells as a byte lattice of the same size, and back.
     void load(const Lattice cells);

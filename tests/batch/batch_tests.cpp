@@ -542,7 +542,7 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
     writeBytes(folder.file("kept.spn"), "kept");
     std::filesystem::create_hard_link(folder.file("kept.spn"), folder.file("hard.csv"));
     const std::string outOfBounds =
-        file + ": the lattice size in its header is outside the bounds (1 to 131077 a side, at most 16777216 cells)";
+        file + ": the lattice size in its header is outside the bounds (1 to 131077 a side, at most 4294967296 cells)";
     const std::string frames = folder.file("frames");
     std::filesystem::create_symlink(frames + "/step_050.png", folder.file("link-to-frame.png"));
     const std::string notAHeader = file + ": line 1 is not a lattice header \"W = <width>, H = <height>\"";
@@ -632,7 +632,13 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{"--steps", "5", "--input", file}, "W = 2, H = 2\r\n1 0 \r\n2 1 \r\n", true,
          file + ": line 3, value 3: \"2\" is not 0 or 1"},
         {{"--steps", "5", "--input", file}, "W = 131078, H = 1\r\n", true, outOfBounds},
-        {{"--steps", "5", "--input", file}, "W = 5000, H = 5000\r\n", true, outOfBounds},
+        {{"--steps", "5", "--input", file}, "W = 65536, H = 65537\r\n", true,
+         outOfBounds + ": 65536 x 65537 is 4295032832 cells, more than 4294967296"},
+        // Past the byte lattice's cells the file is read into bits, as strictly.
+        {{"--steps", "5", "--input", file}, "W = 5000, H = 5000\r\n1 0 1\r\n", true,
+         file + ": holds 3 values; a 5000 x 5000 lattice needs 25000000"},
+        {{"--steps", "5", "--input", file}, "W = 5000, H = 5000\r\n1 x\r\n", true,
+         file + ": line 2, value 2: \"x\" is not 0 or 1"},
         {{"--steps", "5", "--output", folder.file("no/such/folder.spn")}, "", false,
          "cannot write " + folder.file("no/such/folder.spn")},
         {{"--steps", "5", "--csv", folder.path().string()}, "", false, "cannot write " + folder.path().string()},

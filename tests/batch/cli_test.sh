@@ -44,7 +44,11 @@ ones=$(echo "$single" | cut -d , -f 3)
 [ "$(head -n 1 "$dir/large.spn")" = "$(printf 'W = 4097, H = 4096\r')" ] || fail "the 4097 x 4096 lattice file's header"
 [ "$(wc -l < "$dir/large.spn")" = 4097 ] || fail "the 4097 x 4096 lattice file has $(wc -l < "$dir/large.spn") lines"
 [ "$(tail -n +2 "$dir/large.spn" | tr -cd 1 | wc -c)" = "$ones" ] || fail "the 4097 x 4096 lattice file's ones"
-rm "$dir/large.spn"
+# Read back straight into bits: the same lattice, written again byte for byte.
+"$batch" --input "$dir/large.spn" --steps 0 --output "$dir/again.spn" > "$dir/out" || fail "--input of 4097 x 4096 exits with $?"
+[ "$(tail -n 1 "$dir/out")" = "1,0,$ones,none" ] || fail "--input of 4097 x 4096 prints $(tail -n 1 "$dir/out")"
+cmp -s "$dir/large.spn" "$dir/again.spn" || fail "the 4097 x 4096 lattice read and written again differs"
+rm "$dir/large.spn" "$dir/again.spn"
 
 "$batch" --width 30 --height 20 --steps 100000 --output "$dir/final.spn" --csv "$dir/run.csv" --every 1000 \
   > "$dir/out" 2> "$dir/err" || fail "a run exits with $?"
