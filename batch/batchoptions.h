@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "batch/latticecheck.h"
+#include "batch/latticepng.h"
 #include "batch/sweepvalues.h"
 
 #include "model/persuasion.h"
@@ -60,11 +61,11 @@ struct BatchOptions {
     std::string plot;
     bool plotLogTime = false;
     // Pictures of the final lattice, and of the lattice every pngEvery steps
-    // into pngFolder; pngScale x pngScale pixels a cell.
+    // into pngFolder; at pngScale.
     std::string png;
     std::uint64_t pngEvery = 0;
     std::string pngFolder;
-    std::uint32_t pngScale = 1;
+    PngScale pngScale;
     std::uint32_t replicas = 1;
     // Worker threads; 0 for one per core.
     unsigned threads = 0;

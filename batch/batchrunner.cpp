@@ -427,16 +427,14 @@ int readInputLattice(const BatchOptions& options, RunLattice& start, std::ostrea
                               std::to_string(kMaxLatticeCells) + " cells; the " + std::to_string(start.width()) +
                               " x " + std::to_string(start.height()) + " lattice of " + options.input + " is more",
                           kExitRefused);
-        return kExitDone;
-    }
-    OwnedLattice& fileLattice = start.cells;
-    if (!startLatticeOfText(text, options.input, fileLattice, error))
+    } else if (!startLatticeOfText(text, options.input, start.cells, error)) {
         return refuse(err, error, kExitRefused);
+    }
     const bool pictures = !options.png.empty() || !options.pngFolder.empty();
-    if (pictures && !latticePngSizeAllowed(fileLattice.width, fileLattice.height, options.pngScale))
-        return refuse(err, "a picture of the " + std::to_string(fileLattice.width) + " x " +
-                               std::to_string(fileLattice.height) + " lattice at --png-scale " +
-                               std::to_string(options.pngScale) + " is too large",
+    if (pictures && !latticePngSizeAllowed(start.width(), start.height(), options.pngScale))
+        return refuse(err, "a picture of the " + std::to_string(start.width()) + " x " +
+                               std::to_string(start.height()) + " lattice at --png-scale " +
+                               options.pngScale.text() + " is too large",
                       kExitRefused);
     return kExitDone;
 }
@@ -521,7 +519,7 @@ int refuseLatticesBeyondMemory(const BatchOptions& options, std::uint32_t width,
 int writeSingleRun(const BatchOptions& options, const Replica& replica, const RunLattice& finalLattice,
                    std::optional<PendingFile>& csv, std::ostream& out, std::ostream& err)
 {
-    // A lattice of bits alone has neither pictures nor a plot (refused with its size).
+    // A lattice of bits alone has no plot (refused with its size).
     const OwnedLattice& cells = finalLattice.cells;
     // Every output is written whole before any is put in place, so one that
     // fails leaves every target as it was. What is written in place (a
@@ -542,8 +540,9 @@ int writeSingleRun(const BatchOptions& options, const Replica& replica, const Ru
               lattice->finish()))
             return refuse(err, "cannot write " + options.output, kExitFailed);
         if (picture && picture->writesInPlace() == inPlace &&
-            !(writeLatticePngTo(*picture, options.png, cells.cells, cells.width, cells.height,
-                                options.pngScale, error) &&
+            !((finalLattice.bits ? writeLatticePngTo(*picture, options.png, *finalLattice.bits, options.pngScale, error)
+                                 : writeLatticePngTo(*picture, options.png, cells.cells, cells.width, cells.height,
+                                                     options.pngScale, error)) &&
               picture->finish()))
             return refuse(err, error.empty() ? "cannot write " + options.png : error, kExitFailed);
         if (csv && csv->writesInPlace() == inPlace && !csv->finish())

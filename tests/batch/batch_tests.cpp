@@ -577,8 +577,11 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
          "--png-dir needs the lattice at one byte a cell, at most 16777216 cells; 5000 x 5000 is more"},
         {{"--steps", "5", "--width", "5000", "--height", "5000", "--checkpoint", folder.file("run.ckpt")}, "", false,
          "--checkpoint needs the lattice at one byte a cell, at most 16777216 cells; 5000 x 5000 is more"},
-        {{"--steps", "5", "--width", "5000", "--height", "5000", "--png", folder.file("final.png")}, "", false,
-         "--png needs the lattice at one byte a cell, at most 16777216 cells; 5000 x 5000 is more"},
+        {{"--steps", "5", "--width", "65536", "--height", "65536", "--png", folder.file("final.png")}, "", false,
+         "a picture of 65536 x 65536 cells at --png-scale 1 is too large (at most 1000000 pixels a side, 268435456 "
+         "in all)"},
+        {{"--steps", "5", "--png", folder.file("final.png"), "--png-scale", "1/1"}, "", false,
+         "--png-scale: 1/1 is not a whole number from 1 to 1000 or 1/K with K from 2 to 1000"},
         {{"--steps", "-1"}, "", true, "--steps: -1 is not a whole number of steps"},
         {{"--steps", "1.5"}, "", true, "--steps: 1.5 is not a whole number of steps"},
         {{"--steps", "1.5e3"}, "", true,

@@ -48,6 +48,13 @@ ones=$(echo "$single" | cut -d , -f 3)
 "$batch" --input "$dir/large.spn" --steps 0 --output "$dir/again.spn" > "$dir/out" || fail "--input of 4097 x 4096 exits with $?"
 [ "$(tail -n 1 "$dir/out")" = "1,0,$ones,none" ] || fail "--input of 4097 x 4096 prints $(tail -n 1 "$dir/out")"
 cmp -s "$dir/large.spn" "$dir/again.spn" || fail "the 4097 x 4096 lattice read and written again differs"
+# Its picture shrunk at 1/16: a pixel for each 16 x 16 cells, the last column's of one.
+"$batch" --input "$dir/large.spn" --steps 0 --png "$dir/large.png" --png-scale 1/16 > /dev/null \
+  || fail "--png-scale 1/16 of 4097 x 4096 exits with $?"
+# (its width and height: bytes 16 to 23 of the file, in its header IHDR)
+size=$(od -An -tu1 -j16 -N8 "$dir/large.png" | tr -s ' ' | sed 's/^ //')
+[ "$size" = "0 0 1 1 0 0 1 0" ] || fail "the shrunk picture's width and height bytes are $size"
+rm "$dir/large.png"
 rm "$dir/large.spn" "$dir/again.spn"
 
 "$batch" --width 30 --height 20 --steps 100000 --output "$dir/final.spn" --csv "$dir/run.csv" --every 1000 \
