@@ -502,8 +502,10 @@ int refuseLatticesBeyondMemory(const BatchOptions& options, std::uint32_t width,
                                std::ostream& err)
 {
     std::uint64_t copies = 1;
+    const bool cycles = options.generator == GeneratorChoice::Original && options.sites == SiteChoice::Original &&
+                        options.steps >= (std::uint64_t(1) << 30);
     if (options.untilConsensus)
-        copies += options.steps >= (std::uint64_t(1) << 30) ? 2 : 1;
+        copies += cycles ? 2 : 1;
     const std::uint64_t runs = options.replicas == 1 ? 1 : threadCount(options.threads, options.replicas);
     std::string shortfall;
     if (memoryHolds(BitLattice::bytesFor(width, height) * copies * runs, shortfall))
