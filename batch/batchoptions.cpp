@@ -178,6 +178,12 @@ bool finishSweepOptions(const CLI::App& sweep, const SweepTexts& texts, SweepOpt
         error = "--observe " + texts.observe + ": " + error;
         return false;
     }
+    for (const LatticeSize& size : options.sizes)
+        if (texts.observeOption->count() > 0 && !latticeSizeAllowed(size.width, size.height)) {
+            error = "--observe needs the lattice at one byte a cell, at most " + std::to_string(kMaxLatticeCells) +
+                    " cells; " + std::to_string(size.width) + " x " + std::to_string(size.height) + " is more";
+            return false;
+        }
     if (texts.beliefOption->count() > 0)
         options.belief = {texts.beliefOption->as<std::string>(), texts.belief};
     options.generator = generatorOf(texts.generator);

@@ -501,14 +501,11 @@ int tryOutputsAhead(const BatchOptions& options, const RunCheckpoint* resume, Ma
 int refuseLatticesBeyondMemory(const BatchOptions& options, std::uint32_t width, std::uint32_t height,
                                std::ostream& err)
 {
-    std::uint64_t copies = 1;
     const bool cycles = options.generator == GeneratorChoice::Original && options.sites == SiteChoice::Original &&
                         options.steps >= (std::uint64_t(1) << 30);
-    if (options.untilConsensus)
-        copies += cycles ? 2 : 1;
     const std::uint64_t runs = options.replicas == 1 ? 1 : threadCount(options.threads, options.replicas);
     std::string shortfall;
-    if (memoryHolds(BitLattice::bytesFor(width, height) * copies * runs, shortfall))
+    if (memoryHolds(bitRunBytes(width, height, options.untilConsensus, cycles) * runs, shortfall))
         return kExitDone;
     return refuse(err,
                   "not enough memory for " + std::string(runs == 1 ? "a lattice" : "lattices") + " of " +

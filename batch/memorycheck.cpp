@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "model/bitlattice.h"
+
 namespace {
 
 // The memory the system reports available, in bytes; 0 where it tells none.
@@ -21,6 +23,12 @@ std::uint64_t availableMemory()
 std::string mebibytes(std::uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB"; }
 
 }  // namespace
+
+std::uint64_t bitRunBytes(std::uint32_t width, std::uint32_t height, bool untilConsensus, bool looksForCycles)
+{
+    const std::uint64_t copies = 1 + (untilConsensus ? 1 : 0) + (untilConsensus && looksForCycles ? 1 : 0);
+    return BitLattice::bytesFor(width, height) * copies;
+}
 
 bool memoryHolds(std::uint64_t bytes, std::string& shortfall)
 {

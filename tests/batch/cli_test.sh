@@ -57,6 +57,19 @@ size=$(od -An -tu1 -j16 -N8 "$dir/large.png" | tr -s ' ' | sed 's/^ //')
 rm "$dir/large.png"
 rm "$dir/large.spn" "$dir/again.spn"
 
+# A sweep over such a size: every cell counted in its runs.
+"$batch" sweep --sizes 4097x4096 --p1 1 --replicas 2 --max-steps 1000 --out "$dir/large-sweep" > /dev/null 2>&1 \
+  || fail "a sweep of 4097 x 4096 exits with $?"
+[ "$(cut -d , -f 1-8 "$dir/large-sweep/runs.csv" | tail -n +2)" = "$(printf '4097,4096,1,1,%s,0,%s,1\n' 1 "$cells" 2 "$cells")" ] \
+  || fail "a sweep of 4097 x 4096 ran $(cat "$dir/large-sweep/runs.csv")"
+rm -r "$dir/large-sweep"
+code=0
+"$batch" sweep --sizes 20,4097x4096 --p1 1 --max-steps 10 --observe 0.1 --out "$dir/large-sweep" > "$dir/out" 2> "$dir/err" \
+  || code=$?
+[ "$code" = 2 ] && [ ! -e "$dir/large-sweep" ] || fail "--observe of a 4097 x 4096 sweep exits with $code"
+[ "$(cat "$dir/err")" = "vellomar-batch: --observe needs the lattice at one byte a cell, at most 16777216 cells; 4097 x 4096 is more" ] \
+  || fail "--observe of a 4097 x 4096 sweep: $(cat "$dir/err")"
+
 "$batch" --width 30 --height 20 --steps 100000 --output "$dir/final.spn" --csv "$dir/run.csv" --every 1000 \
   > "$dir/out" 2> "$dir/err" || fail "a run exits with $?"
 [ ! -s "$dir/err" ] || fail "a run without a terminal writes on stderr: $(cat "$dir/err")"
@@ -148,6 +161,15 @@ else
     [ "$(wc -l < "$dir/err")" = 1 ] && grep -q '^vellomar-batch: not enough memory for .* of 65536 x 65536 cells' "$dir/err" \
       || fail "a lattice beyond the memory ($runs): $(cat "$dir/err")"
   done
+
+  # ... and a sweep over such lattices, one for each thread.
+  code=0
+  (ulimit -v 400000; timeout 60 "$batch" sweep --sizes 65536 --p1 0.5 --replicas 2 --threads 2 --max-steps 10 \
+    --out "$dir/huge" > "$dir/out" 2> "$dir/err") || code=$?
+  [ "$code" = 2 ] || fail "a sweep of lattices beyond the memory exits with $code: $(cat "$dir/err")"
+  [ "$(cat "$dir/err")" = "vellomar-batch: not enough memory for lattices of 65536 x 65536 cells at one bit a cell, 2 side by side: 2049 MiB cannot be had" ] \
+    || fail "a sweep of lattices beyond the memory: $(cat "$dir/err")"
+  [ ! -e "$dir/huge" ] || fail "a sweep of lattices beyond the memory made its folder"
 
   # A sweep too large for memory (10000 sizes x 10000 values of P, 100 million
   # points) is refused before anything is made.
