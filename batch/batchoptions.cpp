@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -18,6 +19,21 @@ constexpr std::int64_t kMostSteps = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMostReplicas = 1000000;
 constexpr std::int64_t kMostThreads = 1024;
 constexpr std::int64_t kMostScale = 1000;
+
+// --png-scale's text: "K" pixels a cell, or "1/K" cells a pixel each way;
+// false when it is neither, within kMostScale.
+bool pngScaleOf(const std::string& text, PngScale& scale)
+{
+    const bool shrunk = text.rfind("1/", 0) == 0;
+    const char* first = text.data() + (shrunk ? 2 : 0);
+    const char* last = text.data() + text.size();
+    std::uint32_t count = 0;
+    const auto read = std::from_chars(first, last, count);
+    if (read.ec != std::errc() || read.ptr != last || count < (shrunk ? 2u : 1u) || count > kMostScale)
+        return false;
+    scale = shrunk ? PngScale(1, count) : PngScale(count, 1);
+    return true;
+}
 
 // The options of a sweep, read as text or signed numbers and checked once
 // the whole command line is read.
@@ -162,6 +178,12 @@ bool finishSweepOptions(const CLI::App& sweep, const SweepTexts& texts, SweepOpt
         error = "--observe " + texts.observe + ": " + error;
         return false;
     }
+    for (const LatticeSize& size : options.sizes)
+        if (texts.observeOption->count() > 0 && !latticeSizeAllowed(size.width, size.height)) {
+            error = "--observe needs the lattice at one byte a cell, at most " + std::to_string(kMaxLatticeCells) +
+                    " cells; " + std::to_string(size.width) + " x " + std::to_string(size.height) + " is more";
+            return false;
+        }
     if (texts.beliefOption->count() > 0)
         options.belief = {texts.beliefOption->as<std::string>(), texts.belief};
     options.generator = generatorOf(texts.generator);
@@ -189,7 +211,7 @@ struct RunTexts {
     std::int64_t replicas = 1;
     std::int64_t threads = 0;
     std::int64_t pngEvery = 0;
-    std::int64_t pngScale = 1;
+    std::string pngScale = "1";
     std::int64_t checkpointEvery = 0;
     std::string generator = "pcg64";
     std::string sites = "original";
@@ -313,9 +335,19 @@ void addOutputOptions(CLI::App& app, BatchOptions& options, RunTexts& texts)
                                ->group("Output");
     pngDirOption->needs(pngEveryOption);
     pngEveryOption->needs(pngDirOption);
-    app.add_option("--png-scale", texts.pngScale, "Pixels a cell on each side of the pictures (default 1)")
-        ->check(CLI::Range(std::int64_t(1), kMostScale))
-        ->option_text("K")
+    app.add_option("--png-scale", texts.pngScale,
+                   "Pixels a cell on each side of the pictures (default 1), or 1/K: a pixel for each K x K cells, "
+                   "coloured between blue and red by their share of ones")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                PngScale scale;
+                return pngScaleOf(text, scale) ? std::string()
+                                               : text + " is not a whole number from 1 to " +
+                                                     std::to_string(kMostScale) + " or 1/K with K from 2 to " +
+                                                     std::to_string(kMostScale);
+            },
+            "K or 1/K", ""))
+        ->option_text("K|1/K")
         ->group("Output");
 }
 
@@ -366,6 +398,21 @@ std::vector<GivenOption> givenOptions(const CLI::App& app)
     return given;
 }
 
+}  // namespace
+
+std::string optionNeedingBytes(const BatchOptions& options)
+{
+    const std::pair<const char*, const std::string*> named[] = {{"--csv", &options.csv},
+                                                                {"--png-dir", &options.pngFolder},
+                                                                {"--checkpoint", &options.checkpoint}};
+    for (const auto& [name, value] : named)
+        if (!value->empty())
+            return name;
+    return "";
+}
+
+namespace {
+
 // The run's options, checked together once the command line is whole; false
 // with the reason.
 bool finishRunOptions(const RunTexts& texts, BatchOptions& options, std::string& error)
@@ -377,9 +424,15 @@ bool finishRunOptions(const RunTexts& texts, BatchOptions& options, std::string&
     }
     if (!beliefAllowed(texts.probBelief, error))
         return false;
-    if (!latticeSizeAllowed(texts.width, texts.height)) {
-        error = "a lattice of " + std::to_string(texts.width) + " x " + std::to_string(texts.height) +
-                " cells is larger than " + std::to_string(kMaxLatticeCells) + " cells";
+    const std::string size = std::to_string(texts.width) + " x " + std::to_string(texts.height);
+    if (std::uint64_t(texts.width) * std::uint64_t(texts.height) > kMaxBatchCells) {
+        error = "a lattice of " + size + " cells is larger than " + std::to_string(kMaxBatchCells) + " cells";
+        return false;
+    }
+    const std::string byteOption = optionNeedingBytes(options);
+    if (!latticeSizeAllowed(texts.width, texts.height) && !byteOption.empty()) {
+        error = byteOption + " needs the lattice at one byte a cell, at most " + std::to_string(kMaxLatticeCells) +
+                " cells; " + size + " is more";
         return false;
     }
     if (texts.stepsOption->count() == 0 && !options.untilConsensus) {
@@ -395,12 +448,13 @@ bool finishRunOptions(const RunTexts& texts, BatchOptions& options, std::string&
         error = "--checkpoint keeps a single run; leave it out with --replicas (a sweep resumes with --resume)";
         return false;
     }
+    pngScaleOf(texts.pngScale, options.pngScale);
     // A file's lattice is checked for its picture once it is read.
     if (pictures && options.input.empty() &&
         !latticePngSizeAllowed(std::uint32_t(texts.width), std::uint32_t(texts.height),
-                               std::uint32_t(texts.pngScale))) {
+                               options.pngScale)) {
         error = "a picture of " + std::to_string(texts.width) + " x " + std::to_string(texts.height) +
-                " cells at --png-scale " + std::to_string(texts.pngScale) +
+                " cells at --png-scale " + texts.pngScale +
                 " is too large (at most 1000000 pixels a side, 268435456 in all)";
         return false;
     }
@@ -412,7 +466,6 @@ bool finishRunOptions(const RunTexts& texts, BatchOptions& options, std::string&
     options.steps = static_cast<std::uint64_t>(options.untilConsensus ? texts.maxSteps : texts.steps);
     options.every = static_cast<std::uint64_t>(texts.every);
     options.pngEvery = static_cast<std::uint64_t>(texts.pngEvery);
-    options.pngScale = static_cast<std::uint32_t>(texts.pngScale);
     options.replicas = static_cast<std::uint32_t>(texts.replicas);
     options.threads = static_cast<unsigned>(texts.threads);
     options.checkpointEvery = static_cast<std::uint64_t>(texts.checkpointEvery);

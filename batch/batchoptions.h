@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/latticecheck.h"
+#include "batch/latticepng.h"
 #include "batch/sweepvalues.h"
 
 #include "model/persuasion.h"
@@ -23,6 +25,11 @@ struct GivenOption {
     std::vector<std::string> values;
     bool operator==(const GivenOption& other) const { return name == other.name && values == other.values; }
 };
+
+struct BatchOptions;
+// The first option given that needs the lattice at one byte a cell, which
+// a lattice of more than kMaxLatticeCells does not have; empty when none is.
+std::string optionNeedingBytes(const BatchOptions& options);
 
 // What one invocation of vellomar-batch asks for.
 struct BatchOptions {
@@ -54,11 +61,11 @@ struct BatchOptions {
     std::string plot;
     bool plotLogTime = false;
     // Pictures of the final lattice, and of the lattice every pngEvery steps
-    // into pngFolder; pngScale x pngScale pixels a cell.
+    // into pngFolder; at pngScale.
     std::string png;
     std::uint64_t pngEvery = 0;
     std::string pngFolder;
-    std::uint32_t pngScale = 1;
+    PngScale pngScale;
     std::uint32_t replicas = 1;
     // Worker threads; 0 for one per core.
     unsigned threads = 0;

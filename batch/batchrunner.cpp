@@ -13,6 +13,7 @@
 #include "batch/checkpoint.h"
 #include "batch/interruption.h"
 #include "batch/latticepng.h"
+#include "batch/memorycheck.h"
 #include "batch/mpifarm.h"
 #include "files/observedcolumns.h"
 #include "batch/outputnames.h"
@@ -38,15 +39,26 @@ struct Replica {
     bool ran = false;
 };
 
+// A lattice as the runner holds it: its cells, or its bits alone above
+// kMaxLatticeCells.
+struct RunLattice {
+    OwnedLattice cells;
+    std::optional<BitLattice> bits;
+    std::uint32_t width() const { return bits ? bits->width() : cells.width; }
+    std::uint32_t height() const { return bits ? bits->height() : cells.height; }
+};
+
 // What every replica shares: the options, the lattice read from --input (none
 // for a random start), the progress counter and whether the runs keep their
 // observables.
 struct BatchPlan {
     const BatchOptions& options;
-    const OwnedLattice* fileLattice;
+    const RunLattice* fileLattice;
     RunLimits limits;
     std::atomic<std::uint64_t>& stepsDone;
     bool observe = false;
+    // The lattice lives as bits alone (above what a byte lattice may hold).
+    bool bitsOnly = false;
 };
 
 // Keeps a single run's state at a step: its lattice, observables, generator state and cycle mark.
@@ -78,7 +90,7 @@ OwnedLattice startLattice(const BatchPlan& plan, Generator& generator)
 {
     const BatchOptions& options = plan.options;
     if (plan.fileLattice) {
-        const OwnedLattice& file = *plan.fileLattice;
+        const OwnedLattice& file = plan.fileLattice->cells;
         OwnedLattice copy(file.width, file.height);
         if (copy.cells)
             std::memcpy(copy.cells[0], file.cells[0], file.cellCount());
@@ -101,10 +113,30 @@ using LatticeSink = std::function<void(const OwnedLattice&, const LatticeObserva
 // A run that goes on from a checkpoint (checked by resumeBatch, resume.h) starts
 // from its lattice, generator state and observables instead.
 Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, const LatticeSink& sink,
-               OwnedLattice* finalLattice, const RunKeeping& keeping = {})
+               RunLattice* finalLattice, const RunKeeping& keeping = {})
 {
     Replica replica;
     replica.seed = plan.options.seed + k;
+    if (plan.bitsOnly) {
+        // Neither observed nor kept: the options that need the byte lattice are refused with such a size.
+        runWithGenerator(plan.options.generator, replica.seed, [&](auto& generator) {
+            std::optional<BitLattice> start;
+            if (plan.fileLattice) {
+                start.emplace(*plan.fileLattice->bits);
+            } else {
+                start.emplace(plan.options.width, plan.options.height);
+                start->fillRandom(plan.options.probOne, generator);
+            }
+            BitLattice& bits = *start;
+            replica.cellCount = std::uint64_t(bits.width()) * bits.height();
+            replica.outcome =
+                runReplicaOnBits(bits, generator, plan.options.probBelief, plan.limits, plan.stepsDone);
+            replica.ran = !replica.outcome.stopped;
+            if (finalLattice)
+                finalLattice->bits = std::move(bits);
+        });
+        return replica;
+    }
     runWithGenerator(plan.options.generator, replica.seed, [&](auto& generator) {
         const RunCheckpoint* const from = keeping.from;
         OwnedLattice lattice = from ? latticeOf(*from) : startLattice(plan, generator);
@@ -144,7 +176,7 @@ Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, cons
             keepAt(replica.outcome.steps);
         replica.ran = !replica.outcome.stopped;
         if (finalLattice)
-            *finalLattice = std::move(lattice);
+            finalLattice->cells = std::move(lattice);
     });
     return replica;
 }
@@ -299,7 +331,7 @@ std::string csvInProgress(const std::string& csv) { return csv + ".part"; }
 // in frames (from the checkpoint's count when it goes on from one), and a
 // picture or checkpoint that could not be written leaves its reason in error.
 Replica runSingle(const BatchPlan& plan, PendingFile* csvFile, const RunCheckpoint* from,
-                  OwnedLattice& finalLattice, std::uint64_t& frames, std::string& error)
+                  RunLattice& finalLattice, std::uint64_t& frames, std::string& error)
 {
     const BatchOptions& options = plan.options;
     std::FILE* const csv = csvFile ? csvFile->stream() : nullptr;
@@ -374,23 +406,35 @@ std::uint32_t runReplicaSet(const BatchPlan& plan, std::ostream& out, std::atomi
 
 // The --input lattice: read by the leader, which hands what it read to the
 // other ranks (standard input reaches it alone), and checked for its pictures.
-int readInputLattice(const BatchOptions& options, OwnedLattice& fileLattice, std::ostream& err)
+int readInputLattice(const BatchOptions& options, RunLattice& start, std::ostream& err)
 {
     if (options.input.empty())
         return kExitDone;
     std::string text;
     std::string error;
-    const bool read = isFarmLeader() && readStartText(options.input, text, error);
+    const bool read = isFarmLeader() && readStartText(options.input, text, error, &start.bits);
     if (shareLeaderVerdict(read ? kExitDone : kExitRefused) != kExitDone)
         return refuse(err, error, kExitRefused);
+    // A lattice of bits goes to the other ranks of a job as its words.
+    if (start.bits && farmHasMpi())
+        text = textOfBits(*start.bits);
     shareLeaderText(text);
-    if (!startLatticeOfText(text, options.input, fileLattice, error))
+    if (start.bits || bitsOfText(text, start.bits)) {
+        const std::string byteOption = optionNeedingBytes(options);
+        if (!byteOption.empty())
+            return refuse(err,
+                          byteOption + " needs the lattice at one byte a cell, at most " +
+                              std::to_string(kMaxLatticeCells) + " cells; the " + std::to_string(start.width()) +
+                              " x " + std::to_string(start.height()) + " lattice of " + options.input + " is more",
+                          kExitRefused);
+    } else if (!startLatticeOfText(text, options.input, start.cells, error)) {
         return refuse(err, error, kExitRefused);
+    }
     const bool pictures = !options.png.empty() || !options.pngFolder.empty();
-    if (pictures && !latticePngSizeAllowed(fileLattice.width, fileLattice.height, options.pngScale))
-        return refuse(err, "a picture of the " + std::to_string(fileLattice.width) + " x " +
-                               std::to_string(fileLattice.height) + " lattice at --png-scale " +
-                               std::to_string(options.pngScale) + " is too large",
+    if (pictures && !latticePngSizeAllowed(start.width(), start.height(), options.pngScale))
+        return refuse(err, "a picture of the " + std::to_string(start.width()) + " x " +
+                               std::to_string(start.height()) + " lattice at --png-scale " +
+                               options.pngScale.text() + " is too large",
                       kExitRefused);
     return kExitDone;
 }
@@ -450,10 +494,32 @@ int tryOutputsAhead(const BatchOptions& options, const RunCheckpoint* resume, Ma
     return kExitDone;
 }
 
+// A lattice held as bits alone that the memory cannot hold for every run
+// side by side (a run until consensus keeps one more copy, to go back to
+// before its consensus, and one more to tell a cycle of the original
+// generator) is refused before any work.
+int refuseLatticesBeyondMemory(const BatchOptions& options, std::uint32_t width, std::uint32_t height,
+                               std::ostream& err)
+{
+    const bool cycles = options.generator == GeneratorChoice::Original && options.sites == SiteChoice::Original &&
+                        options.steps >= (std::uint64_t(1) << 30);
+    const std::uint64_t runs = options.replicas == 1 ? 1 : threadCount(options.threads, options.replicas);
+    std::string shortfall;
+    if (memoryHolds(bitRunBytes(width, height, options.untilConsensus, cycles) * runs, shortfall))
+        return kExitDone;
+    return refuse(err,
+                  "not enough memory for " + std::string(runs == 1 ? "a lattice" : "lattices") + " of " +
+                      std::to_string(width) + " x " + std::to_string(height) + " cells at one bit a cell" +
+                      (runs == 1 ? "" : ", " + std::to_string(runs) + " side by side") + ": " + shortfall,
+                  kExitRefused);
+}
+
 // The single run's files and line, once it ran.
-int writeSingleRun(const BatchOptions& options, const Replica& replica, const OwnedLattice& finalLattice,
+int writeSingleRun(const BatchOptions& options, const Replica& replica, const RunLattice& finalLattice,
                    std::optional<PendingFile>& csv, std::ostream& out, std::ostream& err)
 {
+    // A lattice of bits alone has no plot (refused with its size).
+    const OwnedLattice& cells = finalLattice.cells;
     // Every output is written whole before any is put in place, so one that
     // fails leaves every target as it was. What is written in place (a
     // device, a pipe, a descriptor, a file overwritten in its folder) goes
@@ -468,12 +534,14 @@ int writeSingleRun(const BatchOptions& options, const Replica& replica, const Ow
     for (const bool inPlace : {false, true}) {
         if (lattice && lattice->writesInPlace() == inPlace &&
             !(lattice->isOpen() &&
-              writeLatticeText(lattice->stream(), finalLattice.width, finalLattice.height, finalLattice.cells) &&
+              (finalLattice.bits ? writeLatticeText(lattice->stream(), *finalLattice.bits)
+                          : writeLatticeText(lattice->stream(), cells.width, cells.height, cells.cells)) &&
               lattice->finish()))
             return refuse(err, "cannot write " + options.output, kExitFailed);
         if (picture && picture->writesInPlace() == inPlace &&
-            !(writeLatticePngTo(*picture, options.png, finalLattice.cells, finalLattice.width, finalLattice.height,
-                                options.pngScale, error) &&
+            !((finalLattice.bits ? writeLatticePngTo(*picture, options.png, *finalLattice.bits, options.pngScale, error)
+                                 : writeLatticePngTo(*picture, options.png, cells.cells, cells.width, cells.height,
+                                                     options.pngScale, error)) &&
               picture->finish()))
             return refuse(err, error.empty() ? "cannot write " + options.png : error, kExitFailed);
         if (csv && csv->writesInPlace() == inPlace && !csv->finish())
@@ -491,7 +559,7 @@ int writeSingleRun(const BatchOptions& options, const Replica& replica, const Ow
 
     if (options.plot.empty())
         return kExitDone;
-    const PlotResult plot = drawSeriesPlot(options.csv, options.plot, finalLattice.cellCount(), options.plotLogTime,
+    const PlotResult plot = drawSeriesPlot(options.csv, options.plot, cells.cellCount(), options.plotLogTime,
                                            error);
     if (plot != PlotResult::Drawn)
         tell(err, "no picture: " + error + "; " + options.csv + " is written");
@@ -511,12 +579,22 @@ void noteCorrelatedSeeds(GeneratorChoice generator, std::uint64_t runs, std::ost
 int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, bool showProgress,
              const RunCheckpoint* resume)
 {
-    OwnedLattice fileLattice;
+    RunLattice fileLattice;
     // A resumed run has its lattice from the checkpoint.
     if (const int read = resume ? kExitDone : readInputLattice(options, fileLattice, err); read != kExitDone)
         return read;
     if (const int clash = refuseClashingOutputs(options, err); clash != kExitDone)
         return clash;
+    const bool bitsOnly = options.input.empty() ? !latticeSizeAllowed(options.width, options.height)
+                                                : fileLattice.bits.has_value();
+    if (bitsOnly) {
+        const std::uint32_t width = options.input.empty() ? options.width : fileLattice.width();
+        const std::uint32_t height = options.input.empty() ? options.height : fileLattice.height();
+        const int fits = shareLeaderVerdict(
+            isFarmLeader() ? refuseLatticesBeyondMemory(options, width, height, err) : kExitDone);
+        if (fits != kExitDone)
+            return fits;
+    }
     // The single run, with its files, is the leader's alone.
     if (options.replicas == 1 && !isFarmLeader())
         return kExitDone;
@@ -530,7 +608,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
         noteCorrelatedSeeds(options.generator, options.replicas, err);
 
     Replica replica;
-    OwnedLattice finalLattice;
+    RunLattice finalLattice;
     std::string pictureError;
     std::uint64_t frames = 0;
     std::uint32_t printed = 0;
@@ -538,7 +616,7 @@ int runBatch(const BatchOptions& options, std::ostream& out, std::ostream& err, 
         const RunLimits limits{options.steps, options.untilConsensus, options.sites, options.boundary};
         ProgressBar progress(err, ProgressTotals{options.replicas, 0, limits.steps}, showProgress);
         const BatchPlan plan{options, options.input.empty() ? nullptr : &fileLattice, limits, progress.stepsDone(),
-                             csv.has_value()};
+                             csv.has_value(), bitsOnly};
         if (options.replicas == 1)
             replica = runSingle(plan, csv ? &*csv : nullptr, resume, finalLattice, frames, pictureError);
         else

@@ -44,7 +44,7 @@ std::int64_t headerNumber(const std::string& text)
 
 }  // namespace
 
-std::string latticeSizeFault(std::int64_t width, std::int64_t height)
+std::string latticeSizeFault(std::int64_t width, std::int64_t height, std::uint64_t mostCells)
 {
     for (const std::int64_t side : {width, height}) {
         if (side < 1)
@@ -52,14 +52,15 @@ std::string latticeSizeFault(std::int64_t width, std::int64_t height)
         if (side > kMaxLatticeSide)
             return "a side of " + std::to_string(side) + " is above " + std::to_string(kMaxLatticeSide);
     }
-    if (!latticeSizeAllowed(width, height))
-        return std::to_string(width) + " x " + std::to_string(height) + " is " +
-               std::to_string(std::uint64_t(width) * std::uint64_t(height)) + " cells, more than " +
-               std::to_string(kMaxLatticeCells);
+    const std::uint64_t cells = std::uint64_t(width) * std::uint64_t(height);
+    if (cells > mostCells)
+        return std::to_string(width) + " x " + std::to_string(height) + " is " + std::to_string(cells) +
+               " cells, more than " + std::to_string(mostCells);
     return "";
 }
 
-bool checkLatticeText(std::istream& stream, std::string& error, std::string* normalized)
+bool checkLatticeText(std::istream& stream, std::string& error, std::string* normalized,
+                      std::optional<BitLattice>* bits)
 {
     std::streambuf& in = *stream.rdbuf();
     std::string header;
@@ -72,14 +73,21 @@ bool checkLatticeText(std::istream& stream, std::string& error, std::string* nor
     }
     const std::int64_t width = headerNumber(size[1]);
     const std::int64_t height = headerNumber(size[2]);
-    const std::string fault = latticeSizeFault(width, height);
+    const std::uint64_t mostCells = bits ? kMaxBatchCells : std::uint64_t(kMaxLatticeCells);
+    const std::string fault = latticeSizeFault(width, height, mostCells);
     if (!fault.empty()) {
         error = "the lattice size in its header is outside the bounds (1 to " + std::to_string(kMaxLatticeSide) +
-                " a side, at most " + std::to_string(kMaxLatticeCells) + " cells): " + fault;
+                " a side, at most " + std::to_string(mostCells) + " cells): " + fault;
         return false;
     }
     const std::uint64_t wanted = std::uint64_t(width) * std::uint64_t(height);
     const std::string lattice = std::to_string(width) + " x " + std::to_string(height) + " lattice";
+    // The values fill the rows from the top down, each from the left.
+    BitLattice* const ones = bits && !latticeSizeAllowed(width, height) ? &bits->emplace(width, height) : nullptr;
+    std::uint32_t column = 0;
+    std::uint32_t row = static_cast<std::uint32_t>(height - 1);
+    if (ones)
+        normalized = nullptr;
     if (normalized) {
         *normalized = "W = " + std::to_string(width) + ", H = " + std::to_string(height) + "\r\n";
         normalized->reserve(normalized->size() + 2 * wanted);
@@ -107,6 +115,14 @@ bool checkLatticeText(std::istream& stream, std::string& error, std::string* nor
             }
             if (normalized)
                 *normalized += token + " ";
+            if (ones) {
+                if (token == "1")
+                    ones->setOne(column, row);
+                if (++column == width) {
+                    column = 0;
+                    --row;
+                }
+            }
             token.clear();
         }
         if (c == Traits::eof())

@@ -21,24 +21,29 @@ constexpr std::uint64_t kChunkSteps = 65536;
 
 // The run's lattice and what steps it: the cells with the stepping engine,
 // or a copy of them at one bit per cell with the bit engine, written back
-// into the cells when they are looked at (cells()). Either way the lattice
-// before a chunk can be kept and gone back to.
+// into the cells when they are looked at (cells()), or a lattice of bits
+// alone. Either way the lattice before a chunk can be kept and gone back to.
 class ReplicaLattice {
 public:
     ReplicaLattice(Lattice cells, std::uint32_t width, std::uint32_t height, float probBelief,
                    const RunLimits& limits, bool asBits)
-        : cells_(cells),
-          first_(cells[0]),
-          count_(std::size_t(width) * height),
-          engine_(cells, width, height, probBelief, limits.sites, limits.boundary)
+        : cells_(cells), first_(cells[0]), count_(std::size_t(width) * height)
     {
         if (asBits) {
-            bits_.emplace(width, height);
-            bits_->load(cells);
+            ownBits_.emplace(width, height);
+            ownBits_->load(cells);
+            bits_ = &*ownBits_;
             bitEngine_.emplace(*bits_, probBelief, limits.sites, limits.boundary);
+        } else {
+            engine_.emplace(cells, width, height, probBelief, limits.sites, limits.boundary);
         }
     }
-    bool asBits() const { return bits_.has_value(); }
+    ReplicaLattice(BitLattice& bits, float probBelief, const RunLimits& limits)
+        : count_(std::size_t(bits.width()) * bits.height()), bits_(&bits)
+    {
+        bitEngine_.emplace(bits, probBelief, limits.sites, limits.boundary);
+    }
+    bool asBits() const { return bits_ != nullptr; }
     std::size_t count() const { return count_; }
     std::uint64_t ones() const
     {
@@ -50,16 +55,16 @@ public:
     {
         if (bits_) {
             bitEngine_->run(steps, generator);
-            cellsBehind_ = true;
+            cellsBehind_ = cells_ != nullptr;
         } else {
-            engine_.run(steps, generator);
+            engine_->run(steps, generator);
         }
     }
     // The same steps keeping the observables of the cells (never of bits).
     template <typename Generator>
     void run(std::uint64_t steps, Generator& generator, LatticeObservables& observed) const
     {
-        engine_.run(steps, generator, observed);
+        engine_->run(steps, generator, observed);
     }
     void keepBefore()
     {
@@ -75,7 +80,7 @@ public:
         else
             std::memcpy(first_, cellsBefore_.data(), count_);
     }
-    // The cells as the steps have left them.
+    // The cells as the steps have left them (none on bits alone).
     Lattice cells()
     {
         if (cellsBehind_) {
@@ -84,22 +89,31 @@ public:
         }
         return cells_;
     }
-    // The cells one bit each: at most 2 MiB for the largest lattice.
+    // The cells one bit each, column by column as the byte lattice holds
+    // them, whichever of the two the run steps.
     std::vector<std::uint64_t> packed()
     {
+        std::vector<std::uint64_t> packedBits((count_ + 63) / 64);
+        if (!cells_) {
+            const std::uint32_t height = bits_->height();
+            for (std::size_t k = 0; k < count_; ++k)
+                packedBits[k / 64] |= std::uint64_t(bits_->cell(std::uint32_t(k / height), std::uint32_t(k % height)))
+                                      << (k % 64);
+            return packedBits;
+        }
         cells();
-        std::vector<std::uint64_t> bits((count_ + 63) / 64);
         for (std::size_t k = 0; k < count_; ++k)
-            bits[k / 64] |= std::uint64_t(first_[k] & 1) << (k % 64);
-        return bits;
+            packedBits[k / 64] |= std::uint64_t(first_[k] & 1) << (k % 64);
+        return packedBits;
     }
 
 private:
-    Lattice cells_;
-    std::uint8_t* first_;
+    Lattice cells_ = nullptr;
+    std::uint8_t* first_ = nullptr;
     std::size_t count_;
-    StepEngine engine_;
-    std::optional<BitLattice> bits_;
+    std::optional<StepEngine> engine_;
+    std::optional<BitLattice> ownBits_;
+    BitLattice* bits_ = nullptr;
     std::optional<BitEngine> bitEngine_;
     bool cellsBehind_ = false;
     std::vector<std::uint8_t> cellsBefore_;
@@ -247,13 +261,15 @@ std::uint64_t SampleSteps::after(std::uint64_t step) const
     return next == listed->end() ? ~std::uint64_t(0) : *next;
 }
 
+namespace {
+
+// The run of runReplica on its lattice; cells, width and height are those
+// of the byte lattice, when the run has one.
 template <typename Generator>
-RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, Generator& generatorState,
-                      float probBelief, const RunLimits& limits, const SampleSteps& samples, const SampleSink& sample,
-                      std::atomic<std::uint64_t>& stepsDone, LatticeObservables* observed)
+RunOutcome runOn(ReplicaLattice& lattice, Lattice cells, std::uint32_t width, std::uint32_t height,
+                 Generator& generatorState, float probBelief, const RunLimits& limits, const SampleSteps& samples,
+                 const SampleSink& sample, std::atomic<std::uint64_t>& stepsDone, LatticeObservables* observed)
 {
-    const bool asBits = !observed && !sample && std::uint64_t(width) * height >= limits.bitsFromCells;
-    ReplicaLattice lattice(cells, width, height, probBelief, limits, asBits);
     const std::uint64_t chunkSteps = std::max<std::uint64_t>(kChunkSteps, lattice.count());
     Generator stateBefore = generatorState;
     // Only a run until consensus that may take a whole period looks for a cycle.
@@ -335,12 +351,38 @@ RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, 
     return outcome;
 }
 
+}  // namespace
+
+template <typename Generator>
+RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, Generator& generatorState,
+                      float probBelief, const RunLimits& limits, const SampleSteps& samples, const SampleSink& sample,
+                      std::atomic<std::uint64_t>& stepsDone, LatticeObservables* observed)
+{
+    const bool asBits = !observed && !sample && std::uint64_t(width) * height >= limits.bitsFromCells;
+    ReplicaLattice lattice(cells, width, height, probBelief, limits, asBits);
+    return runOn(lattice, cells, width, height, generatorState, probBelief, limits, samples, sample, stepsDone,
+                 observed);
+}
+
+template <typename Generator>
+RunOutcome runReplicaOnBits(BitLattice& bits, Generator& generatorState, float probBelief, const RunLimits& limits,
+                            std::atomic<std::uint64_t>& stepsDone)
+{
+    ReplicaLattice lattice(bits, probBelief, limits);
+    return runOn(lattice, nullptr, bits.width(), bits.height(), generatorState, probBelief, limits, 1, SampleSink(),
+                 stepsDone, nullptr);
+}
+
 template RunOutcome runReplica(Lattice, std::uint32_t, std::uint32_t, OriginalGenerator&, float, const RunLimits&,
                                const SampleSteps&, const SampleSink&, std::atomic<std::uint64_t>&,
                                LatticeObservables*);
 template RunOutcome runReplica(Lattice, std::uint32_t, std::uint32_t, Pcg64Generator&, float, const RunLimits&,
                                const SampleSteps&, const SampleSink&, std::atomic<std::uint64_t>&,
                                LatticeObservables*);
+template RunOutcome runReplicaOnBits(BitLattice&, OriginalGenerator&, float, const RunLimits&,
+                                     std::atomic<std::uint64_t>&);
+template RunOutcome runReplicaOnBits(BitLattice&, Pcg64Generator&, float, const RunLimits&,
+                                     std::atomic<std::uint64_t>&);
 
 void putValue(ValueWriter& writer, const RunOutcome& outcome)
 {

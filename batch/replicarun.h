@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "model/bitlattice.h"
 #include "model/lattice.h"
 #include "model/observables.h"
 #include "model/sitechoice.h"
@@ -97,3 +98,11 @@ template <typename Generator>
 RunOutcome runReplica(Lattice cells, std::uint32_t width, std::uint32_t height, Generator& generatorState,
                       float probBelief, const RunLimits& limits, const SampleSteps& samples, const SampleSink& sample,
                       std::atomic<std::uint64_t>& stepsDone, LatticeObservables* observed = nullptr);
+
+// The same run on a lattice held only as bits (no byte lattice, so a
+// lattice of up to 2^32 cells takes 512 MiB), unsampled and unobserved; the
+// steps, the count of ones, the consensus and its rewind are those of
+// runReplica on the same cells.
+template <typename Generator>
+RunOutcome runReplicaOnBits(BitLattice& bits, Generator& generatorState, float probBelief, const RunLimits& limits,
+                            std::atomic<std::uint64_t>& stepsDone);

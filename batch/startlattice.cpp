@@ -1,5 +1,7 @@
 #include "batch/startlattice.h"
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -8,7 +10,8 @@
 #include "batch/latticecheck.h"
 #include "files/latticefile.h"
 
-bool readStartText(const std::string& path, std::string& text, std::string& error)
+bool readStartText(const std::string& path, std::string& text, std::string& error,
+                   std::optional<BitLattice>* bits)
 {
     // A folder opens as a stream too, though no byte of it can be read.
     std::error_code ignored;
@@ -23,7 +26,7 @@ bool readStartText(const std::string& path, std::string& text, std::string& erro
     // more is kept than its values. A read error comes out of the stream's
     // buffer as an exception.
     try {
-        if (!checkLatticeText(file, error, &text)) {
+        if (!checkLatticeText(file, error, &text, bits)) {
             error = path + ": " + error;
             return false;
         }
@@ -37,6 +40,25 @@ bool readStartText(const std::string& path, std::string& text, std::string& erro
     return true;
 }
 
+std::string textOfBits(const BitLattice& bits)
+{
+    std::string text = std::to_string(bits.width()) + " " + std::to_string(bits.height()) + "\n";
+    text.append(reinterpret_cast<const char*>(bits.words()), bits.wordCount() * sizeof(std::uint64_t));
+    return text;
+}
+
+bool bitsOfText(const std::string& text, std::optional<BitLattice>& bits)
+{
+    unsigned long width = 0;
+    unsigned long height = 0;
+    int length = 0;
+    if (std::sscanf(text.c_str(), "%lu %lu\n%n", &width, &height, &length) != 2 || length == 0 ||
+        text.size() - std::size_t(length) != BitLattice::bytesFor(std::uint32_t(width), std::uint32_t(height)))
+        return false;
+    bits.emplace(std::uint32_t(width), std::uint32_t(height));
+    std::memcpy(bits->words(), text.data() + length, text.size() - std::size_t(length));
+    return true;
+}
 
 bool startLatticeOfText(const std::string& text, const std::string& path, OwnedLattice& lattice,
                         std::string& error)

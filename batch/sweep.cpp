@@ -13,6 +13,7 @@
 
 #include "batch/batchrunner.h"
 #include "batch/interruption.h"
+#include "batch/memorycheck.h"
 #include "batch/mpifarm.h"
 #include "batch/outputnames.h"
 #include "batch/plots.h"
@@ -64,13 +65,22 @@ void computeRunWith(const SweepPlan& plan, SweepRun& run, Generator& generator, 
     const SweepPoint& point = plan.points[run.index / plan.replicas];
     const std::uint32_t width = point.size.width;
     const std::uint32_t height = point.size.height;
+    const RunLimits limits{plan.maxSteps, true, point.sites, point.boundary};
+    const float belief = static_cast<float>(plan.belief.value);
+    if (!latticeSizeAllowed(width, height)) {
+        // Past a byte lattice's cells, as bits alone (--observe is refused with such a size).
+        BitLattice bits(width, height);
+        bits.fillRandom(static_cast<float>(point.p1.value), generator);
+        run.outcome = runReplicaOnBits(bits, generator, belief, limits, stepsDone);
+        run.finished = !run.outcome.stopped;
+        run.consensus = consensusOf(run.outcome.ones, std::uint64_t(width) * height, run.outcome.cycled);
+        return;
+    }
     OwnedLattice lattice(width, height);
     if (!lattice.cells)
         return;
     // As --p1 is taken: the double its text reads as, narrowed to float.
     randomFill(lattice.cells, width, height, static_cast<float>(point.p1.value), generator);
-    const RunLimits limits{plan.maxSteps, true, point.sites, point.boundary};
-    const float belief = static_cast<float>(plan.belief.value);
     if (plan.observeTimes.empty()) {
         run.outcome = runReplica(lattice.cells, width, height, generator, belief, limits, 1, SampleSink(), stepsDone);
     } else {
@@ -434,6 +444,35 @@ bool makeSweepState(const SweepOptions& options, SweepState& state)
     }
 }
 
+// The largest lattice of bits alone among the sizes, for every thread at
+// once, refused before any work when the memory cannot hold it.
+int refuseBitsBeyondMemory(const SweepOptions& options, std::ostream& err)
+{
+    const bool cycles = options.generator == GeneratorChoice::Original &&
+                        std::find(options.sites.begin(), options.sites.end(), SiteChoice::Original) !=
+                            options.sites.end() &&
+                        options.maxSteps >= (std::uint64_t(1) << 30);
+    const LatticeSize* largest = nullptr;
+    for (const LatticeSize& size : options.sizes)
+        if (!latticeSizeAllowed(size.width, size.height) &&
+            (!largest || BitLattice::bytesFor(size.width, size.height) >
+                             BitLattice::bytesFor(largest->width, largest->height)))
+            largest = &size;
+    if (!largest)
+        return kExitDone;
+    const std::uint64_t runs =
+        threadCount(options.threads, std::uint64_t(options.sizes.size()) * options.boundaries.size() *
+                                         options.sites.size() * options.probabilities.size() * options.replicas);
+    std::string shortfall;
+    if (memoryHolds(bitRunBytes(largest->width, largest->height, true, cycles) * runs, shortfall))
+        return kExitDone;
+    return refuse(err,
+                  "not enough memory for lattices of " + std::to_string(largest->width) + " x " +
+                      std::to_string(largest->height) + " cells at one bit a cell, " + std::to_string(runs) +
+                      " side by side: " + shortfall,
+                  kExitRefused);
+}
+
 }  // namespace
 
 int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, bool showProgress)
@@ -447,6 +486,9 @@ int runSweep(const SweepOptions& options, std::ostream& out, std::ostream& err, 
                           " points does not fit in memory",
                       kExitRefused);
     const SweepPlan& plan = state.plan;
+    if (const int fits = shareLeaderVerdict(isFarmLeader() ? refuseBitsBeyondMemory(options, err) : kExitDone);
+        fits != kExitDone)
+        return fits;
     // Only the leader writes; it tells the other ranks whether it can, so
     // none of them waits in the farm for a leader that refused.
     SweepFiles files;

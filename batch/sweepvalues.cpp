@@ -125,10 +125,10 @@ bool parseSizeList(const std::string& text, std::vector<LatticeSize>& sizes, std
         const auto side = [](std::uint64_t value) {
             return std::int64_t(std::min<std::uint64_t>(value, std::numeric_limits<std::int64_t>::max()));
         };
-        const std::string fault = latticeSizeFault(side(width), side(height));
+        const std::string fault = latticeSizeFault(side(width), side(height), kMaxBatchCells);
         if (!fault.empty()) {
             error = "the size " + part + " is outside the lattice bounds (1 to " + std::to_string(kMaxLatticeSide) +
-                    " a side, at most " + std::to_string(kMaxLatticeCells) + " cells): " + fault;
+                    " a side, at most " + std::to_string(kMaxBatchCells) + " cells): " + fault;
             return false;
         }
         read.push_back({std::uint32_t(width), std::uint32_t(height)});

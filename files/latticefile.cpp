@@ -228,7 +228,14 @@ private:
 
 }  // namespace
 
-bool writeLatticeText(std::FILE* file, std::uint32_t width, std::uint32_t height, Lattice cells)
+namespace {
+
+// The header, then the lines in blocks of up to 64 from the top row down;
+// fillDigits(block, lineLength, top, lines) puts the digit of each cell of
+// rows top - 1 down to top - lines in place, line k of the block being row
+// top - 1 - k. Blanks and line ends stay in place.
+template <typename FillDigits>
+bool writeLatticeLines(std::FILE* file, std::uint32_t width, std::uint32_t height, const FillDigits& fillDigits)
 {
     char header[64];
     const int headerLength = std::snprintf(header, sizeof header, "W = %lu, H = %lu\r\n",
@@ -236,9 +243,6 @@ bool writeLatticeText(std::FILE* file, std::uint32_t width, std::uint32_t height
                                            static_cast<unsigned long>(height));
     if (!writeAll(file, header, static_cast<std::size_t>(headerLength)))
         return false;
-    // The lines go out top row first, but the cells lie in columns: a block
-    // of lines is filled column by column, reading each column along its
-    // length, then written at once. Blanks and line ends stay in place.
     const std::size_t lineLength = std::size_t(width) * 2 + 2;
     const std::uint32_t blockLines =
         static_cast<std::uint32_t>(std::clamp<std::size_t>((std::size_t(1) << 20) / lineLength, 1, 64));
@@ -249,21 +253,53 @@ bool writeLatticeText(std::FILE* file, std::uint32_t width, std::uint32_t height
     }
     for (std::uint32_t top = height; top > 0;) {
         const std::uint32_t lines = std::min(top, blockLines);
-        // In tiles of a few columns, so that both the columns read and the
-        // lines written stay in the cache; line k of the block is row top - 1 - k.
-        for (std::uint32_t tile = 0; tile < width; tile += kTileColumns) {
-            const std::uint32_t tileEnd = std::min(width, tile + kTileColumns);
-            for (std::uint32_t k = 0; k < lines; ++k) {
-                char* out = block.data() + k * lineLength;
-                for (std::uint32_t i = tile; i < tileEnd; ++i)
-                    out[2 * i] = static_cast<char>('0' + std::min<std::uint8_t>(cells[i][top - 1 - k], 1));
-            }
-        }
+        fillDigits(block.data(), lineLength, top, lines);
         if (!writeAll(file, block.data(), lineLength * lines))
             return false;
         top -= lines;
     }
     return true;
+}
+
+}  // namespace
+
+bool writeLatticeText(std::FILE* file, std::uint32_t width, std::uint32_t height, Lattice cells)
+{
+    // The lines go out top row first, but the cells lie in columns: a block
+    // of lines is filled column by column, reading each column along its
+    // length, in tiles of a few columns, so that both the columns read and
+    // the lines written stay in the cache.
+    return writeLatticeLines(file, width, height, [&](char* block, std::size_t lineLength, std::uint32_t top,
+                                                       std::uint32_t lines) {
+        for (std::uint32_t tile = 0; tile < width; tile += kTileColumns) {
+            const std::uint32_t tileEnd = std::min(width, tile + kTileColumns);
+            for (std::uint32_t k = 0; k < lines; ++k) {
+                char* out = block + k * lineLength;
+                for (std::uint32_t i = tile; i < tileEnd; ++i)
+                    out[2 * i] = static_cast<char>('0' + std::min<std::uint8_t>(cells[i][top - 1 - k], 1));
+            }
+        }
+    });
+}
+
+bool writeLatticeText(std::FILE* file, const BitLattice& bits)
+{
+    // A row's cells lie 64 to a word, one word in each band.
+    const std::uint32_t width = bits.width();
+    return writeLatticeLines(file, width, bits.height(), [&](char* block, std::size_t lineLength, std::uint32_t top,
+                                                              std::uint32_t lines) {
+        for (std::uint32_t band = 0; band < bits.bands(); ++band) {
+            const std::uint64_t* bandWords = bits.words() + std::size_t(band) * bits.bandStride();
+            const std::uint32_t first = band * 64;
+            const std::uint32_t count = std::min<std::uint32_t>(width - first, 64);
+            for (std::uint32_t k = 0; k < lines; ++k) {
+                const std::uint64_t word = bandWords[top - 1 - k];
+                char* out = block + k * lineLength + 2 * std::size_t(first);
+                for (std::uint32_t b = 0; b < count; ++b)
+                    out[2 * b] = static_cast<char>('0' + ((word >> b) & 1));
+            }
+        }
+    });
 }
 
 bool writeLatticeFile(const char* path, std::uint32_t width, std::uint32_t height, Lattice cells)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <istream>
 
+#include "model/bitlattice.h"
 #include "model/lattice.h"
 
 // Writes the ".spn" text of a W x H lattice to path: the header line
@@ -14,6 +15,8 @@ bool writeLatticeFile(const char* path, std::uint32_t width, std::uint32_t heigh
 // Writes the same text to an open file, for a caller that puts it in place
 // itself; false when a write failed.
 bool writeLatticeText(std::FILE* file, std::uint32_t width, std::uint32_t height, Lattice cells);
+// The same text of a lattice of bits, byte for byte.
+bool writeLatticeText(std::FILE* file, const BitLattice& bits);
 
 enum class ReadResult { Read, SizeRefused, ReadFailed };
 

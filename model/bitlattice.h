@@ -58,10 +58,29 @@ public:
     std::uint64_t ones() const;
 
     bool cell(std::uint32_t i, std::uint32_t j) const { return (word(i, j) >> (i % 64)) & 1; }
+    void setOne(std::uint32_t i, std::uint32_t j)
+    {
+        words_[std::size_t(i / 64) * bandStride() + j] |= std::uint64_t(1) << (i % 64);
+    }
 
     // The same cells as a byte lattice of the same size, and back.
     void load(const Lattice cells);
     void store(Lattice cells) const;
+
+    // Fills a lattice of zeros at random as randomFill fills a byte lattice of
+    // the same size: the same draws in the same order (column by column, each
+    // from the bottom up), so the same cells.
+    template <typename Generator>
+    void fillRandom(float probOne, Generator& generator)
+    {
+        for (std::uint32_t i = 0; i < width_; ++i) {
+            std::uint64_t* column = &words_[std::size_t(i / 64) * bandStride()];
+            const std::uint64_t bit = std::uint64_t(1) << (i % 64);
+            for (std::uint32_t j = 0; j < height_; ++j)
+                if (generator.drawBelow(probOne))
+                    column[j] |= bit;
+        }
+    }
 
 private:
     const std::uint64_t& word(std::uint32_t i, std::uint32_t j) const

@@ -542,7 +542,7 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
     writeBytes(folder.file("kept.spn"), "kept");
     std::filesystem::create_hard_link(folder.file("kept.spn"), folder.file("hard.csv"));
     const std::string outOfBounds =
-        file + ": the lattice size in its header is outside the bounds (1 to 131077 a side, at most 16777216 cells)";
+        file + ": the lattice size in its header is outside the bounds (1 to 131077 a side, at most 4294967296 cells)";
     const std::string frames = folder.file("frames");
     std::filesystem::create_symlink(frames + "/step_050.png", folder.file("link-to-frame.png"));
     const std::string notAHeader = file + ": line 1 is not a lattice header \"W = <width>, H = <height>\"";
@@ -566,8 +566,22 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{"--steps", "5", "--belief", "abc"}, "", true, "Could not convert: --belief = abc"},
         {{"--steps", "5", "--width", "0"}, "", true, "--width: Value 0 not in range 1 to 131077"},
         {{"--steps", "5", "--height", "131078"}, "", true, "--height: Value 131078 not in range 1 to 131077"},
-        {{"--steps", "5", "--width", "5000", "--height", "5000"}, "", true,
-         "a lattice of 5000 x 5000 cells is larger than 16777216 cells"},
+        {{"--steps", "5", "--width", "65536", "--height", "65537"}, "", true,
+         "a lattice of 65536 x 65537 cells is larger than 4294967296 cells"},
+        // Above the byte lattice's limit the lattice lives as bits alone.
+        {{"--steps", "5", "--width", "4097", "--height", "4096", "--output", output, "--csv", csv}, "", false,
+         "--csv needs the lattice at one byte a cell, at most 16777216 cells; 4097 x 4096 is more"},
+        {{"--steps", "5", "--width", "5000", "--height", "5000", "--csv", csv}, "", false,
+         "--csv needs the lattice at one byte a cell, at most 16777216 cells; 5000 x 5000 is more"},
+        {{"--steps", "5", "--width", "5000", "--height", "5000", "--png-dir", frames, "--png-every", "2"}, "", false,
+         "--png-dir needs the lattice at one byte a cell, at most 16777216 cells; 5000 x 5000 is more"},
+        {{"--steps", "5", "--width", "5000", "--height", "5000", "--checkpoint", folder.file("run.ckpt")}, "", false,
+         "--checkpoint needs the lattice at one byte a cell, at most 16777216 cells; 5000 x 5000 is more"},
+        {{"--steps", "5", "--width", "65536", "--height", "65536", "--png", folder.file("final.png")}, "", false,
+         "a picture of 65536 x 65536 cells at --png-scale 1 is too large (at most 1000000 pixels a side, 268435456 "
+         "in all)"},
+        {{"--steps", "5", "--png", folder.file("final.png"), "--png-scale", "1/1"}, "", false,
+         "--png-scale: 1/1 is not a whole number from 1 to 1000 or 1/K with K from 2 to 1000"},
         {{"--steps", "-1"}, "", true, "--steps: -1 is not a whole number of steps"},
         {{"--steps", "1.5"}, "", true, "--steps: 1.5 is not a whole number of steps"},
         {{"--steps", "1.5e3"}, "", true,
@@ -621,7 +635,13 @@ TEST(BatchRun, RefusesBadInputWithOneLineAndWritesNothing)
         {{"--steps", "5", "--input", file}, "W = 2, H = 2\r\n1 0 \r\n2 1 \r\n", true,
          file + ": line 3, value 3: \"2\" is not 0 or 1"},
         {{"--steps", "5", "--input", file}, "W = 131078, H = 1\r\n", true, outOfBounds},
-        {{"--steps", "5", "--input", file}, "W = 5000, H = 5000\r\n", true, outOfBounds},
+        {{"--steps", "5", "--input", file}, "W = 65536, H = 65537\r\n", true,
+         outOfBounds + ": 65536 x 65537 is 4295032832 cells, more than 4294967296"},
+        // Past the byte lattice's cells the file is read into bits, as strictly.
+        {{"--steps", "5", "--input", file}, "W = 5000, H = 5000\r\n1 0 1\r\n", true,
+         file + ": holds 3 values; a 5000 x 5000 lattice needs 25000000"},
+        {{"--steps", "5", "--input", file}, "W = 5000, H = 5000\r\n1 x\r\n", true,
+         file + ": line 2, value 2: \"x\" is not 0 or 1"},
         {{"--steps", "5", "--output", folder.file("no/such/folder.spn")}, "", false,
          "cannot write " + folder.file("no/such/folder.spn")},
         {{"--steps", "5", "--csv", folder.path().string()}, "", false, "cannot write " + folder.path().string()},

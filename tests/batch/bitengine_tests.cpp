@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "batch/replicarun.h"
+#include "files/latticefile.h"
 #include "model/bitengine.h"
 #include "model/ownedlattice.h"
 #include "model/pcg64generator.h"
@@ -50,6 +52,64 @@ TEST(BitLattice, HoldsTheCellsOfAByteLatticeAndGivesThemBack)
         EXPECT_EQ(bits.ones(), std::uint64_t(std::count(first, first + std::size_t(width) * height, 1)));
         bits.store(back.cells);
         EXPECT_EQ(std::memcmp(back.cells[0], bytes.cells[0], std::size_t(width) * height), 0);
+    }
+}
+
+// The random fill of bits draws as the byte fill does: the same cells, and
+// the generator left in the same state, for both generators and any share.
+template <typename Generator>
+void expectBitFillIsTheByteFill(std::uint32_t width, std::uint32_t height, float probOne)
+{
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", p1 " + std::to_string(probOne));
+    const OwnedLattice bytes(width, height);
+    Generator byteGenerator(width * 7 + height);
+    Generator bitGenerator = byteGenerator;
+    randomFill(bytes.cells, width, height, probOne, byteGenerator);
+    BitLattice filled(width, height);
+    filled.fillRandom(probOne, bitGenerator);
+    BitLattice loaded(width, height);
+    loaded.load(bytes.cells);
+    EXPECT_TRUE(bitGenerator == byteGenerator);
+    EXPECT_TRUE(nothingOutsideTheCells(filled));
+    EXPECT_EQ(std::memcmp(filled.words(), loaded.words(), filled.wordCount() * sizeof(std::uint64_t)), 0);
+}
+
+TEST(BitLattice, FilledAtRandomHoldsTheCellsOfTheByteFill)
+{
+    const std::uint32_t sides[][2] = {{1, 1}, {1, 70}, {70, 1}, {63, 5}, {64, 3}, {65, 4}, {129, 2}, {300, 257}};
+    for (const auto& side : sides)
+        for (const float probOne : {0.0f, 0.3f, 0.5f, 1.0f}) {
+            expectBitFillIsTheByteFill<OriginalGenerator>(side[0], side[1], probOne);
+            expectBitFillIsTheByteFill<Pcg64Generator>(side[0], side[1], probOne);
+        }
+}
+
+// The whole text writeLatticeText writes to a file.
+template <typename... Lattice>
+std::string latticeText(const Lattice&... lattice)
+{
+    std::FILE* file = std::tmpfile();
+    EXPECT_TRUE(writeLatticeText(file, lattice...));
+    std::string text(std::size_t(std::ftell(file)), '\0');
+    std::rewind(file);
+    EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
+    std::fclose(file);
+    return text;
+}
+
+TEST(BitLattice, WritesTheTextOfTheByteLatticeByteForByte)
+{
+    // Sides round a word's 64 bits, and lines so long that the text goes out
+    // in several blocks of fewer than 64 lines.
+    const std::uint32_t sides[][2] = {{1, 1}, {1, 70}, {70, 1}, {64, 3}, {65, 66}, {129, 2}, {9000, 130}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(std::to_string(side[0]) + " x " + std::to_string(side[1]));
+        const OwnedLattice bytes(side[0], side[1]);
+        Pcg64Generator generator(side[0] + side[1]);
+        randomFill(bytes.cells, side[0], side[1], 0.5f, generator);
+        BitLattice bits(side[0], side[1]);
+        bits.load(bytes.cells);
+        EXPECT_EQ(latticeText(bits), latticeText(side[0], side[1], bytes.cells));
     }
 }
 
@@ -151,7 +211,8 @@ struct RunCase {
     float probBelief;
 };
 
-// A run of the batch runner on bits (every lattice taken as bits) against
+// A run of the batch runner on bits (every lattice taken as bits), and one on
+// bits alone, against
 // the model stepped one step at a time: the same cells, generator state,
 // steps and ones at its end, a consensus found at the very step it comes.
 template <typename Sites, typename Generator>
@@ -166,6 +227,9 @@ void expectRunOnBitsGivesTheSingleSteps(const RunCase& c, SiteChoice sites)
     randomFill(single.cells, c.width, c.height, 0.5f, singleGenerator);
     std::memcpy(run.cells[0], single.cells[0], cellCount);
     Generator runGenerator = singleGenerator;
+    Generator bitsGenerator = singleGenerator;
+    BitLattice bits(c.width, c.height);
+    bits.load(single.cells);
 
     const auto ones = [&] { return std::uint64_t(std::count(single.cells[0], single.cells[0] + cellCount, 1)); };
     std::uint64_t steps = 0;
@@ -184,6 +248,16 @@ void expectRunOnBitsGivesTheSingleSteps(const RunCase& c, SiteChoice sites)
     EXPECT_EQ(outcome.steps, steps);
     EXPECT_EQ(outcome.ones, ones());
     EXPECT_TRUE(runGenerator == singleGenerator);
+    EXPECT_EQ(std::memcmp(run.cells[0], single.cells[0], cellCount), 0);
+
+    // The same run on the bits alone, with no byte lattice behind them.
+    std::atomic<std::uint64_t> bitStepsDone{0};
+    const RunOutcome onBits = runReplicaOnBits(bits, bitsGenerator, c.probBelief, limits, bitStepsDone);
+    EXPECT_EQ(onBits.steps, steps);
+    EXPECT_EQ(onBits.ones, ones());
+    EXPECT_EQ(bitStepsDone.load(), stepsDone.load());
+    EXPECT_TRUE(bitsGenerator == singleGenerator);
+    bits.store(run.cells);
     EXPECT_EQ(std::memcmp(run.cells[0], single.cells[0], cellCount), 0);
 }
 

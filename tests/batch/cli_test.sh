@@ -27,6 +27,49 @@ code=0
 [ ! -s "$dir/out" ] || fail "a refused option prints on stdout"
 [ ! -e "$dir/refused.csv" ] || fail "a refused option leaves its CSV"
 
+# Above the byte lattice's 16777216 cells the lattice lives as bits alone:
+# all its cells counted, a consensus found, replicas as the single run.
+cells=$((4097 * 4096))
+out=$("$batch" --width 4097 --height 4096 --p1 1 --until-consensus --max-steps 10) || fail "a full 4097 x 4096 run exits with $?"
+[ "$out" = "$(printf 'seed,steps,ones,consensus\n1,0,%s,1' "$cells")" ] || fail "a full 4097 x 4096 run prints $out"
+single=$("$batch" --width 4097 --height 4096 --seed 8 --steps 200000 | tail -n 1) || fail "a 4097 x 4096 run exits with $?"
+replicas=$("$batch" --width 4097 --height 4096 --seed 7 --steps 200000 --replicas 2 --threads 2 | tail -n 1) \
+  || fail "4097 x 4096 replicas exit with $?"
+[ "$single" = "$replicas" ] || fail "a 4097 x 4096 run prints $single, its replica $replicas"
+ones=$(echo "$single" | cut -d , -f 3)
+[ "$ones" -gt 0 ] && [ "$ones" -lt "$cells" ] || fail "a 4097 x 4096 run at P = 0.5 ends with $ones ones"
+# Its --output holds the header and every row, with as many ones as it counted.
+"$batch" --width 4097 --height 4096 --seed 8 --steps 200000 --output "$dir/large.spn" > /dev/null \
+  || fail "a 4097 x 4096 run with --output exits with $?"
+[ "$(head -n 1 "$dir/large.spn")" = "$(printf 'W = 4097, H = 4096\r')" ] || fail "the 4097 x 4096 lattice file's header"
+[ "$(wc -l < "$dir/large.spn")" = 4097 ] || fail "the 4097 x 4096 lattice file has $(wc -l < "$dir/large.spn") lines"
+[ "$(tail -n +2 "$dir/large.spn" | tr -cd 1 | wc -c)" = "$ones" ] || fail "the 4097 x 4096 lattice file's ones"
+# Read back straight into bits: the same lattice, written again byte for byte.
+"$batch" --input "$dir/large.spn" --steps 0 --output "$dir/again.spn" > "$dir/out" || fail "--input of 4097 x 4096 exits with $?"
+[ "$(tail -n 1 "$dir/out")" = "1,0,$ones,none" ] || fail "--input of 4097 x 4096 prints $(tail -n 1 "$dir/out")"
+cmp -s "$dir/large.spn" "$dir/again.spn" || fail "the 4097 x 4096 lattice read and written again differs"
+# Its picture shrunk at 1/16: a pixel for each 16 x 16 cells, the last column's of one.
+"$batch" --input "$dir/large.spn" --steps 0 --png "$dir/large.png" --png-scale 1/16 > /dev/null \
+  || fail "--png-scale 1/16 of 4097 x 4096 exits with $?"
+# (its width and height: bytes 16 to 23 of the file, in its header IHDR)
+size=$(od -An -tu1 -j16 -N8 "$dir/large.png" | tr -s ' ' | sed 's/^ //')
+[ "$size" = "0 0 1 1 0 0 1 0" ] || fail "the shrunk picture's width and height bytes are $size"
+rm "$dir/large.png"
+rm "$dir/large.spn" "$dir/again.spn"
+
+# A sweep over such a size: every cell counted in its runs.
+"$batch" sweep --sizes 4097x4096 --p1 1 --replicas 2 --max-steps 1000 --out "$dir/large-sweep" > /dev/null 2>&1 \
+  || fail "a sweep of 4097 x 4096 exits with $?"
+[ "$(cut -d , -f 1-8 "$dir/large-sweep/runs.csv" | tail -n +2)" = "$(printf '4097,4096,1,1,%s,0,%s,1\n' 1 "$cells" 2 "$cells")" ] \
+  || fail "a sweep of 4097 x 4096 ran $(cat "$dir/large-sweep/runs.csv")"
+rm -r "$dir/large-sweep"
+code=0
+"$batch" sweep --sizes 20,4097x4096 --p1 1 --max-steps 10 --observe 0.1 --out "$dir/large-sweep" > "$dir/out" 2> "$dir/err" \
+  || code=$?
+[ "$code" = 2 ] && [ ! -e "$dir/large-sweep" ] || fail "--observe of a 4097 x 4096 sweep exits with $code"
+[ "$(cat "$dir/err")" = "vellomar-batch: --observe needs the lattice at one byte a cell, at most 16777216 cells; 4097 x 4096 is more" ] \
+  || fail "--observe of a 4097 x 4096 sweep: $(cat "$dir/err")"
+
 "$batch" --width 30 --height 20 --steps 100000 --output "$dir/final.spn" --csv "$dir/run.csv" --every 1000 \
   > "$dir/out" 2> "$dir/err" || fail "a run exits with $?"
 [ ! -s "$dir/err" ] || fail "a run without a terminal writes on stderr: $(cat "$dir/err")"
@@ -105,6 +148,28 @@ else
     [ "$(wc -l < "$dir/err")" = 1 ] || fail "--input $input gives $(wc -l < "$dir/err") lines on stderr"
   done
   rm "$dir/sparse.spn" "$dir/sparse-header.spn"
+
+  # A lattice held as bits alone that the memory cannot hold (65536 x 65536
+  # takes 513 MiB) is refused before any work: nothing on standard output,
+  # one line on stderr; with replicas, for all the runs side by side.
+  for runs in "--replicas 1" "--replicas 4 --threads 2"; do
+    code=0
+    (ulimit -v 400000; timeout 60 "$batch" --width 65536 --height 65536 --steps 10 $runs > "$dir/out" 2> "$dir/err") \
+      || code=$?
+    [ "$code" = 2 ] || fail "a lattice beyond the memory ($runs) exits with $code: $(cat "$dir/err")"
+    [ ! -s "$dir/out" ] || fail "a lattice beyond the memory ($runs) printed $(cat "$dir/out")"
+    [ "$(wc -l < "$dir/err")" = 1 ] && grep -q '^vellomar-batch: not enough memory for .* of 65536 x 65536 cells' "$dir/err" \
+      || fail "a lattice beyond the memory ($runs): $(cat "$dir/err")"
+  done
+
+  # ... and a sweep over such lattices, one for each thread.
+  code=0
+  (ulimit -v 400000; timeout 60 "$batch" sweep --sizes 65536 --p1 0.5 --replicas 2 --threads 2 --max-steps 10 \
+    --out "$dir/huge" > "$dir/out" 2> "$dir/err") || code=$?
+  [ "$code" = 2 ] || fail "a sweep of lattices beyond the memory exits with $code: $(cat "$dir/err")"
+  [ "$(cat "$dir/err")" = "vellomar-batch: not enough memory for lattices of 65536 x 65536 cells at one bit a cell, 2 side by side: 2049 MiB cannot be had" ] \
+    || fail "a sweep of lattices beyond the memory: $(cat "$dir/err")"
+  [ ! -e "$dir/huge" ] || fail "a sweep of lattices beyond the memory made its folder"
 
   # A sweep too large for memory (10000 sizes x 10000 values of P, 100 million
   # points) is refused before anything is made.

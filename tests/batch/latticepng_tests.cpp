@@ -65,6 +65,56 @@ TEST(LatticePng, EveryPixelHasItsCellsColourWithRowZeroAtTheBottom)
     }
 }
 
+// Each pixel of a shrunk picture is its block's share s of ones as
+// (255 s, 0, 255 (1 - s)), rounded; the blocks run from the top left, those
+// at the right-hand and bottom sides smaller. The same from bits.
+TEST(LatticePng, AShrunkPictureAveragesEachBlockOfCellsFromBlueToRed)
+{
+    // Rows from the top (j = 2) down.
+    const char* const rows[] = {"11011", "10000", "01110"};
+    const std::uint32_t width = 5;
+    const std::uint32_t height = 3;
+    OwnedLattice lattice(width, height);
+    for (std::uint32_t j = 0; j < height; ++j)
+        for (std::uint32_t i = 0; i < width; ++i)
+            lattice.cells[i][j] = rows[height - 1 - j][i] == '1';
+    BitLattice bits(width, height);
+    bits.load(lattice.cells);
+    struct Case {
+        std::uint32_t cells;
+        std::uint32_t columns;
+        std::vector<int> reds;  // the pixels' red, row by row from the top; blue is 255 - red
+    };
+    const Case cases[] = {
+        // Blocks of 2 x 2, 2 x 2, 1 x 2 over 2 x 1, 2 x 1, 1 x 1: shares 3/4, 1/4, 1/2; 1/2, 1, 0.
+        {2, 3, {191, 64, 128, 128, 255, 0}},
+        // Blocks of 3 x 3 and 2 x 3: shares 5/9 and 3/6.
+        {3, 2, {142, 128}},
+    };
+    TempFolder folder;
+    for (const Case& c : cases)
+        for (const bool fromBits : {false, true}) {
+            SCOPED_TRACE("1/" + std::to_string(c.cells) + (fromBits ? " from bits" : ""));
+            const std::string path = folder.file("shrunk.png");
+            std::string error;
+            PendingFile file(path);
+            ASSERT_TRUE(fromBits ? writeLatticePngTo(file, path, bits, PngScale(1, c.cells), error)
+                                 : writeLatticePngTo(file, path, lattice.cells, width, height, PngScale(1, c.cells),
+                                                     error))
+                << error;
+            ASSERT_TRUE(file.commit());
+            const Picture picture = decode(path);
+            ASSERT_EQ(picture.width, c.columns);
+            ASSERT_EQ(picture.height * picture.width, c.reds.size());
+            for (std::size_t k = 0; k < c.reds.size(); ++k) {
+                const png_byte* pixel = &picture.rgb[k * 3];
+                EXPECT_EQ((std::vector<int>{pixel[0], pixel[1], pixel[2]}),
+                          (std::vector<int>{c.reds[k], 0, 255 - c.reds[k]}))
+                    << "pixel " << k;
+            }
+        }
+}
+
 TEST(LatticePng, RefusesAPictureTooLargeOrAPlaceItCannotBeWritten)
 {
     OwnedLattice lattice(4, 4);
@@ -78,6 +128,9 @@ TEST(LatticePng, RefusesAPictureTooLargeOrAPlaceItCannotBeWritten)
     EXPECT_TRUE(latticePngSizeAllowed(16384, 16384, 1));
     EXPECT_FALSE(latticePngSizeAllowed(16384, 16385, 1));
     EXPECT_FALSE(latticePngSizeAllowed(4, 4, 0));
+    // 65536 x 65536 only shrunk: at 1/4 a picture of 2^28 pixels.
+    EXPECT_FALSE(latticePngSizeAllowed(65536, 65536, PngScale(1, 3)));
+    EXPECT_TRUE(latticePngSizeAllowed(65536, 65536, PngScale(1, 4)));
 }
 
 }  // namespace

@@ -25,8 +25,13 @@ job() { timeout 120 "$mpirun" -q --oversubscribe -n "$@"; }
 
 printf 'W = 8, H = 3\r\n1 1 0 0 1 0 1 1\r\n0 0 0 1 1 1 0 1\r\n1 0 1 0 0 1 1 0\r\n' > "$dir/start.spn"
 
+# A lattice past the byte lattice's cells, which the leader reads into bits
+# and hands to the other ranks as its words.
+"$batch" --width 4097 --height 4096 --steps 0 --output "$dir/large.spn" > /dev/null || fail "writing large.spn exits with $?"
+
 # Runs of very different lengths, so that the ranks finish out of order.
 for start in "--width 40 --height 30 --p1 0.45 --until-consensus --max-steps 3000000 --replicas 40 --seed 4294967290" \
+             "--input $dir/large.spn --steps 100000 --replicas 8 --threads 1" \
              "--input $dir/start.spn --steps 20000 --replicas 7 --threads 2" \
              "--width 30 --height 20 --until-consensus --max-steps 3000000 --replicas 12 --seed 7 --generator pcg64 --sites uniform --belief 0.7" \
              "--width 30 --height 20 --until-consensus --max-steps 3000000 --replicas 12 --seed 7 --boundary periodic"; do
@@ -42,6 +47,7 @@ for start in "--width 40 --height 30 --p1 0.45 --until-consensus --max-steps 300
     cmp -s "$dir/alone" "$dir/job" || fail "$ranks ranks print other bytes than one process for $start"
   done
 done
+rm "$dir/large.spn"
 
 # Refused on every rank, told once.
 while IFS='|' read -r options message; do

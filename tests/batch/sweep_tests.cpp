@@ -412,7 +412,7 @@ TEST(Sweep, RefusesBadOptionsWithOneLineAndMakesNothing)
         {{"--p1", "0.3:0.7:0.15"}, "--p1 0.3:0.7:0.15: the step 0.15 does not divide the range 0.3 to 0.7 (it would "
                                    "end at 0.60)"},
         {{"--sizes", "0"}, "--sizes 0: the size 0 is outside the lattice bounds (1 to 131077 a side, at most "
-                           "16777216 cells): a side of 0 is below 1"},
+                           "4294967296 cells): a side of 0 is below 1"},
         {{"--max-steps", "1.5e3"}, "--max-steps: 1.5e3 is not a whole number of steps (write digits, or digits with "
                                    "a whole exponent such as 5e7)"},
         {{"--max-steps", "0"}, "--max-steps: Value 0 not in range 1 to 9223372036854775807"},

@@ -101,13 +101,13 @@ TEST(SizeList, ReadsSidesAndPairs)
 
 TEST(SizeList, RefusesWithAReason)
 {
-    const std::string bounds = " is outside the lattice bounds (1 to 131077 a side, at most 16777216 cells): ";
+    const std::string bounds = " is outside the lattice bounds (1 to 131077 a side, at most 4294967296 cells): ";
     const std::pair<const char*, std::string> cases[] = {
         {"0", "the size 0" + bounds + "a side of 0 is below 1"},
         {"20,131078", "the size 131078" + bounds + "a side of 131078 is above 131077"},
-        {"5000x5000", "the size 5000x5000" + bounds + "5000 x 5000 is 25000000 cells, more than 16777216"},
+        {"65536x65537", "the size 65536x65537" + bounds + "65536 x 65537 is 4295032832 cells, more than 4294967296"},
         // A side within its bound, but far too many cells.
-        {"131077", "the size 131077" + bounds + "131077 x 131077 is 17181179929 cells, more than 16777216"},
+        {"131077", "the size 131077" + bounds + "131077 x 131077 is 17181179929 cells, more than 4294967296"},
         {"99999999999999999999x1", "the size 99999999999999999999x1" + bounds +
                                        "a side of 9223372036854775807 is above 131077"},
         {"20x", "\"20x\" is not a size such as 50 or 30x20"},
