@@ -33,8 +33,9 @@ std::string optionNeedingBytes(const BatchOptions& options);
 
 // What one invocation of vellomar-batch asks for.
 struct BatchOptions {
-    // The start: the ".spn" file `input`, read into a 20 x 20 lattice as the
-    // open command reads it; or, when `input` is empty, a width x height
+    // The start: the ".spn" file `input`, checked strictly and read at the
+    // size its header gives (as bits alone past kMaxLatticeCells cells); or,
+    // when `input` is empty, a width x height
     // lattice filled at random with probability probOne of 1.
     std::string input;
     std::uint32_t width = 20;
