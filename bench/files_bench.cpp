@@ -122,7 +122,9 @@ ReadResult readOneAtATime(std::istream& stream, Lattice& cells, std::uint32_t& w
 
 int registerFileBenchmarks()
 {
-    benchmark::RegisterBenchmark(kSpnWriter, writeFiles, writeLatticeText)->Unit(benchmark::kMillisecond)->UseRealTime();
+    // The writer of a byte lattice, not the one of bits beside it.
+    bool (*const writeBytes)(std::FILE*, std::uint32_t, std::uint32_t, Lattice) = writeLatticeText;
+    benchmark::RegisterBenchmark(kSpnWriter, writeFiles, writeBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark(kSpnRowWriter, writeFiles, writeRowByRow)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark(kSpnReader, readFiles, readLatticeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark(kSpnSingleReader, readFiles, readOneAtATime)
