@@ -74,7 +74,14 @@ std::unique_ptr<Simulation> randomSimulation(py::handle width, py::handle height
     const ParsedOptions parsed = parsedCommandLine(runArguments(
         {"--width", optionText(width), "--height", optionText(height), "--p1", optionText(p1)}, seed, belief,
         generator, sites, boundary));
-    return std::make_unique<Simulation>(parsed.options, OwnedLattice());
+    // The runner takes larger lattices at one bit a cell; a simulation's
+    // lattice is a NumPy array of a byte a cell, and keeps the observables.
+    const BatchOptions& options = parsed.options;
+    if (!latticeSizeAllowed(options.width, options.height))
+        throw py::value_error("a Simulation holds the lattice at one byte a cell, at most " +
+                              std::to_string(kMaxLatticeCells) + " cells; " + std::to_string(options.width) + " x " +
+                              std::to_string(options.height) + " is more");
+    return std::make_unique<Simulation>(options, OwnedLattice());
 }
 
 std::unique_ptr<Simulation> fileSimulation(const std::filesystem::path& path, py::handle seed, py::handle belief,

@@ -7,7 +7,7 @@ import vellomar
 REFUSED_RUNS = [
     (dict(p1=1.5), ["--p1", "1.5"]),
     (dict(width=0), ["--width", "0"]),
-    (dict(width=5000, height=5000), ["--width", "5000", "--height", "5000"]),
+    (dict(width=65536, height=65537), ["--width", "65536", "--height", "65537"]),
     (dict(belief=2.0), ["--belief", "2.0"]),
     (dict(generator="mt19937"), ["--generator", "mt19937"]),
     (dict(sites="random"), ["--sites", "random"]),
@@ -20,6 +20,18 @@ def test_a_bad_simulation_argument_is_refused_as_the_runner_refuses_it(batch, ke
     with pytest.raises(ValueError) as refused:
         vellomar.Simulation(**keywords)
     assert str(refused.value) == batch.refusal(*options, "--steps", 1)
+
+
+def test_a_simulation_past_the_byte_lattice_is_refused_though_the_runner_takes_it(batch):
+    # The runner holds such a lattice at one bit a cell; a simulation keeps a
+    # byte a cell for its NumPy array and its observables.
+    with pytest.raises(ValueError) as refused:
+        vellomar.Simulation(width=4097, height=4096)
+    assert str(refused.value) == (
+        "a Simulation holds the lattice at one byte a cell, at most 16777216 cells; 4097 x 4096 is more")
+    assert batch.refusal("--width", "4097", "--height", "4096", "--csv", "x.csv", "--steps", 1) == (
+        "--csv needs the lattice at one byte a cell, at most 16777216 cells; 4097 x 4096 is more")
+    vellomar.Simulation(width=4096, height=4096)
 
 
 @pytest.mark.parametrize("call,options", [
