@@ -126,8 +126,11 @@ void BitEngine::fillWrapped(const Site& site, std::uint64_t fill) const
     for (std::uint32_t k = 0; k < 4; ++k) {
         if (site.row->rows != kWrapped && !((site.row->rows >> k) & 1))
             continue;
+        // A band the block does not reach (a mask of 0) may lie past the
+        // lattice's last: its words are not touched.
         for (const auto& [band, mask] : bands)
-            bitengineloop::setMasked(words_[band + rows[k]], mask, fill);
+            if (mask != 0)
+                bitengineloop::setMasked(words_[band + rows[k]], mask, fill);
     }
 }
 
