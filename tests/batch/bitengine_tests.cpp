@@ -279,3 +279,49 @@ TEST(BitEngine, RunsOfTheBatchRunnerOnBitsGiveTheSingleStepsResults)
 }
 
 }  // namespace
+
+namespace {
+
+// With the original generator and a belief below 1 the steps repeat every
+// 2^30 steps; seed 1 on 40 x 40 at this belief comes back after the second
+// period to the lattice of the first (as the sweep's cycle test finds on a
+// byte lattice). A run on bits looks for the cycle in the same marks: both
+// the copy of bits behind a byte lattice and the bits alone end as a cycle
+// at that step, with the same cells.
+TEST(BitEngine, ARunOnBitsBackAtItsLatticeOfAPeriodBeforeEndsAsACycle)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "billions of steps, too slow under the sanitizers: the plain build runs it";
+#endif
+    constexpr std::uint32_t kSide = 40;
+    constexpr float kBelief = 0.00001f;
+    const OwnedLattice cells(kSide, kSide);
+    OriginalGenerator generator(1);
+    randomFill(cells.cells, kSide, kSide, 0.5f, generator);
+    BitLattice bits(kSide, kSide);
+    bits.load(cells.cells);
+    OriginalGenerator bitsGenerator = generator;
+
+    RunLimits limits;
+    limits.steps = 10'000'000'000;
+    limits.untilConsensus = true;
+    limits.bitsFromCells = 0;
+    std::atomic<std::uint64_t> stepsDone{0};
+    const RunOutcome behind =
+        runReplica(cells.cells, kSide, kSide, generator, kBelief, limits, SampleSteps(1), {}, stepsDone);
+    const std::uint64_t period = std::uint64_t(1) << 30;
+    EXPECT_TRUE(behind.cycled);
+    EXPECT_EQ(behind.steps, 2 * period);
+
+    std::atomic<std::uint64_t> bitStepsDone{0};
+    const RunOutcome alone = runReplicaOnBits(bits, bitsGenerator, kBelief, limits, bitStepsDone);
+    EXPECT_TRUE(alone.cycled);
+    EXPECT_EQ(alone.steps, behind.steps);
+    EXPECT_EQ(alone.ones, behind.ones);
+    EXPECT_TRUE(bitsGenerator == generator);
+    const OwnedLattice fromBits(kSide, kSide);
+    bits.store(fromBits.cells);
+    EXPECT_EQ(std::memcmp(fromBits.cells[0], cells.cells[0], std::size_t(kSide) * kSide), 0);
+}
+
+}  // namespace
