@@ -8,6 +8,7 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/checkpoint.h"
@@ -49,11 +50,11 @@ struct RunLattice {
 };
 
 // What every replica shares: the options, the lattice read from --input (none
-// for a random start), the progress counter and whether the runs keep their
-// observables.
+// for a random start; a single run on bits alone takes its bits rather than
+// a copy), the progress counter and whether the runs keep their observables.
 struct BatchPlan {
     const BatchOptions& options;
-    const RunLattice* fileLattice;
+    RunLattice* fileLattice;
     RunLimits limits;
     std::atomic<std::uint64_t>& stepsDone;
     bool observe = false;
@@ -121,7 +122,9 @@ Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, cons
         // Neither observed nor kept: the options that need the byte lattice are refused with such a size.
         runWithGenerator(plan.options.generator, replica.seed, [&](auto& generator) {
             std::optional<BitLattice> start;
-            if (plan.fileLattice) {
+            if (plan.fileLattice && plan.options.replicas == 1) {
+                start = std::exchange(plan.fileLattice->bits, std::nullopt);
+            } else if (plan.fileLattice) {
                 start.emplace(*plan.fileLattice->bits);
             } else {
                 start.emplace(plan.options.width, plan.options.height);
@@ -415,8 +418,9 @@ int readInputLattice(const BatchOptions& options, RunLattice& start, std::ostrea
     const bool read = isFarmLeader() && readStartText(options.input, text, error, &start.bits);
     if (shareLeaderVerdict(read ? kExitDone : kExitRefused) != kExitDone)
         return refuse(err, error, kExitRefused);
-    // A lattice of bits goes to the other ranks of a job as its words.
-    if (start.bits && farmHasMpi())
+    // A lattice of bits goes to the other ranks of a job as its words; a
+    // process on its own makes no such copy.
+    if (start.bits && farmHasOtherRanks())
         text = textOfBits(*start.bits);
     shareLeaderText(text);
     if (start.bits || bitsOfText(text, start.bits)) {
@@ -497,15 +501,18 @@ int tryOutputsAhead(const BatchOptions& options, const RunCheckpoint* resume, Ma
 // A lattice held as bits alone that the memory cannot hold for every run
 // side by side (a run until consensus keeps one more copy, to go back to
 // before its consensus, and one more to tell a cycle of the original
-// generator) is refused before any work.
+// generator), besides the lattice read from --input that replicas start
+// from, is refused before any work.
 int refuseLatticesBeyondMemory(const BatchOptions& options, std::uint32_t width, std::uint32_t height,
                                std::ostream& err)
 {
     const bool cycles = options.generator == GeneratorChoice::Original && options.sites == SiteChoice::Original &&
                         options.steps >= (std::uint64_t(1) << 30);
     const std::uint64_t runs = options.replicas == 1 ? 1 : threadCount(options.threads, options.replicas);
+    const std::uint64_t fileBytes =
+        !options.input.empty() && options.replicas > 1 ? BitLattice::bytesFor(width, height) : 0;
     std::string shortfall;
-    if (memoryHolds(bitRunBytes(width, height, options.untilConsensus, cycles) * runs, shortfall))
+    if (memoryHolds(bitRunBytes(width, height, options.untilConsensus, cycles) * runs + fileBytes, shortfall))
         return kExitDone;
     return refuse(err,
                   "not enough memory for " + std::string(runs == 1 ? "a lattice" : "lattices") + " of " +

@@ -39,6 +39,10 @@ constexpr const char* kNoMpiNote =
 // its own.
 bool isFarmLeader();
 
+// Whether this process is one rank of a job of several, to whom what the
+// leader alone read must be handed.
+bool farmHasOtherRanks();
+
 // The leader's verdict, handed to every rank of a job (the verdict itself on
 // a process on its own): a check that only the leader can make, such as
 // whether its files can be written, ends every rank alike. Every rank calls it.

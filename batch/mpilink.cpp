@@ -94,6 +94,8 @@ bool farmHasMpi() { return true; }
 
 bool isFarmLeader() { return MpiLink().rank() == 0; }
 
+bool farmHasOtherRanks() { return MpiLink().size() > 1; }
+
 int shareLeaderVerdict(int verdict)
 {
     MpiLink link;

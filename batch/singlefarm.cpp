@@ -23,6 +23,8 @@ bool farmHasMpi() { return false; }
 
 bool isFarmLeader() { return true; }
 
+bool farmHasOtherRanks() { return false; }
+
 int shareLeaderVerdict(int verdict) { return verdict; }
 
 void shareLeaderText(std::string&) {}

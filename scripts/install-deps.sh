@@ -30,7 +30,7 @@ test=("${package[@]}" "${web[@]}" "${fuzz[@]}"
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 fonts-wine
   xvfb xauth xdotool imagemagick xclip
   locales desktop-file-utils lintian
-  slurmctld slurmd slurm-client munge iproute2 procps
+  slurmctld slurmd slurm-client munge iproute2 procps time
   chromium)
 
 usage() {

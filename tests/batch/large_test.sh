@@ -25,7 +25,12 @@ header="W = $width, H = $height"
 [ "$(wc -c < "$dir/large.spn")" = $((${#header} + 2 + height * (2 * width + 2))) ] || fail "the lattice file's length"
 [ "$(tail -n +2 "$dir/large.spn" | tr -cd 1 | wc -c)" = "$ones" ] || fail "the lattice file's ones are not $ones"
 
-# Read back straight into bits and written again: the same bytes, the same ones.
-"$batch" --input "$dir/large.spn" --steps 0 --output "$dir/again.spn" > "$dir/out" || fail "--input exits with $?"
+# Read back straight into bits and written again: the same bytes, the same
+# ones; the run takes the bits read rather than a copy of them.
+/usr/bin/time -f %M -o "$dir/rss" "$batch" --input "$dir/large.spn" --steps 0 --output "$dir/again.spn" > "$dir/out" \
+  || fail "--input exits with $?"
+bits_kib=$(( (width + 63) / 64 * (height + 3) * 8 / 1024 ))
+[ "$(tail -n 1 "$dir/rss")" -lt $((bits_kib * 3 / 2)) ] \
+  || fail "--input of $bits_kib KiB of bits took $(tail -n 1 "$dir/rss") KiB at most: more than one copy"
 [ "$(tail -n 1 "$dir/out")" = "1,0,$ones,none" ] || fail "--input of the lattice file prints $(cat "$dir/out")"
 cmp -s "$dir/large.spn" "$dir/again.spn" || fail "the lattice read and written again differs"
