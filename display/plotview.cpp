@@ -107,15 +107,74 @@ std::size_t firstShown(const ObservedSeries& series, const TimeAxis& axis)
     return static_cast<std::size_t>(std::upper_bound(steps.begin(), steps.end(), std::uint64_t{0}) - steps.begin());
 }
 
-// Per pixel column of the plot area: the first sample in it, the least and
-// greatest value, and the last, so that the strip keeps every jump and
-// joins neighbouring columns as the samples do.
-void buildColumnCurves(const CurveMap& map, Vertices& ones, Vertices& bonds)
+// What draws a curve: line segments (two vertices each) and points.
+struct CurveShapes {
+    Vertices lines;
+    Vertices points;
+};
+
+// A curve as the pixel columns of the plot area show it: in each column
+// that samples fall into, a vertical line over the rows from the least to
+// the greatest of them, reaching to the last sample of the column before
+// when that is the next column to the left; a line joins samples further
+// apart, and a level stretch of single rows is one horizontal line. A
+// software renderer draws these few hundred lines far faster than a strip
+// through every sample's column extremes.
+class ColumnCurve {
+public:
+    ColumnCurve(const CurveMap& map, CurveShapes& shapes) : map_(map), shapes_(shapes) {}
+    // Samples fall into column `column` (counted from the plot area's
+    // first): the first and last of them, and their least and greatest values.
+    void add(double column, double first, double least, double greatest, double last)
+    {
+        const float x = map_.screenX(column);
+        float low = row(least);
+        float high = row(greatest);
+        Vertices& lines = shapes_.lines;
+        if (previous_ && column == previousColumn_ + 1) {
+            low = std::min(low, previousRow_);
+            high = std::max(high, previousRow_);
+        } else if (previous_) {
+            lines.insert(lines.end(), {map_.screenX(previousColumn_), previousRow_ + 0.5f, x, row(first) + 0.5f});
+            level_ = false;
+        }
+        // From the first pixel's centre to the centre of the pixel beyond
+        // the last: a line draws the pixels it leaves, and one ending on a
+        // pixel's edge may leave that pixel out.
+        if (low == high && level_ && lines.end()[-1] == low + 0.5f && lines.end()[-2] == x) {
+            lines.end()[-2] = x + 1;
+        } else if (low == high) {
+            lines.insert(lines.end(), {x, low + 0.5f, x + 1, low + 0.5f});
+        } else {
+            lines.insert(lines.end(), {x, low + 0.5f, x, high + 1.5f});
+        }
+        level_ = low == high;
+        previous_ = true;
+        previousColumn_ = column;
+        previousRow_ = row(last);
+    }
+
+private:
+    // The pixel row whose centre lies nearest the value.
+    float row(double value) const { return std::floor(map_.screenY(value)); }
+
+    const CurveMap& map_;
+    CurveShapes& shapes_;
+    bool previous_ = false;
+    // Whether the last line is a level one, which the next column may widen.
+    bool level_ = false;
+    double previousColumn_ = 0;
+    float previousRow_ = 0;
+};
+
+void buildColumnCurves(const CurveMap& map, CurveShapes& ones, CurveShapes& bonds)
 {
     const ObservedSeries& series = map.series;
     const std::size_t count = series.size();
     const auto& onesValues = series.onesFractions();
     const auto& bondsValues = series.activeBonds();
+    ColumnCurve onesCurve(map, ones);
+    ColumnCurve bondsCurve(map, bonds);
     std::size_t from = firstShown(series, map.axis);
     while (from < count) {
         // The samples nearest this pixel column, found by bisection: time only grows.
@@ -130,8 +189,6 @@ void buildColumnCurves(const CurveMap& map, Vertices& ones, Vertices& bonds)
                 high = middle;
         }
         const std::size_t to = low;
-        const float firstX = map.screenX(map.xOf(from));
-        const float lastX = map.screenX(map.xOf(to - 1));
         // Both curves' least and greatest values in one branch-free pass.
         double onesLow = onesValues[from];
         double onesHigh = onesLow;
@@ -143,28 +200,33 @@ void buildColumnCurves(const CurveMap& map, Vertices& ones, Vertices& bonds)
             bondsLow = std::min(bondsLow, bondsValues[k]);
             bondsHigh = std::max(bondsHigh, bondsValues[k]);
         }
-        const auto add = [&](Vertices& curve, const std::vector<double>& values, double least, double greatest) {
-            curve.insert(curve.end(), {firstX, map.screenY(values[from])});
-            if (to - from == 1)
-                return;
-            const float middleX = map.screenX(column);
-            curve.insert(curve.end(), {middleX, map.screenY(least), middleX, map.screenY(greatest), lastX,
-                                       map.screenY(values[to - 1])});
-        };
-        add(ones, onesValues, onesLow, onesHigh);
-        add(bonds, bondsValues, bondsLow, bondsHigh);
+        onesCurve.add(column, onesValues[from], onesLow, onesHigh, onesValues[to - 1]);
+        bondsCurve.add(column, bondsValues[from], bondsLow, bondsHigh, bondsValues[to - 1]);
         from = to;
     }
 }
 
-void buildEverySampleCurves(const CurveMap& map, Vertices& ones, Vertices& bonds)
+// Every sample a vertex, joined by lines, the newest a point (which also
+// shows a series of one).
+void buildEverySampleCurves(const CurveMap& map, CurveShapes& ones, CurveShapes& bonds)
 {
     const ObservedSeries& series = map.series;
-    for (std::size_t k = firstShown(series, map.axis); k < series.size(); ++k) {
-        const float x = map.screenX(map.xOf(k));
-        ones.insert(ones.end(), {x, map.screenY(series.onesFractions()[k])});
-        bonds.insert(bonds.end(), {x, map.screenY(series.activeBonds()[k])});
-    }
+    const std::size_t first = firstShown(series, map.axis);
+    const auto add = [&](CurveShapes& shapes, const std::vector<double>& values) {
+        float lastX = 0;
+        float lastY = 0;
+        for (std::size_t k = first; k < series.size(); ++k) {
+            const float x = map.screenX(map.xOf(k));
+            const float y = map.screenY(values[k]);
+            if (k > first)
+                shapes.lines.insert(shapes.lines.end(), {lastX, lastY, x, y});
+            lastX = x;
+            lastY = y;
+            shapes.points = {x, y};
+        }
+    };
+    add(ones, series.onesFractions());
+    add(bonds, series.activeBonds());
 }
 
 void drawAxes(const PlotScene& scene, const PlotLayout& layout, const TimeAxis& axis)
@@ -244,7 +306,7 @@ void drawButton(const PlotScene& scene, const PlotLayout::Box& box, const char* 
     drawText(scene, text, (box.left + box.right) / 2 - textWidth(text) / 2, box.bottom + 6);
 }
 
-void drawPlotWith(const PlotScene& scene, void (*buildCurves)(const CurveMap&, Vertices&, Vertices&))
+void drawPlotWith(const PlotScene& scene, void (*buildCurves)(const CurveMap&, CurveShapes&, CurveShapes&))
 {
     glClearColor(kBackground.red, kBackground.green, kBackground.blue, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -258,23 +320,17 @@ void drawPlotWith(const PlotScene& scene, void (*buildCurves)(const CurveMap&, V
     drawLegend(scene, layout);
     drawButton(scene, layout.logButton, "Log", scene.logTime);
     drawButton(scene, layout.saveButton, "Zapisz CSV", false);
-    Vertices ones;
-    Vertices bonds;
-    // At most four vertices a pixel column, or one a sample.
-    const std::size_t most = 8 * std::min<std::size_t>(series.size(), std::size_t(layout.right - layout.left + 1) * 4);
-    ones.reserve(most);
-    bonds.reserve(most);
+    CurveShapes ones;
+    CurveShapes bonds;
     buildCurves(CurveMap{series, axis, layout, double(layout.right - layout.left)}, ones, bonds);
     const struct {
-        const Vertices& curve;
+        const CurveShapes& curve;
         Colour colour;
     } curves[] = {{bonds, kBondsColour}, {ones, kOnesColour}};
     for (const auto& drawn : curves) {
         setColour(drawn.colour);
-        drawVertices(GL_LINE_STRIP, drawn.curve);
-        // The newest sample as a point, which also shows a series of one.
-        if (!drawn.curve.empty())
-            drawVertices(GL_POINTS, {drawn.curve.end()[-2], drawn.curve.end()[-1]});
+        drawVertices(GL_LINES, drawn.curve.lines);
+        drawVertices(GL_POINTS, drawn.curve.points);
     }
     glFlush();
 }

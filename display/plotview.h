@@ -47,8 +47,8 @@ TimeAxis timeAxisOf(const ObservedSeries& series, bool logTime);
 
 // The whole frame into the current context's back buffer. Each column of
 // the plot area shows a curve's least and greatest value among the samples
-// that fall into it, joined to its neighbours, so a frame costs about the
-// same from a thousand samples up.
+// that fall into it, joined to its neighbours, as one line, so a frame
+// costs about the same from a thousand samples up.
 void drawPlot(const PlotScene& scene);
 // The same with every sample a vertex of the curves; the benchmark's baseline.
 void drawPlotEverySample(const PlotScene& scene);

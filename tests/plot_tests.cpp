@@ -1,6 +1,7 @@
 // The plot window "Przebieg" in the whole program on the headless platform:
 // opening and closing, the series it keeps and saves against the batch
 // runner's, its restarts, and its pixels.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -411,6 +412,98 @@ TEST_F(Plot, TheAxesAndBothCurvesAreDrawnWhereTheirValuesAndTimesLie)
         for (std::uint32_t x = static_cast<std::uint32_t>(layout.left); x <= static_cast<std::uint32_t>(layout.right); ++x)
             redInTheMiddle += plotScreenPixel(x, middleRow) == kRed;
         EXPECT_EQ(redInTheMiddle, 1);
+    }
+}
+
+// Wandering series, fewer samples than pixel columns and many more, drawn
+// on either time axis: every sample's pixel holds its curve's colour, and
+// each curve is one unbroken line: in every column from its first sample's
+// to its last, a single run of rows that meets the run of the column before.
+TEST_F(Plot, EverySampleLiesOnItsCurveAndTheCurvesAreUnbroken)
+{
+    const PlotLayout layout = plotLayout();
+    const double span = layout.right - layout.left;
+    for (const std::size_t samples : {40, 20000}) {
+        // Ones between 0.55 and 1, bonds between 0 and 0.45: the curves never meet.
+        ObservedSeries known;
+        known.restart(400, false);
+        std::uint32_t generator = kGeneratorStart;
+        ObservedValues values;
+        values.onesFraction = 0.8;
+        values.activeBonds = 0.2;
+        for (std::size_t k = 0; k < samples; ++k) {
+            const double jump = samples < 100 ? 0.1 : 0.01;
+            const auto wander = [&](double value, double low, double high) {
+                return std::clamp(value + jump * (nextRandom(generator) / 16383.5 - 1), low, high);
+            };
+            values.onesFraction = wander(values.onesFraction, 0.55, 1);
+            values.activeBonds = wander(values.activeBonds, 0, 0.45);
+            known.add((k + 1) * 37, values);
+        }
+        for (const bool log : {false, true}) {
+            SCOPED_TRACE(std::to_string(samples) + (log ? " samples, logarithmic" : " samples, linear"));
+            resetProgram();
+            runProgram([&](long poll) {
+                if (poll == 1) {
+                    queueCommand(IDC_PLOT);
+                    return true;
+                }
+                const PlotWindowState& plot = programState.plotWindow;
+                platformMakeCurrent(plot.deviceContext, plot.glContext);
+                drawPlot(PlotScene{&known, log, plot.clientWidth, plot.clientHeight, plot.fontBase});
+                platformSwapBuffers(plot.deviceContext);
+                return false;
+            });
+            const TimeAxis axis = timeAxisOf(known, log);
+            const auto columnOf = [&](std::size_t k) {
+                const double t = double(known.steps()[k]) / double(known.cellCount());
+                return static_cast<std::uint32_t>(layout.left + std::floor(axis.xAt(t, span) + 0.5));
+            };
+            const struct {
+                const std::vector<double>& values;
+                std::uint32_t colour;
+            } curves[] = {{known.onesFractions(), kRed}, {known.activeBonds(), kBlue}};
+            for (const auto& curve : curves) {
+                int missing = 0;
+                for (std::size_t k = 0; k < known.size(); ++k)
+                    missing += plotScreenPixel(columnOf(k), rowOf(curve.values[k])) != curve.colour;
+                EXPECT_EQ(missing, 0) << "samples off their curve, colour " << curve.colour;
+                int broken = 0;
+                int astray = 0;
+                std::uint32_t lastLow = 0;
+                std::uint32_t lastHigh = 0;
+                std::size_t next = 0;
+                for (std::uint32_t x = columnOf(0); x <= columnOf(known.size() - 1); ++x) {
+                    std::vector<std::uint32_t> rows;
+                    for (int y = layout.bottom; y <= layout.top; ++y)
+                        if (plotScreenPixel(x, static_cast<std::uint32_t>(y)) == curve.colour)
+                            rows.push_back(static_cast<std::uint32_t>(y));
+                    const bool oneRun = !rows.empty() && rows.back() - rows.front() + 1 == rows.size();
+                    const bool meets = x == columnOf(0) ||
+                                       (oneRun && rows.front() <= lastHigh + 1 && rows.back() + 1 >= lastLow);
+                    broken += !oneRun || !meets;
+                    if (oneRun) {
+                        lastLow = rows.front();
+                        lastHigh = rows.back();
+                    }
+                    // The curve here lies within the rows of this column's
+                    // samples and of the samples either side of it.
+                    const std::size_t before = next > 0 ? next - 1 : 0;
+                    while (next < known.size() && columnOf(next) <= x)
+                        ++next;
+                    const std::size_t after = std::min(next, known.size() - 1);
+                    std::uint32_t least = rowOf(curve.values[before]);
+                    std::uint32_t greatest = least;
+                    for (std::size_t k = before; k <= after; ++k) {
+                        least = std::min(least, rowOf(curve.values[k]));
+                        greatest = std::max(greatest, rowOf(curve.values[k]));
+                    }
+                    astray += !rows.empty() && (rows.front() < least || rows.back() > greatest);
+                }
+                EXPECT_EQ(broken, 0) << "columns where the curve breaks, colour " << curve.colour;
+                EXPECT_EQ(astray, 0) << "columns where the curve strays from its samples, colour " << curve.colour;
+            }
+        }
     }
 }
 
