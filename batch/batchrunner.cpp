@@ -128,7 +128,10 @@ Replica runOne(const BatchPlan& plan, std::uint32_t k, std::uint64_t every, cons
                 start.emplace(*plan.fileLattice->bits);
             } else {
                 start.emplace(plan.options.width, plan.options.height);
-                start->fillRandom(plan.options.probOne, generator);
+                if (!start->fillRandom(plan.options.probOne, generator, stopRequested)) {
+                    replica.outcome.stopped = true;
+                    return;
+                }
             }
             BitLattice& bits = *start;
             replica.cellCount = std::uint64_t(bits.width()) * bits.height();

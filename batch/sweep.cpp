@@ -70,7 +70,10 @@ void computeRunWith(const SweepPlan& plan, SweepRun& run, Generator& generator, 
     if (!latticeSizeAllowed(width, height)) {
         // Past a byte lattice's cells, as bits alone (--observe is refused with such a size).
         BitLattice bits(width, height);
-        bits.fillRandom(static_cast<float>(point.p1.value), generator);
+        if (!bits.fillRandom(static_cast<float>(point.p1.value), generator, stopRequested)) {
+            run.outcome.stopped = true;
+            return;
+        }
         run.outcome = runReplicaOnBits(bits, generator, belief, limits, stepsDone);
         run.finished = !run.outcome.stopped;
         run.consensus = consensusOf(run.outcome.ones, std::uint64_t(width) * height, run.outcome.cycled);

@@ -73,13 +73,23 @@ public:
     template <typename Generator>
     void fillRandom(float probOne, Generator& generator)
     {
+        fillRandom(probOne, generator, [] { return false; });
+    }
+    // The same, asking `stopped()` before each band of 64 columns, as the
+    // fill of a large lattice takes seconds: false when it stopped the fill.
+    template <typename Generator, typename Stop>
+    bool fillRandom(float probOne, Generator& generator, const Stop& stopped)
+    {
         for (std::uint32_t i = 0; i < width_; ++i) {
+            if (i % 64 == 0 && stopped())
+                return false;
             std::uint64_t* column = &words_[std::size_t(i / 64) * bandStride()];
             const std::uint64_t bit = std::uint64_t(1) << (i % 64);
             for (std::uint32_t j = 0; j < height_; ++j)
                 if (generator.drawBelow(probOne))
                     column[j] |= bit;
         }
+        return true;
     }
 
 private:

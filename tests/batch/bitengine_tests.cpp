@@ -74,6 +74,32 @@ void expectBitFillIsTheByteFill(std::uint32_t width, std::uint32_t height, float
     EXPECT_EQ(std::memcmp(filled.words(), loaded.words(), filled.wordCount() * sizeof(std::uint64_t)), 0);
 }
 
+// A fill asked to stop between two bands of 64 columns says so and draws
+// nothing for the columns it leaves: those before hold the byte fill's cells.
+TEST(BitLattice, AFillStoppedBeforeABandLeavesItAndTheRestAsZeros)
+{
+    constexpr std::uint32_t kWidth = 200;
+    constexpr std::uint32_t kHeight = 7;
+    const OwnedLattice bytes(kWidth, kHeight);
+    OriginalGenerator byteGenerator(11);
+    OriginalGenerator bitGenerator = byteGenerator;
+    randomFill(bytes.cells, kWidth, kHeight, 0.5f, byteGenerator);
+    OriginalGenerator drawnBefore(11);
+    for (std::uint32_t k = 0; k < 128 * kHeight; ++k)
+        drawnBefore.draw15();
+
+    BitLattice filled(kWidth, kHeight);
+    int asked = 0;
+    EXPECT_FALSE(filled.fillRandom(0.5f, bitGenerator, [&] { return ++asked == 3; }));
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(bitGenerator == drawnBefore);
+    int wrong = 0;
+    for (std::uint32_t i = 0; i < kWidth; ++i)
+        for (std::uint32_t j = 0; j < kHeight; ++j)
+            wrong += filled.cell(i, j) != (i < 128 && bytes.cells[i][j] == 1);
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(BitLattice, FilledAtRandomHoldsTheCellsOfTheByteFill)
 {
     const std::uint32_t sides[][2] = {{1, 1}, {1, 70}, {70, 1}, {63, 5}, {64, 3}, {65, 4}, {129, 2}, {300, 257}};
