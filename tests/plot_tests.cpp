@@ -92,6 +92,24 @@ protected:
 
     const ObservedSeries& series() { return programState.runRecord.series(); }
 
+    // A fresh program with the plot open and `known` drawn into it, on the
+    // logarithmic time axis when `log`.
+    void drawSeries(const ObservedSeries& known, bool log)
+    {
+        resetProgram();
+        runProgram([&](long poll) {
+            if (poll == 1) {
+                queueCommand(IDC_PLOT);
+                return true;
+            }
+            const PlotWindowState& plot = programState.plotWindow;
+            platformMakeCurrent(plot.deviceContext, plot.glContext);
+            drawPlot(PlotScene{&known, log, plot.clientWidth, plot.clientHeight, plot.fontBase});
+            platformSwapBuffers(plot.deviceContext);
+            return false;
+        });
+    }
+
     TempFolder folder;
 };
 
@@ -379,18 +397,7 @@ TEST_F(Plot, TheAxesAndBothCurvesAreDrawnWhereTheirValuesAndTimesLie)
     } cases[] = {{true, 0.5}, {false, 0.01}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.log ? "logarithmic" : "linear");
-        resetProgram();
-        runProgram([&](long poll) {
-            if (poll == 1) {
-                queueCommand(IDC_PLOT);
-                return true;
-            }
-            const PlotWindowState& plot = programState.plotWindow;
-            platformMakeCurrent(plot.deviceContext, plot.glContext);
-            drawPlot(PlotScene{&known, c.log, plot.clientWidth, plot.clientHeight, plot.fontBase});
-            platformSwapBuffers(plot.deviceContext);
-            return false;
-        });
+        drawSeries(known, c.log);
         const PlotLayout layout = plotLayout();
         const std::uint32_t middleRow = rowOf(0.5);
         EXPECT_EQ(plotScreenPixel(static_cast<std::uint32_t>(layout.left - 1), middleRow), kBlack) << "value axis";
@@ -442,18 +449,7 @@ TEST_F(Plot, EverySampleLiesOnItsCurveAndTheCurvesAreUnbroken)
         }
         for (const bool log : {false, true}) {
             SCOPED_TRACE(std::to_string(samples) + (log ? " samples, logarithmic" : " samples, linear"));
-            resetProgram();
-            runProgram([&](long poll) {
-                if (poll == 1) {
-                    queueCommand(IDC_PLOT);
-                    return true;
-                }
-                const PlotWindowState& plot = programState.plotWindow;
-                platformMakeCurrent(plot.deviceContext, plot.glContext);
-                drawPlot(PlotScene{&known, log, plot.clientWidth, plot.clientHeight, plot.fontBase});
-                platformSwapBuffers(plot.deviceContext);
-                return false;
-            });
+            drawSeries(known, log);
             const TimeAxis axis = timeAxisOf(known, log);
             const auto columnOf = [&](std::size_t k) {
                 const double t = double(known.steps()[k]) / double(known.cellCount());
