@@ -2,6 +2,8 @@
 // context, the buffer swap, and glyph lists built from a GDI font.
 #include "platform/win32/win32_handles.h"
 
+#include <GL/gl.h>
+
 static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "the pixel format record");
 
 DeviceContext platformGetDeviceContext(WindowHandle window) { return fromHdc(GetDC(toHwnd(window))); }
@@ -48,5 +50,19 @@ void platformSelectFont(DeviceContext dc, FontHandle font) { SelectObject(toHdc(
 void platformUseFontBitmaps(DeviceContext dc, std::uint32_t first, std::uint32_t count,
                             std::uint32_t listBase)
 {
-    wglUseFontBitmapsA(toHdc(dc), first, count, listBase);
+    const HDC hdc = toHdc(dc);
+    wglUseFontBitmapsA(hdc, first, count, listBase);
+    // The space's list holds an empty bitmap, which under Wine moves the
+    // raster position by nothing, so that words ran together. Made again
+    // as one blank pixel, which draws nothing on any system, with the
+    // font's own advance.
+    constexpr std::uint32_t kSpace = ' ';
+    INT advance = 0;
+    if (kSpace >= first && kSpace - first < count && GetCharWidth32A(hdc, kSpace, kSpace, &advance)) {
+        static const GLubyte blank[4] = {};
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glNewList(listBase + (kSpace - first), GL_COMPILE);
+        glBitmap(1, 1, 0, 0, static_cast<GLfloat>(advance), 0, blank);
+        glEndList();
+    }
 }

@@ -66,7 +66,8 @@ at=$(((19 - 5) * 20 + 3))
 expected="${expected:0:at}1${expected:at+1}"
 wait_until 10 shows 20 20 "$expected" || fail "the click did not turn cell (3, 5) red and only that"
 [ "$(overlay_digest)" != "$overlay_before" ] || fail "the overlay text did not change after the click"
-pass "a click turns its cell red and changes the overlay"
+[ "$(overlay_gaps)" = 3 ] || fail "the overlay text \"i: 3, j: 5\" shows $(overlay_gaps) spaces, not 3"
+pass "a click turns its cell red and changes the overlay to \"i: 3, j: 5\", spaces and all"
 
 # W = 30, H = 10 and Random: a 30 x 10 lattice of red and blue cells.
 activate_dialog

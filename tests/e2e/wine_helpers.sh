@@ -92,6 +92,27 @@ overlay_digest() {
   tail -c $((margin * width * 3)) "$work/main.rgb" | md5sum
 }
 
+# The gaps of three or more empty pixel columns between the first and the
+# last inked column of the main window's bottom margin: in the overlay text
+# "i: 3, j: 5" one for each space, none between its other characters.
+overlay_gaps() {
+  local id width height margin
+  id=$(window_id "Model Vellomar")
+  read -r width height < <(window_size "$id")
+  margin=$((height / 20))
+  capture "$id" "$work/main.rgb"
+  tail -c $((margin * width * 3)) "$work/main.rgb" | od -An -v -tx1 -w3 | awk -v w="$width" '
+    $0 != " 00 00 00" { inked[(NR - 1) % w] = 1 }
+    END {
+      first = -1
+      for (x = 0; x < w; ++x) if (x in inked) { if (first < 0) first = x; last = x }
+      gaps = 0; run = 0
+      for (x = first; first >= 0 && x <= last; ++x)
+        if (x in inked) { gaps += run >= 3; run = 0 } else ++run
+      print gaps
+    }'
+}
+
 # --- keyboard and mouse -----------------------------------------------------
 
 # The dialog's tab stops in template order; the focus starts on Start.
