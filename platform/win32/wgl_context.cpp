@@ -59,10 +59,10 @@ void platformUseFontBitmaps(DeviceContext dc, std::uint32_t first, std::uint32_t
     constexpr std::uint32_t kSpace = ' ';
     INT advance = 0;
     if (kSpace >= first && kSpace - first < count && GetCharWidth32A(hdc, kSpace, kSpace, &advance)) {
-        static const GLubyte blank[4] = {};
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        // One row of one pixel: a byte, whatever the unpack alignment.
+        static const GLubyte blank = 0;
         glNewList(listBase + (kSpace - first), GL_COMPILE);
-        glBitmap(1, 1, 0, 0, static_cast<GLfloat>(advance), 0, blank);
+        glBitmap(1, 1, 0, 0, static_cast<GLfloat>(advance), 0, &blank);
         glEndList();
     }
 }
