@@ -82,26 +82,30 @@ main_grid() {
 # True when the main window shows the given lattice text of W x H cells.
 shows() { [ "$(main_grid "$1" "$2")" = "$3" ]; }
 
-# A digest of the bottom margin of the main window, where the overlay text is.
-overlay_digest() {
-  local id width height margin
+# The bottom margin of the main window, where the overlay text is, as raw
+# RGB into $work/overlay.rgb; prints the window's width.
+overlay_margin() {
+  local id width height
   id=$(window_id "Model Vellomar")
   read -r width height < <(window_size "$id")
-  margin=$((height / 20))
   capture "$id" "$work/main.rgb"
-  tail -c $((margin * width * 3)) "$work/main.rgb" | md5sum
+  tail -c $((height / 20 * width * 3)) "$work/main.rgb" > "$work/overlay.rgb"
+  echo "$width"
+}
+
+# A digest of the overlay's margin.
+overlay_digest() {
+  overlay_margin > /dev/null
+  md5sum < "$work/overlay.rgb"
 }
 
 # The gaps of three or more empty pixel columns between the first and the
-# last inked column of the main window's bottom margin: in the overlay text
+# last inked column of the overlay's margin: in the overlay text
 # "i: 3, j: 5" one for each space, none between its other characters.
 overlay_gaps() {
-  local id width height margin
-  id=$(window_id "Model Vellomar")
-  read -r width height < <(window_size "$id")
-  margin=$((height / 20))
-  capture "$id" "$work/main.rgb"
-  tail -c $((margin * width * 3)) "$work/main.rgb" | od -An -v -tx1 -w3 | awk -v w="$width" '
+  local width
+  width=$(overlay_margin)
+  od -An -v -tx1 -w3 "$work/overlay.rgb" | awk -v w="$width" '
     $0 != " 00 00 00" { inked[(NR - 1) % w] = 1 }
     END {
       first = -1
