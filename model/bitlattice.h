@@ -69,14 +69,9 @@ public:
 
     // Fills a lattice of zeros at random as randomFill fills a byte lattice of
     // the same size: the same draws in the same order (column by column, each
-    // from the bottom up), so the same cells.
-    template <typename Generator>
-    void fillRandom(float probOne, Generator& generator)
-    {
-        fillRandom(probOne, generator, [] { return false; });
-    }
-    // The same, asking `stopped()` before each band of 64 columns, as the
-    // fill of a large lattice takes seconds: false when it stopped the fill.
+    // from the bottom up), so the same cells. It asks `stopped()` before each
+    // band of 64 columns, as the fill of a large lattice takes seconds: false
+    // when it stopped the fill.
     template <typename Generator, typename Stop>
     bool fillRandom(float probOne, Generator& generator, const Stop& stopped)
     {

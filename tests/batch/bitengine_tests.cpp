@@ -66,7 +66,7 @@ void expectBitFillIsTheByteFill(std::uint32_t width, std::uint32_t height, float
     Generator bitGenerator = byteGenerator;
     randomFill(bytes.cells, width, height, probOne, byteGenerator);
     BitLattice filled(width, height);
-    filled.fillRandom(probOne, bitGenerator);
+    EXPECT_TRUE(filled.fillRandom(probOne, bitGenerator, [] { return false; }));
     BitLattice loaded(width, height);
     loaded.load(bytes.cells);
     EXPECT_TRUE(bitGenerator == byteGenerator);
