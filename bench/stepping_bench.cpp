@@ -118,9 +118,12 @@ void registerPair(const SteppingCase& c, const char* engineName, const char* pla
 }
 
 // The engine keeping the observables beside the engine alone: between
-// samples a sweep apart (a step per cell) and a sixteenth of a sweep apart
-// (which counts at the end on 4000 x 4000, and follows every change on
-// 400 x 400), over as many steps as kObservedSweeps sweeps; and in short calls.
+// samples 16 sweeps apart (as the late times of a logarithmic --observe
+// range: the cost of the steps themselves, with little of the count at
+// their end), a sweep apart (a step per cell) and a sixteenth of a sweep
+// apart (which counts at the end on 4000 x 4000, and follows every change on
+// 400 x 400), over as many steps as kObservedSweeps sweeps or a call; and in
+// short calls.
 // Given names for them, the same observing on periodic edges beside them.
 constexpr std::uint64_t kObservedSweeps = 4;
 
@@ -131,9 +134,9 @@ void registerObservedPair(const SteppingCase& c, const char* sampledObserved, co
 {
     constexpr auto periodicObserved = engineSteps<Sites, Generator, true, false, Boundary::Periodic>;
     const std::uint64_t cells = std::uint64_t(c.side) * c.side;
-    for (const std::uint64_t stepsPerCall : {cells, cells / 16}) {
+    for (const std::uint64_t stepsPerCall : {16 * cells, cells, cells / 16}) {
         // At least the steps of the other benchmarks of the size, for a steady rate.
-        const std::uint64_t steps = std::max(kObservedSweeps * cells, c.steps);
+        const std::uint64_t steps = std::max({kObservedSweeps * cells, c.steps, stepsPerCall});
         const auto iterations = static_cast<benchmark::IterationCount>(steps / stepsPerCall);
         const auto args = {std::int64_t(c.side), std::int64_t(stepsPerCall)};
         benchmark::RegisterBenchmark(sampledObserved, engineSteps<Sites, Generator, true>, stepsPerCall)
