@@ -165,8 +165,9 @@ TEST(BatchRun, MatchesTheModelForEveryGeneratorAndSiteChoice)
 }
 
 // --boundary periodic against the model stepped one step at a time on a
-// torus: whole runs (the engine), runs taken a step at a time between the
-// pictures of a time-lapse (the ones counted round the wrap), edge sizes,
+// torus: whole runs (the engine), runs in chunks short beside the lattice
+// between the pictures of a time-lapse (the observables then followed
+// change by change round the wrap), edge sizes,
 // generators, site choices and the persuasion draw. The last line of the
 // CSV has the share of ones, the active bonds and the clusters of a count
 // on the model's final lattice, whose bonds wrap.
@@ -189,10 +190,11 @@ TEST(BatchRun, PeriodicEdgesMatchTheModelSteppedOnATorus)
         {30, 17, 9, "original", "original", 1.0f, 0, 0},
         {30, 17, 9, "pcg64", "uniform", 0.6f, 0, 0},
         {300, 200, 3, "original", "original", 1.0f, 20000, 0},
-        // Chunks of 1000 steps on 60 000 cells are taken a step at a time.
+        // Chunks of 1000 steps on 60 000 cells, and of 30 on 1200, are
+        // short enough for the engine to follow every change.
         {300, 200, 3, "pcg64", "uniform", 0.6f, 20000, 1000},
-        {4, 300, 6, "original", "original", 1.0f, 20000, 7},
-        {300, 4, 6, "pcg64", "original", 1.0f, 20000, 7},
+        {4, 300, 6, "original", "original", 1.0f, 20000, 30},
+        {300, 4, 6, "pcg64", "original", 1.0f, 20000, 30},
     };
     bool differsFromOpen = false;
     for (const Case& c : cases) {
@@ -212,6 +214,8 @@ TEST(BatchRun, PeriodicEdgesMatchTheModelSteppedOnATorus)
             args.insert(args.end(), {"--until-consensus", "--max-steps", std::to_string(limit)});
         if (c.pngEvery)
             args.insert(args.end(), {"--png-dir", folder.file("frames"), "--png-every", std::to_string(c.pngEvery)});
+        // A CSV line with each picture, or only at the end of a whole run.
+        args.insert(args.end(), {"--every", std::to_string(c.pngEvery ? c.pngEvery : limit)});
         const CommandResult result = runCommand(args);
 
         const auto modelRun = [&](auto model, Boundary boundary) {
