@@ -1,5 +1,8 @@
 #include "model/engine.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "model/engineloop.h"
 
 namespace {
@@ -18,13 +21,11 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
       sites_(sites),
       farMemory_(std::uint64_t(width) * height > kFarMemoryCells),
       wraps_(false),
-      periodic_(boundary == Boundary::Periodic),
       zeros_(height, 0),
       ones_(height, 1),
       columns_(std::size_t(width) * 2),
       columnIndices_(std::size_t(width) * 2),
-      rows_(std::size_t(height) * 2),
-      markedColumns_(std::size_t(width) * 2)
+      rows_(std::size_t(height) * 2)
 {
     const bool periodic = boundary == Boundary::Periodic;
     // The neighbours of column or row k on a side of n: on open edges the
@@ -58,13 +59,6 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
         const ColumnIndices& at = columnIndices_[k];
         if (columns_[k].pairFirst != zeros_.data())
             columns_[k] = {cells[at.pairFirst], cells[at.pairLast], cells[at.blockLeft], cells[at.blockRight]};
-        // Never marked without a partner (its pair never agrees). A block
-        // round the sides of a periodic lattice, whose columns do not lie
-        // side by side in the marks, is marked a cell at a time.
-        const bool sideBySide = at.blockLeft <= at.pairFirst && at.pairFirst <= at.pairLast &&
-                                at.pairLast <= at.blockRight && at.blockRight - at.blockLeft < 4;
-        if (sideBySide)
-            markedColumns_[k] = markedColumns(at.blockLeft, at.blockRight);
     }
 
     // Row plans: the block's rows run from low to high, clamped; they are
@@ -96,6 +90,29 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
         }
     }
 
+    // A window of four cells within the column holds the block's rows, low
+    // to high: from low, or from the column's last four rows near its top.
+    if (height >= 4) {
+        markedWindows_.reserve(rows_.size());
+        for (const RowPlan& row : rows_) {
+            const std::uint32_t low = row.spanLow;
+            const std::uint32_t high = row.spanHigh + span - 1;
+            const std::uint32_t first = std::min(low, height - 4);
+            std::uint8_t kept[4];
+            std::uint8_t set[2][4];
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                const bool inBlock = low <= first + k && first + k <= high;
+                kept[k] = inBlock ? LatticeObservables::Marks::kMarkBits : 0xFF;
+                for (std::uint8_t value = 0; value < 2; ++value)
+                    set[value][k] = inBlock ? LatticeObservables::Marks::written(value) : 0;
+            }
+            MarkedWindow window{first, 0, {0, 0}};
+            std::memcpy(&window.kept, kept, sizeof kept);
+            std::memcpy(&window.set[0], set[0], sizeof set[0]);
+            std::memcpy(&window.set[1], set[1], sizeof set[1]);
+            markedWindows_.push_back(window);
+        }
+    }
 }
 
 // Instantiated in markingengine.cpp.

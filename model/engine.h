@@ -111,8 +111,6 @@ private:
     bool farMemory_;
     // Whether some row plans wrap (see RowPlan).
     bool wraps_;
-    // Whether the edges are periodic: blocks and the observables' bonds wrap.
-    bool periodic_;
     std::vector<std::uint8_t> zeros_;
     std::vector<std::uint8_t> ones_;
     // The plan of a step whose pair is not persuaded: sentinels that never agree.
@@ -120,8 +118,15 @@ private:
     std::vector<ColumnPlan> columns_;
     std::vector<ColumnIndices> columnIndices_;
     std::vector<RowPlan> rows_;
-    // Where each column plan's block lies in the marks of a long observing
-    // run; no bytes for a block round the sides of a periodic lattice, whose
-    // columns do not lie side by side.
-    std::vector<MarkedColumns> markedColumns_;
+    // How the marking loop of a long observing run writes the block of each
+    // row plan in each of its columns: four cells from `first`, each keeping
+    // the bits of `kept` and taking those of `set[value]`
+    // (LatticeObservables::Marks). Only on lattices of four rows or more,
+    // and not for a plan that wraps; those blocks are written a cell at a time.
+    struct MarkedWindow {
+        std::uint32_t first;
+        std::uint32_t kept;
+        std::uint32_t set[2];
+    };
+    std::vector<MarkedWindow> markedWindows_;
 };

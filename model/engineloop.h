@@ -25,11 +25,11 @@ constexpr std::uint64_t kLookahead = 16;
 // steps marks what its steps write and counts the observables once at the
 // end; a shorter one, such as a frame of the desktop program, follows every
 // change, so as not to pass over a large lattice every time. Measured, the
-// two cost the same at about cells / 6 steps on 400 x 400, where following
-// a change is cheap, and at cells / 45 on 4000 x 4000, where it waits for
+// two cost the same at about cells / 10 steps on 400 x 400, where following
+// a change is cheap, and at cells / 115 on 4000 x 4000, where it waits for
 // memory.
-constexpr std::uint64_t kCellsPerMarkedStep = 4;
-constexpr std::uint64_t kCellsPerMarkedStepFar = 32;
+constexpr std::uint64_t kCellsPerMarkedStep = 8;
+constexpr std::uint64_t kCellsPerMarkedStepFar = 128;
 
 // Draws the sites of steps exactly as drawStepSite does, from its own copy
 // of the generator; generator() is that copy after the steps drawn so far.
@@ -235,13 +235,11 @@ void StepEngine::runPersuading(std::uint64_t steps, const Draws& draws, Generato
 {
     const bool persuasion = drawsForPersuasion(probBelief_);
     // Loops for each way of observing, with and without the persuasion draw,
-    // and with blocks that wrap (Wraps) only where some do: the plain loop
-    // where a block wraps round the top and bottom rows (the columns' plans
-    // point round the sides), the marking one wherever the edges are
-    // periodic, as the marks lie side by side only within the sides. The
-    // loop that follows every change looks for a block that wraps at every
-    // change: loops of their own would stop the compiler inlining the steps'
-    // draws into these.
+    // and with blocks that wrap (Wraps) only where some do: the plain and
+    // the marking loop where a block wraps round the top and bottom rows
+    // (the columns' plans point round the sides). The loop that follows
+    // every change looks for a block that wraps at every change: loops of
+    // their own would stop the compiler inlining the steps' draws into these.
     const auto loop = [&](auto how, auto mayWrap, bool wraps) {
         constexpr Observing Chosen = decltype(how)::value;
         constexpr bool MayWrap = decltype(mayWrap)::value;
@@ -257,7 +255,7 @@ void StepEngine::runPersuading(std::uint64_t steps, const Draws& draws, Generato
     // A long observing run has its file of its own and takes no other loop.
     using Kept = std::integral_constant<Observing, How>;
     if constexpr (How == Observing::AtTheEnd)
-        loop(Kept(), std::true_type(), periodic_);
+        loop(Kept(), std::true_type(), wraps_);
     else if (observed)
         loop(Kept(), std::false_type(), false);
     else
@@ -304,12 +302,8 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
     const ColumnIndices* const columnIndices = columnIndices_.data();
     const RowPlan* const rows = rows_.data();
     const ColumnPlan* const unpersuaded = &unpersuaded_;
-    const MarkedColumns* const markedColumns = markedColumns_.data();
-    const std::uint32_t width = width_;
-    // The rows of a row plan's block.
-    const auto blockRows = [width](const RowPlan& row) {
-        return markedRows(row.spanLow, row.spanHigh + std::uint32_t(sizeof(Span)) - 1, width);
-    };
+    const MarkedWindow* const markedWindows = markedWindows_.data();
+    const bool windowed = !markedWindows_.empty();
     constexpr bool Observe = How == Observing::EveryChange;
     std::optional<LatticeObservables::Writer> writer;
     if (Observe)
@@ -349,8 +343,6 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
             writer->prefetch(indices.blockLeft, site.row->pairFirst);
             writer->prefetch(indices.blockRight, site.row->pairFirst);
         }
-        if constexpr (How == Observing::AtTheEnd && FarMemory)
-            marks->prefetch(markedColumns[2 * drawn.i + coin], blockRows(*site.row));
         return site;
     };
 
@@ -358,8 +350,10 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
         // Copies, so that the stores below cannot make the compiler read the plans again.
         const ColumnPlan column = *site.column;
         const RowPlan row = *site.row;
-        const std::uint8_t value = column.pairFirst[row.pairFirst];
-        if (column.pairLast[row.pairLast] != value)
+        // The marking loop's cells hold marks beside their opinion in bit 0.
+        constexpr std::uint8_t opinion = How == Observing::AtTheEnd ? 1 : 0xFF;
+        const std::uint8_t value = column.pairFirst[row.pairFirst] & opinion;
+        if ((column.pairLast[row.pairLast] & opinion) != value)
             return;
         const Span fill = static_cast<Span>(value * static_cast<Span>(0x0101));
         const std::size_t plan = std::size_t(site.column - columns);
@@ -396,17 +390,23 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
             });
         } else {
             if constexpr (How == Observing::AtTheEnd) {
-                // Blind: whatever the block held, its cells were written
-                // with value; a cell at a time where the block wraps.
-                const MarkedColumns marked = markedColumns[plan];
-                LatticeObservables::Marks* const marking = &*marks;
-                if (Wraps && (wrapsRows || marked.bytes == 0))
-                    eachBlockCell<Span>(plan, site.row,
-                                        [marking, value](std::uint8_t*, std::uint32_t i, std::uint32_t j) {
-                                            marking->markCell(i, j, value);
-                                        });
-                else
-                    marking->mark(marked, blockRows(row), value);
+                // Blind: whatever the block held, its cells are written with
+                // value and marked so, in a window of four cells a column; a
+                // cell at a time where the block wraps or the columns are
+                // shorter than a window.
+                using Marks = LatticeObservables::Marks;
+                if ((Wraps && wrapsRows) || !windowed) {
+                    eachBlockCell<Span>(plan, site.row, [value](std::uint8_t* cells, std::uint32_t, std::uint32_t j) {
+                        Marks::markCell(cells + j, value);
+                    });
+                    return;
+                }
+                const MarkedWindow& window = markedWindows[site.row - rows];
+                const std::uint32_t set = window.set[value];
+                for (std::uint8_t* blockColumn :
+                     {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight})
+                    Marks::markWindow(blockColumn + window.first, window.kept, set);
+                return;
             }
             if (wrapsRows) {
                 eachBlockCell<Span>(plan, site.row,

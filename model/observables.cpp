@@ -172,29 +172,42 @@ std::uint64_t LatticeObservables::activeWrappingBonds() const
 
 namespace {
 
-std::uint32_t word(const std::uint8_t* at)
+// The marks of the rows from j of a group of four columns, as many rows as
+// Word has bytes, turned into their history (a byte a row: bits 0 to 3 the
+// opinions at step 0, bits kChanged to kChanged + 3 whether they changed),
+// and cleared; adds the cells that differ from step 0 and those that
+// changed. Each byte of a word is a row, its bits kept apart by masks.
+template <typename Word, unsigned kChanged>
+void foldMarkedRows(std::uint8_t* const column[4], std::uint8_t* history, std::uint32_t j, std::uint32_t& flipped,
+                    std::uint32_t& changed)
 {
-    std::uint32_t bytes;
-    std::memcpy(&bytes, at, sizeof bytes);
-    return bytes;
-}
-
-// Marks of four columns (a byte each) and four rows (two bits each) with
-// columns and rows swapped: bits 8 c + 2 k + v go to 8 k + 2 c + v.
-std::uint32_t swapColumnsAndRows(std::uint32_t marks)
-{
-    std::uint32_t swapped = ((marks >> 6) ^ marks) & 0x00CC00CCu;
-    marks ^= swapped ^ (swapped << 6);
-    swapped = ((marks >> 12) ^ marks) & 0x0000F0F0u;
-    return marks ^ swapped ^ (swapped << 12);
-}
-
-// The even bits of every byte, in its low four bits.
-std::uint32_t evenBits(std::uint32_t bits)
-{
-    bits &= 0x55555555u;
-    bits = (bits | bits >> 1) & 0x33333333u;
-    return (bits | bits >> 2) & 0x0F0F0F0Fu;
+    constexpr Word lanes = Word(~Word(0)) / 0xFF;
+    constexpr Word nibbles = lanes * 0x0F;
+    Word now = 0;
+    Word writtenZero = 0;
+    Word writtenOne = 0;
+    for (unsigned c = 0; c < 4; ++c) {
+        Word cells;
+        std::memcpy(&cells, column[c] + j, sizeof cells);
+        now |= (cells & lanes) << c;
+        writtenZero |= (cells >> 1 & lanes) << c;
+        writtenOne |= (cells >> 2 & lanes) << c;
+        cells &= lanes;
+        std::memcpy(column[c] + j, &cells, sizeof cells);
+    }
+    Word bytes;
+    std::memcpy(&bytes, history + j, sizeof bytes);
+    const Word start = bytes & nibbles;
+    bytes |= ((writtenOne & ~start) | (writtenZero & start)) << kChanged;
+    std::memcpy(history + j, &bytes, sizeof bytes);
+    // The bits of the cells that differ beside those of the cells that
+    // changed, each four counted in place, then the bytes' counts summed.
+    Word bits = ((now ^ bytes) & nibbles) | (bytes & ~nibbles);
+    bits -= (bits >> 1) & (lanes * 0x55);
+    bits = (bits & (lanes * 0x33)) + ((bits >> 2) & (lanes * 0x33));
+    constexpr unsigned top = 8 * (sizeof(Word) - 1);
+    flipped += std::uint32_t(((bits & nibbles) * lanes) >> top);
+    changed += std::uint32_t(((bits >> 4 & nibbles) * lanes) >> top);
 }
 
 }  // namespace
@@ -202,28 +215,25 @@ std::uint32_t evenBits(std::uint32_t bits)
 void LatticeObservables::countMarked()
 {
     // A cell changed when it was written with the opinion it did not hold
-    // at step 0: four columns and four rows at a time, the marks turned to
-    // the history's bytes of a row and group of four columns. Row by row of
-    // the marks, which are then read in order, while the history's cache
-    // line of each group serves sixteen of their rows.
-    for (std::uint32_t j = 0; j < height_; j += 4) {
-        const std::uint8_t* const marks = marks_.data() + std::size_t(j / 4) * width_;
-        for (std::uint32_t first = 0; first < width_; first += 4) {
-            const std::uint32_t own = 0xFFFFFFFFu >> (8 * (4 - std::min(width_ - first, 4u)));
-            const std::uint32_t marked = swapColumnsAndRows(word(marks + first) & own);
-            const std::uint32_t writtenZero = evenBits(marked);
-            const std::uint32_t writtenOne = evenBits(marked >> 1);
-            std::uint8_t* const history = history_.data() + std::size_t(first / 4) * height_ + j;
-            std::uint32_t bytes = word(history);
-            const std::uint32_t start = bytes & 0x0F0F0F0Fu;
-            bytes |= ((writtenOne & ~start) | (writtenZero & start)) << kChanged;
-            std::memcpy(history, &bytes, sizeof bytes);
-        }
+    // at step 0. A group of four columns at a time, eight rows at once:
+    // columns past the lattice's last read and write zeros of their own.
+    std::uint32_t flipped = 0;
+    std::uint32_t changed = 0;
+    std::vector<std::uint8_t> beyond(width_ % 4 ? height_ : 0);
+    for (std::uint32_t first = 0; first < width_; first += 4) {
+        std::uint8_t* column[4];
+        for (std::uint32_t c = 0; c < 4; ++c)
+            column[c] = first + c < width_ ? cells_[first + c] : beyond.data();
+        std::uint8_t* const history = history_.data() + std::size_t(first / 4) * height_;
+        std::uint32_t j = 0;
+        for (; j + 8 <= height_; j += 8)
+            foldMarkedRows<std::uint64_t, kChanged>(column, history, j, flipped, changed);
+        for (; j < height_; ++j)
+            foldMarkedRows<std::uint8_t, kChanged>(column, history, j, flipped, changed);
     }
-    // The lattice's columns lie one after the other, as do the history's
-    // groups: each is passed over once, in loops over bytes that compile to
-    // vector instructions. A lattice has at most kMaxLatticeCells cells, so
-    // the counts fit in 32 bits.
+    // The lattice's columns lie one after the other: passed over once, in
+    // loops over bytes that compile to vector instructions. A lattice has at
+    // most kMaxLatticeCells cells, so the counts fit in 32 bits.
     const std::uint8_t* const cells = cells_[0];
     const std::size_t cellCount = cellCount_;
     const std::size_t acrossEnd = cellCount - std::min<std::size_t>(cellCount, height_);
@@ -241,26 +251,6 @@ void LatticeObservables::countMarked()
     // No bond joins a column's last cell to the next column's first.
     for (std::size_t k = height_; k < cellCount; k += height_)
         bonds -= cells[k - 1] ^ cells[k];
-    // A row of a group of four columns at a time: the bits of the cells that
-    // differ from step 0 beside the bits of the cells that changed, each
-    // four counted in place.
-    std::uint32_t flipped = 0;
-    std::uint32_t changed = 0;
-    const std::vector<std::uint8_t> beyond(width_ % 4 ? height_ : 0);
-    for (std::uint32_t first = 0; first < width_; first += 4) {
-        const std::uint8_t* column[4];
-        for (std::uint32_t c = 0; c < 4; ++c)
-            column[c] = first + c < width_ ? cells_[first + c] : beyond.data();
-        const std::uint8_t* const history = history_.data() + std::size_t(first / 4) * height_;
-        for (std::uint32_t j = 0; j < height_; ++j) {
-            const auto now = std::uint8_t(column[0][j] | column[1][j] << 1 | column[2][j] << 2 | column[3][j] << 3);
-            auto bits = std::uint8_t(((now ^ history[j]) & 0x0F) | (history[j] & 0xF0));
-            bits = std::uint8_t(bits - ((bits >> 1) & 0x55));
-            bits = std::uint8_t((bits & 0x33) + ((bits >> 2) & 0x33));
-            flipped += bits & 0x0F;
-            changed += bits >> 4;
-        }
-    }
     ObservedCounts counts;
     counts.ones = ones;
     counts.activeBonds = bonds + activeWrappingBonds();
@@ -269,7 +259,6 @@ void LatticeObservables::countMarked()
     // The lattice may have changed: a count of clusters is not reused.
     counts.changes = counts_.changes + 1;
     counts_ = counts;
-    std::fill(marks_.begin(), marks_.end(), 0);
 }
 
 ClusterCount LatticeObservables::clusters() const

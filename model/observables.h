@@ -80,40 +80,6 @@ struct ObservedCounts {
     std::uint64_t changes = 0;
 };
 
-// Where a step's block lies in the marks of written cells
-// (LatticeObservables::Marks), which hold two bits for every cell, whether
-// it was written with 0 and with 1, in a byte for every column and group of
-// four rows (bits 2 (j % 4) and 2 (j % 4) + 1 of byte (j / 4) x width + i),
-// so that a block's columns lie side by side. Its columns: the first, and
-// the bytes of a word from the first that they take.
-struct MarkedColumns {
-    std::uint32_t first = 0;
-    std::uint32_t bytes = 0;
-};
-
-// Columns first to last (at most four of them).
-inline MarkedColumns markedColumns(std::uint32_t first, std::uint32_t last)
-{
-    const std::uint32_t columns = last - first + 1;
-    return {first, static_cast<std::uint32_t>(0xFFFFFFFFu >> (8 * (4 - columns)))};
-}
-
-// Its rows: the offset of their first group of four, and in every byte of
-// a word the bits of written with 0 for its rows in that group and in the
-// next.
-struct MarkedRows {
-    std::uint32_t offset = 0;
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
-};
-
-// Rows first to last (at most four of them) on a lattice `width` wide.
-inline MarkedRows markedRows(std::uint32_t first, std::uint32_t last, std::uint32_t width)
-{
-    const std::uint32_t bits = (0x55u >> (2 * (3 - (last - first)))) << (2 * (first % 4));
-    return {first / 4 * width, (bits & 0xFFu) * 0x01010101u, (bits >> 8) * 0x01010101u};
-}
-
 // The share of ones, of active bonds, the persistence (the share of cells
 // whose opinion never changed since step 0) and the autocorrelation with
 // step 0, kept exact as the stepping engine writes cells: only the cells a
@@ -310,64 +276,46 @@ public:
     };
 
     // Marks, for the engine's loop of a long run, which cells its steps
-    // write and with which opinion, and nothing else: no read of the
-    // lattice, no branch on the cells. A cell changed since step 0 exactly
-    // when it was written with the opposite of its opinion at step 0 (its
-    // first such write still found that opinion), so the counts are made
-    // exact again, when the marks are done with, by one pass over the
-    // lattice.
+    // write and with which opinion, and nothing else: no branch on the
+    // cells, no memory beside the lattice. While it lives each cell's byte
+    // holds, beside its opinion in bit 0, whether it was written with 0
+    // (bit 1) and with 1 (bit 2), so that the marks come with the cache
+    // lines the steps write anyway; the steps read the opinion as bit 0. A
+    // cell changed since step 0 exactly when it was written with the
+    // opposite of its opinion at step 0 (its first such write still found
+    // that opinion), so when the marks are done with, one pass over the
+    // lattice clears them and makes the counts exact again.
     class Marks {
     public:
-        explicit Marks(LatticeObservables& observed) : observed_(observed), width_(observed.width_)
-        {
-            if (observed.marks_.empty())
-                observed.marks_.resize(observed.marksSize());
-            marks_ = observed.marks_.data();
-        }
+        explicit Marks(LatticeObservables& observed) : observed_(observed) {}
         Marks(const Marks&) = delete;
         Marks& operator=(const Marks&) = delete;
         ~Marks() { observed_.countMarked(); }
 
-        // The block of `columns` and `rows` was written with the opinion `value`.
-        void mark(MarkedColumns columns, MarkedRows rows, std::uint8_t value)
+        // What a write of the opinion `value` sets in a cell of a block,
+        // beside the bits it keeps (kMarkBits): the opinion and its mark.
+        static constexpr std::uint8_t kMarkBits = 6;
+        static std::uint8_t written(std::uint8_t value) { return std::uint8_t(value | 2u << value); }
+        // The cell is written with the opinion `value`.
+        static void markCell(std::uint8_t* cell, std::uint8_t value)
         {
-            std::uint8_t* const at = marks_ + rows.offset + columns.first;
-            orWord(at, (rows.low & columns.bytes) << value);
-            orWord(at + width_, (rows.high & columns.bytes) << value);
+            *cell = std::uint8_t((*cell & kMarkBits) | written(value));
         }
-        // Cell (i, j) was written with the opinion `value`: for a block
-        // that wraps round the lattice's sides, a cell at a time.
-        void markCell(std::uint32_t i, std::uint32_t j, std::uint8_t value)
+        // Four cells of a column from `at` are written as `kept` and `set`
+        // say: each byte keeps the bits of kept and takes those of set.
+        static void markWindow(std::uint8_t* at, std::uint32_t kept, std::uint32_t set)
         {
-            marks_[std::size_t(j / 4) * width_ + i] |= std::uint8_t(1u << (2 * (j % 4) + value));
-        }
-        void prefetch(MarkedColumns columns, MarkedRows rows) const
-        {
-            std::uint8_t* const at = marks_ + rows.offset + columns.first;
-            __builtin_prefetch(at, 1);
-            __builtin_prefetch(at + width_, 1);
+            std::uint32_t cells;
+            std::memcpy(&cells, at, sizeof cells);
+            cells = (cells & kept) | set;
+            std::memcpy(at, &cells, sizeof cells);
         }
 
     private:
-        static void orWord(std::uint8_t* at, std::uint32_t bits)
-        {
-            std::uint32_t word;
-            std::memcpy(&word, at, sizeof word);
-            word |= bits;
-            std::memcpy(at, &word, sizeof word);
-        }
-
         LatticeObservables& observed_;
-        std::uint32_t width_;
-        std::uint8_t* marks_;
     };
 
 private:
-    // The marks of written cells: a group of four rows more than the
-    // lattice has, and a word's bytes more, so that a block's two words lie
-    // within.
-    std::size_t marksSize() const { return (std::size_t(height_) / 4 + 2) * width_ + 4; }
-
     // The bonds that wrap round the sides and disagree.
     std::uint64_t activeWrappingBonds() const;
 
@@ -389,11 +337,9 @@ private:
     // the last group reads a next one, and a word's bytes more.
     static constexpr unsigned kChanged = 4;
     std::vector<std::uint8_t> history_;
-    // Taken by the first long run.
-    std::vector<std::uint8_t> marks_;
 
     // Counts the observables again from the lattice, its history and the
-    // marks of written cells, which it clears.
+    // marks of written cells in the lattice's bytes, which it clears.
     void countMarked();
     // The last count of clusters and the changes it was made at.
     mutable ClusterCounter counter_;
