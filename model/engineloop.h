@@ -49,7 +49,7 @@ public:
     [[gnu::always_inline]] StepSite next()
     {
         // Certain persuasion as a constant, so that its test folds away.
-        return drawStepSite<Sites>(width_, height_, generator_, Persuasion ? probBelief_ : kAlwaysPersuades);
+        return drawStepSiteInline<Sites>(width_, height_, generator_, Persuasion ? probBelief_ : kAlwaysPersuades);
     }
     const Generator& generator() const { return generator_; }
 

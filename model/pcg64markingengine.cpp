@@ -3,5 +3,9 @@
 // them.
 #include "model/pcg64draws.h"
 
+// Instantiated in pcg64originalsites.cpp.
+extern template void StepEngine::runSites<StepEngine::Observing::AtTheEnd, OriginalSites>(
+    std::uint64_t steps, Pcg64Generator& generator, LatticeObservables* observed) const;
+
 template void StepEngine::runMarking(std::uint64_t steps, Pcg64Generator& generator,
                                      LatticeObservables& observed) const;

@@ -41,13 +41,23 @@ struct StepSite {
 
 // A step's draws, in the main loop's order: column, row, the coin, and below
 // certain persuasion the persuasion draw, all from the same generator.
+// Always inlined, for the stepping engine's loops that draw so at every
+// step: the compiler otherwise leaves it out of some of them.
 template <typename Sites, typename Generator>
-StepSite drawStepSite(std::uint32_t width, std::uint32_t height, Generator& generator, float probBelief)
+[[gnu::always_inline]] inline StepSite drawStepSiteInline(std::uint32_t width, std::uint32_t height,
+                                                          Generator& generator, float probBelief)
 {
     const std::uint32_t i = Sites::coordinate(width, generator);
     const std::uint32_t j = Sites::coordinate(height, generator);
     const bool vertical = generator.coin();
     return {i, j, vertical, drawPersuades(generator, probBelief)};
+}
+
+// The same, inlined or not as the compiler sees fit.
+template <typename Sites, typename Generator>
+StepSite drawStepSite(std::uint32_t width, std::uint32_t height, Generator& generator, float probBelief)
+{
+    return drawStepSiteInline<Sites>(width, height, generator, probBelief);
 }
 
 // One step at a site drawn from any generator with either site choice.
