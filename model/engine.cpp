@@ -21,6 +21,7 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
       sites_(sites),
       farMemory_(std::uint64_t(width) * height > kFarMemoryCells),
       wraps_(false),
+      unwindowed_(false),
       zeros_(height, 0),
       ones_(height, 1),
       columns_(std::size_t(width) * 2),
@@ -92,26 +93,20 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
 
     // A window of four cells within the column holds the block's rows, low
     // to high: from low, or from the column's last four rows near its top.
-    if (height >= 4) {
-        markedWindows_.reserve(rows_.size());
-        for (const RowPlan& row : rows_) {
-            const std::uint32_t low = row.spanLow;
-            const std::uint32_t high = row.spanHigh + span - 1;
-            const std::uint32_t first = std::min(low, height - 4);
-            std::uint8_t kept[4];
-            std::uint8_t set[2][4];
-            for (std::uint32_t k = 0; k < 4; ++k) {
-                const bool inBlock = low <= first + k && first + k <= high;
-                kept[k] = inBlock ? LatticeObservables::Marks::kMarkBits : 0xFF;
-                for (std::uint8_t value = 0; value < 2; ++value)
-                    set[value][k] = inBlock ? LatticeObservables::Marks::written(value) : 0;
-            }
-            MarkedWindow window{first, 0, {0, 0}};
-            std::memcpy(&window.kept, kept, sizeof kept);
-            std::memcpy(&window.set[0], set[0], sizeof set[0]);
-            std::memcpy(&window.set[1], set[1], sizeof set[1]);
-            markedWindows_.push_back(window);
+    markedRows_.reserve(rows_.size());
+    for (const RowPlan& row : rows_) {
+        MarkedRowPlan marked{row.pairFirst, row.pairLast, 0, 0};
+        const std::uint32_t low = row.spanLow;
+        const std::uint32_t high = row.spanHigh + span - 1;
+        if (height >= 4 && row.spanLow <= row.spanHigh) {
+            marked.first = std::min(low, height - 4);
+            std::uint8_t inBlock[4];
+            for (std::uint32_t k = 0; k < 4; ++k)
+                inBlock[k] = low <= marked.first + k && marked.first + k <= high ? 0xFF : 0;
+            std::memcpy(&marked.inBlock, inBlock, sizeof inBlock);
         }
+        unwindowed_ = unwindowed_ || marked.inBlock == 0;
+        markedRows_.push_back(marked);
     }
 }
 

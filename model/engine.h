@@ -67,9 +67,24 @@ private:
         std::uint32_t blockLeft;
         std::uint32_t blockRight;
     };
+    // The row plans of the marking loop of a long observing run: the pair's
+    // rows, and a window of four cells from `first` within a column that
+    // holds the block's rows, the bytes of `inBlock` (0xFF each); the block
+    // takes the opinion and its mark there (LatticeObservables::Marks). A
+    // plan whose block wraps round the top and bottom, and every plan of a
+    // lattice under four rows, has no window (inBlock 0): its blocks are
+    // written a cell at a time.
+    struct MarkedRowPlan {
+        std::uint32_t pairFirst;
+        std::uint32_t pairLast;
+        std::uint32_t first;
+        std::uint32_t inBlock;
+    };
+    // A step's plans, with the row plans of its loop.
+    template <typename Row>
     struct Site {
         const ColumnPlan* column;
-        const RowPlan* row;
+        const Row* row;
     };
     // How a step loop keeps the observables: not at all; following every
     // cell a step changes, for runs short beside the lattice; or marking
@@ -111,6 +126,8 @@ private:
     bool farMemory_;
     // Whether some row plans wrap (see RowPlan).
     bool wraps_;
+    // Whether some marked row plans have no window (see MarkedRowPlan).
+    bool unwindowed_;
     std::vector<std::uint8_t> zeros_;
     std::vector<std::uint8_t> ones_;
     // The plan of a step whose pair is not persuaded: sentinels that never agree.
@@ -118,15 +135,5 @@ private:
     std::vector<ColumnPlan> columns_;
     std::vector<ColumnIndices> columnIndices_;
     std::vector<RowPlan> rows_;
-    // How the marking loop of a long observing run writes the block of each
-    // row plan in each of its columns: four cells from `first`, each keeping
-    // the bits of `kept` and taking those of `set[value]`
-    // (LatticeObservables::Marks). Only on lattices of four rows or more,
-    // and not for a plan that wraps; those blocks are written a cell at a time.
-    struct MarkedWindow {
-        std::uint32_t first;
-        std::uint32_t kept;
-        std::uint32_t set[2];
-    };
-    std::vector<MarkedWindow> markedWindows_;
+    std::vector<MarkedRowPlan> markedRows_;
 };

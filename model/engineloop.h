@@ -252,10 +252,11 @@ void StepEngine::runPersuading(std::uint64_t steps, const Draws& draws, Generato
         else
             runWith<Span, FarMemory, false, Chosen, false>(steps, draws, generator, observed);
     };
-    // A long observing run has its file of its own and takes no other loop.
+    // A long observing run has its file of its own and takes no other loop;
+    // its blocks without a window are those that may wrap.
     using Kept = std::integral_constant<Observing, How>;
     if constexpr (How == Observing::AtTheEnd)
-        loop(Kept(), std::true_type(), wraps_);
+        loop(Kept(), std::true_type(), unwindowed_);
     else if (observed)
         loop(Kept(), std::false_type(), false);
     else
@@ -300,10 +301,16 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
     // read any of them again.
     const ColumnPlan* const columns = columns_.data();
     const ColumnIndices* const columnIndices = columnIndices_.data();
-    const RowPlan* const rows = rows_.data();
+    const RowPlan* const rowPlans = rows_.data();
+    // The marking loop's rows come with their windows.
+    using Row = std::conditional_t<How == Observing::AtTheEnd, MarkedRowPlan, RowPlan>;
+    const Row* rows;
+    if constexpr (How == Observing::AtTheEnd)
+        rows = markedRows_.data();
+    else
+        rows = rowPlans;
+    using Site = StepEngine::Site<Row>;
     const ColumnPlan* const unpersuaded = &unpersuaded_;
-    const MarkedWindow* const markedWindows = markedWindows_.data();
-    const bool windowed = !markedWindows_.empty();
     constexpr bool Observe = How == Observing::EveryChange;
     std::optional<LatticeObservables::Writer> writer;
     if (Observe)
@@ -349,73 +356,74 @@ void StepEngine::runWith(std::uint64_t steps, Draws draws, Generator& generator,
     const auto apply = [&](const Site& site) {
         // Copies, so that the stores below cannot make the compiler read the plans again.
         const ColumnPlan column = *site.column;
-        const RowPlan row = *site.row;
+        const Row row = *site.row;
         // The marking loop's cells hold marks beside their opinion in bit 0.
         constexpr std::uint8_t opinion = How == Observing::AtTheEnd ? 1 : 0xFF;
         const std::uint8_t value = column.pairFirst[row.pairFirst] & opinion;
         if ((column.pairLast[row.pairLast] & opinion) != value)
             return;
-        const Span fill = static_cast<Span>(value * static_cast<Span>(0x0101));
         const std::size_t plan = std::size_t(site.column - columns);
-        // Rare: only a block next to the top or bottom row of a periodic lattice.
-        const bool wrapsRows = (Wraps || Observe) && __builtin_expect(row.spanLow > row.spanHigh, 0);
-        if constexpr (Observe) {
-            // Most agreeing pairs find their block holding their opinion
-            // already. Otherwise the block is set whole where the lattice
-            // lies around it, and a cell at a time, so that the counts
-            // follow every bond as it goes, at its edges and round them.
-            if (!wrapsRows) {
-                bool same = true;
-                for (const std::uint8_t* blockColumn :
-                     {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
-                    Span low;
-                    Span high;
-                    std::memcpy(&low, blockColumn + row.spanLow, sizeof low);
-                    std::memcpy(&high, blockColumn + row.spanHigh, sizeof high);
-                    same &= low == fill && high == fill;
-                }
-                if (same)
-                    return;
-                const ColumnIndices& indices = columnIndices[plan];
-                // The block is the rectangle of both pairs' squares.
-                if (writer->inside(indices.blockLeft, indices.blockRight, row.spanLow)) {
-                    writer->fillInside(column.blockLeft, indices.blockLeft,
-                                       indices.blockRight - indices.blockLeft + 1, row.spanLow,
-                                       row.spanHigh + sizeof(Span) - 1, value);
-                    return;
-                }
+        if constexpr (How == Observing::AtTheEnd) {
+            // Blind: whatever the block held, its cells are written with
+            // value and marked so, in a window of four cells a column; a
+            // cell at a time where the block has no window.
+            using Marks = LatticeObservables::Marks;
+            if (Wraps && row.inBlock == 0) {
+                eachBlockCell<Span>(plan, rowPlans + (site.row - rows),
+                                    [value](std::uint8_t* cells, std::uint32_t, std::uint32_t j) {
+                                        Marks::markCell(cells + j, value);
+                                    });
+                return;
             }
-            eachBlockCell<Span>(plan, site.row, [&](std::uint8_t* cells, std::uint32_t i, std::uint32_t j) {
-                writer->set(cells + j, i, j, value);
-            });
+            const std::uint32_t kept = ~row.inBlock | Marks::kMarkBits * 0x01010101u;
+            const std::uint32_t set = row.inBlock & Marks::writtenWindow(value);
+            for (std::uint8_t* blockColumn : {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight})
+                Marks::markWindow(blockColumn + row.first, kept, set);
         } else {
-            if constexpr (How == Observing::AtTheEnd) {
-                // Blind: whatever the block held, its cells are written with
-                // value and marked so, in a window of four cells a column; a
-                // cell at a time where the block wraps or the columns are
-                // shorter than a window.
-                using Marks = LatticeObservables::Marks;
-                if ((Wraps && wrapsRows) || !windowed) {
+            const Span fill = static_cast<Span>(value * static_cast<Span>(0x0101));
+            // Rare: only a block next to the top or bottom row of a periodic lattice.
+            const bool wrapsRows = (Wraps || Observe) && __builtin_expect(row.spanLow > row.spanHigh, 0);
+            if constexpr (Observe) {
+                // Most agreeing pairs find their block holding their opinion
+                // already. Otherwise the block is set whole where the lattice
+                // lies around it, and a cell at a time, so that the counts
+                // follow every bond as it goes, at its edges and round them.
+                if (!wrapsRows) {
+                    bool same = true;
+                    for (const std::uint8_t* blockColumn :
+                         {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
+                        Span low;
+                        Span high;
+                        std::memcpy(&low, blockColumn + row.spanLow, sizeof low);
+                        std::memcpy(&high, blockColumn + row.spanHigh, sizeof high);
+                        same &= low == fill && high == fill;
+                    }
+                    if (same)
+                        return;
+                    const ColumnIndices& indices = columnIndices[plan];
+                    // The block is the rectangle of both pairs' squares.
+                    if (writer->inside(indices.blockLeft, indices.blockRight, row.spanLow)) {
+                        writer->fillInside(column.blockLeft, indices.blockLeft,
+                                           indices.blockRight - indices.blockLeft + 1, row.spanLow,
+                                           row.spanHigh + sizeof(Span) - 1, value);
+                        return;
+                    }
+                }
+                eachBlockCell<Span>(plan, site.row, [&](std::uint8_t* cells, std::uint32_t i, std::uint32_t j) {
+                    writer->set(cells + j, i, j, value);
+                });
+            } else {
+                if (wrapsRows) {
                     eachBlockCell<Span>(plan, site.row, [value](std::uint8_t* cells, std::uint32_t, std::uint32_t j) {
-                        Marks::markCell(cells + j, value);
+                        cells[j] = value;
                     });
                     return;
                 }
-                const MarkedWindow& window = markedWindows[site.row - rows];
-                const std::uint32_t set = window.set[value];
                 for (std::uint8_t* blockColumn :
-                     {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight})
-                    Marks::markWindow(blockColumn + window.first, window.kept, set);
-                return;
-            }
-            if (wrapsRows) {
-                eachBlockCell<Span>(plan, site.row,
-                                    [value](std::uint8_t* cells, std::uint32_t, std::uint32_t j) { cells[j] = value; });
-                return;
-            }
-            for (std::uint8_t* blockColumn : {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
-                std::memcpy(blockColumn + row.spanLow, &fill, sizeof fill);
-                std::memcpy(blockColumn + row.spanHigh, &fill, sizeof fill);
+                     {column.blockLeft, column.pairFirst, column.pairLast, column.blockRight}) {
+                    std::memcpy(blockColumn + row.spanLow, &fill, sizeof fill);
+                    std::memcpy(blockColumn + row.spanHigh, &fill, sizeof fill);
+                }
             }
         }
     };

@@ -296,6 +296,8 @@ public:
         // beside the bits it keeps (kMarkBits): the opinion and its mark.
         static constexpr std::uint8_t kMarkBits = 6;
         static std::uint8_t written(std::uint8_t value) { return std::uint8_t(value | 2u << value); }
+        // The same in each byte of a window of four cells.
+        static std::uint32_t writtenWindow(std::uint8_t value) { return 0x02020202u + 0x03030303u * value; }
         // The cell is written with the opinion `value`.
         static void markCell(std::uint8_t* cell, std::uint8_t value)
         {
