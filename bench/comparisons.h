@@ -18,6 +18,9 @@ constexpr const char* kShortCallObservedEngineSteps = "persuasion_steps/engine_o
 constexpr const char* kShortCallEngineStepsPcg64Uniform = "persuasion_steps/engine_short_calls_pcg64_uniform";
 constexpr const char* kShortCallObservedEngineStepsPcg64Uniform =
     "persuasion_steps/engine_observed_short_calls_pcg64_uniform";
+constexpr const char* kShortCallEngineStepsPcg64Original = "persuasion_steps/engine_short_calls_pcg64_original";
+constexpr const char* kShortCallObservedEngineStepsPcg64Original =
+    "persuasion_steps/engine_observed_short_calls_pcg64_original";
 // The engine on periodic edges, against open edges.
 constexpr const char* kPeriodicEngineSteps = "persuasion_steps/engine_periodic";
 constexpr const char* kPeriodicEngineStepsPcg64Uniform = "persuasion_steps/engine_periodic_pcg64_uniform";
@@ -37,6 +40,10 @@ constexpr const char* kSampledObservedEngineSteps = "persuasion_steps/engine_obs
 constexpr const char* kSampledEngineStepsPcg64Uniform = "persuasion_steps/engine_between_samples_pcg64_uniform";
 constexpr const char* kSampledObservedEngineStepsPcg64Uniform =
     "persuasion_steps/engine_observed_between_samples_pcg64_uniform";
+// The same with vellomar-batch's own default, pcg64 with the original sites.
+constexpr const char* kSampledEngineStepsPcg64Original = "persuasion_steps/engine_between_samples_pcg64_original";
+constexpr const char* kSampledObservedEngineStepsPcg64Original =
+    "persuasion_steps/engine_observed_between_samples_pcg64_original";
 // The engine on a lattice of one bit per cell, against the byte engine's
 // plain loop as it stood before it (bench/baselineengine.h).
 constexpr const char* kBitEngineSteps = "persuasion_steps/bit_engine";
@@ -75,11 +82,13 @@ constexpr Comparison kComparisons[] = {
     {kEngineStepsPcg64Uniform, kPlainStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kShortCallObservedEngineSteps, kShortCallEngineSteps, "items_per_second", "steps/s"},
     {kShortCallObservedEngineStepsPcg64Uniform, kShortCallEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
+    {kShortCallObservedEngineStepsPcg64Original, kShortCallEngineStepsPcg64Original, "items_per_second", "steps/s"},
     {kCoarsenedObservedEngineSteps, kCoarsenedEngineSteps, "items_per_second", "steps/s"},
     {kSampledObservedEngineSteps, kSampledEngineSteps, "items_per_second", "steps/s"},
     {kPeriodicEngineSteps, kEngineSteps, "items_per_second", "steps/s"},
     {kPeriodicEngineStepsPcg64Uniform, kEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kSampledObservedEngineStepsPcg64Uniform, kSampledEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
+    {kSampledObservedEngineStepsPcg64Original, kSampledEngineStepsPcg64Original, "items_per_second", "steps/s"},
     {kBitEngineSteps, kBaselineEngineSteps, "items_per_second", "steps/s"},
     {kBitEngineStepsPcg64Uniform, kBaselineEngineStepsPcg64Uniform, "items_per_second", "steps/s"},
     {kByteEngineSteps, kBaselineEngineSteps, "items_per_second", "steps/s"},

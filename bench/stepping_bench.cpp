@@ -189,6 +189,9 @@ int registerSteppingBenchmarks()
         registerObservedPair<UniformSites, Pcg64Generator>(
             c, kSampledObservedEngineStepsPcg64Uniform, kSampledEngineStepsPcg64Uniform,
             kShortCallObservedEngineStepsPcg64Uniform, kShortCallEngineStepsPcg64Uniform);
+        registerObservedPair<OriginalSites, Pcg64Generator>(
+            c, kSampledObservedEngineStepsPcg64Original, kSampledEngineStepsPcg64Original,
+            kShortCallObservedEngineStepsPcg64Original, kShortCallEngineStepsPcg64Original);
     }
     const auto coarsenedIterations = static_cast<benchmark::IterationCount>((1 << 24) / kShortCallSteps);
     benchmark::RegisterBenchmark(kCoarsenedEngineSteps, engineSteps<OriginalSites, OriginalGenerator, false, true>,
