@@ -98,7 +98,8 @@ StepEngine::StepEngine(Lattice cells, std::uint32_t width, std::uint32_t height,
         MarkedRowPlan marked{row.pairFirst, row.pairLast, 0, 0};
         const std::uint32_t low = row.spanLow;
         const std::uint32_t high = row.spanHigh + span - 1;
-        if (height >= 4 && row.spanLow <= row.spanHigh) {
+        // A plan that wraps has its spans the wrong way round (RowPlan).
+        if (height >= 4 && low <= row.spanHigh) {
             marked.first = std::min(low, height - 4);
             std::uint8_t inBlock[4];
             for (std::uint32_t k = 0; k < 4; ++k)
