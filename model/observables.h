@@ -293,11 +293,12 @@ public:
         ~Marks() { observed_.countMarked(); }
 
         // What a write of the opinion `value` sets in a cell of a block,
-        // beside the bits it keeps (kMarkBits): the opinion and its mark.
+        // beside the bits it keeps (kMarkBits): the opinion and its mark,
+        // 0b010 for 0 and 0b101 for 1.
         static constexpr std::uint8_t kMarkBits = 6;
-        static std::uint8_t written(std::uint8_t value) { return std::uint8_t(value | 2u << value); }
+        static std::uint8_t written(std::uint8_t value) { return std::uint8_t(2u + 3u * value); }
         // The same in each byte of a window of four cells.
-        static std::uint32_t writtenWindow(std::uint8_t value) { return 0x02020202u + 0x03030303u * value; }
+        static std::uint32_t writtenWindow(std::uint8_t value) { return written(value) * 0x01010101u; }
         // The cell is written with the opinion `value`.
         static void markCell(std::uint8_t* cell, std::uint8_t value)
         {
